@@ -1,0 +1,100 @@
+#include "app/App.h"
+
+#include "app/MsgBox.h"
+#include "app/Settings.h"
+#include "app/Strings.h"
+#include "app/Utilities.h"
+#include "content/DBUtils.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcTessaly, "tessaly")
+
+namespace {
+App *g_app = nullptr;
+QString g_resourcesOverride;
+} // namespace
+
+App::App() { g_app = this; }
+
+App::~App() {
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+App *App::instance() { return g_app; }
+
+QDir App::getResourcesFolder() {
+    if (!g_resourcesOverride.isEmpty())
+        return QDir(g_resourcesOverride);
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    return QDir(dir.filePath(QStringLiteral("Resources")));
+}
+
+void App::setResourcesFolderOverride(const QString &path) { g_resourcesOverride = path; }
+
+QString App::workingFolder() {
+    return QDir(QDir::tempPath()).filePath(QString::fromLatin1(Settings::AppFolderName));
+}
+
+void App::prepareWorkingFolder() {
+    const QString folder = workingFolder();
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        Utilities::recursiveDelete(folder);
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+}
+
+bool App::ShouldFlipImage() const {
+    if (currItemType.isEmpty() || currItemType.compare(QStringLiteral("Charts"), Qt::CaseInsensitive) == 0 ||
+        currItemType.compare(QStringLiteral("Channel"), Qt::CaseInsensitive) == 0)
+        return false;
+    return flipImage;
+}
+
+void App::debugLog(const QString &message) const {
+    if (debug)
+        qCDebug(lcTessaly).noquote() << message;
+}
+
+QString App::currLanguage() { return g_app ? g_app->currLang : Strings::English; }
+
+QString App::versionString() {
+    return QStringLiteral("%1.%2.%3").arg(TESSALY_VERSION_MAJOR).arg(TESSALY_VERSION_MINOR).arg(TESSALY_VERSION_PATCH);
+}
+
+void App::requestQuit(int exitCode) {
+    m_quitRequested = true;
+    m_exitCode = exitCode;
+    if (QCoreApplication::instance())
+        QCoreApplication::exit(exitCode);
+}
+
+bool App::Event_Open() {
+    prepareWorkingFolder();
+
+    try {
+        currLang = Strings::loadLangFilesFromDisk();
+    } catch (const Strings::LangFileError &error) {
+        MsgBox(QStringLiteral("Tessaly cannot start: %1.  Please re-install and try again.")
+                   .arg(QString::fromUtf8(error.what())));
+        requestQuit(1);
+        return false;
+    }
+
+    myDBUtils = std::make_unique<DBUtils>();
+    if (quitRequested())
+        return false;
+
+    connectionCheckCriticalSection = std::make_unique<QMutex>();
+    openSplashScreen();
+    return true;
+}
+
+void App::openSplashScreen() {
+    // The splash and main windows hook in here.
+}

@@ -1,0 +1,193 @@
+#include "app/Strings.h"
+
+#include "app/App.h"
+#include "app/Settings.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Strings {
+
+const QString WRONG_DICTIONARY = QStringLiteral("Yo, man... wrong dictionary.  Try English.");
+
+namespace {
+QHash<QString, QString> localizedDictEN;
+QHash<QString, QString> localizedDictES;
+
+bool isEnglish(const QString &language) { return language.compare(English, Qt::CaseInsensitive) == 0; }
+bool isSpanish(const QString &language) { return language.compare(Spanish, Qt::CaseInsensitive) == 0; }
+
+QString readWhole(const QString &path, bool *ok) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *ok = false;
+        return QString();
+    }
+    *ok = true;
+    return QString::fromLatin1(file.readAll());
+}
+
+// A known language name in its canonical spelling, or empty.
+QString canonicalLanguage(const QString &name) {
+    if (isEnglish(name))
+        return English;
+    if (isSpanish(name))
+        return Spanish;
+    return QString();
+}
+
+QString languageFromFile(const QString &path) {
+    bool ok = false;
+    const QString digits = readWhole(path, &ok);
+    if (!ok)
+        return QString();
+    return canonicalLanguage(parseLangFromDiskXML(readObfuscatedXML(digits)));
+}
+} // namespace
+
+void loadLangData(const QByteArray &base64Text) {
+    localizedDictEN.clear();
+    localizedDictES.clear();
+
+    const QByteArray xml = QByteArray::fromBase64(base64Text);
+    QDomDocument doc;
+    const auto parsed = doc.setContent(xml);
+    if (!parsed)
+        throw LangFileError("the language file is not a valid XML document");
+    const QDomElement root = doc.documentElement();
+    if (root.isNull())
+        throw LangFileError("the language file has no root element");
+
+    QHash<QString, QString> *target = nullptr;
+    for (QDomNode language = root.firstChild(); !language.isNull(); language = language.nextSibling()) {
+        if (!language.isElement())
+            continue;
+        const QString name = language.nodeName();
+        if (isEnglish(name))
+            target = &localizedDictEN;
+        else if (isSpanish(name))
+            target = &localizedDictES;
+        for (QDomNode entry = language.firstChild(); !entry.isNull(); entry = entry.nextSibling()) {
+            if (!entry.isElement())
+                continue;
+            if (!target)
+                throw LangFileError("the language file names no known language before its first entry");
+            const QDomNode first = entry.firstChild();
+            target->insert(entry.nodeName(), first.isNull() ? QString() : first.nodeValue());
+        }
+    }
+}
+
+QString perUserFolder() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base).filePath(QString::fromLatin1(Settings::AppFolderName));
+}
+
+QString currLangPath() { return QDir(perUserFolder()).filePath(QStringLiteral("currlang.dat")); }
+
+QString loadLangFilesFromDisk() {
+    const QString langPath = App::getResourcesFolder().filePath(QStringLiteral("lang.dat"));
+    QFile langFile(langPath);
+    if (!langFile.open(QIODevice::ReadOnly))
+        throw LangFileError("the language file \"lang.dat\" cannot be read");
+    loadLangData(langFile.readAll());
+
+    const QString folder = perUserFolder();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists())
+        QDir().mkpath(folder);
+
+    const QString path = currLangPath();
+    if (!QFileInfo::exists(path) && QFileInfo(folder).isDir()) {
+        // An older installation kept the file in the working directory.
+        QString language = languageFromFile(QDir::current().filePath(QStringLiteral("currlang.dat")));
+        if (language.isEmpty())
+            language = English;
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(createObfuscatedXMLDoc(language).toLatin1());
+    }
+
+    const QString language = languageFromFile(path);
+    return language.isEmpty() ? English : language;
+}
+
+QString getLocalizedValue(const QString &key, const QString &language) {
+    const QHash<QString, QString> &dict = isSpanish(language) ? localizedDictES : localizedDictEN;
+    const auto it = dict.constFind(key);
+    return it == dict.constEnd() ? WRONG_DICTIONARY : it.value();
+}
+
+QString translate(const QString &key) {
+    const QString first = getLocalizedValue(key, App::currLanguage());
+    if (first.compare(WRONG_DICTIONARY, Qt::CaseInsensitive) != 0)
+        return first;
+    const QString english = getLocalizedValue(key, English);
+    if (english.compare(WRONG_DICTIONARY, Qt::CaseInsensitive) != 0)
+        return english;
+    return key;
+}
+
+// Every character of the Base64 text, line breaks included, becomes exactly
+// two hexadecimal digits, so the reader's pairs always line up.
+QString createObfuscatedXMLDoc(const QString &language) {
+    QDomDocument doc;
+    QDomElement base = doc.createElement(QStringLiteral("Base"));
+    doc.appendChild(base);
+    base.appendChild(doc.createTextNode(language));
+    const QByteArray xml = doc.toString(-1).toUtf8();
+
+    const QByteArray flat = xml.toBase64();
+    QByteArray wrapped;
+    for (qsizetype i = 0; i < flat.size(); i += 76) {
+        if (i > 0)
+            wrapped += "\r\n";
+        wrapped += flat.mid(i, 76);
+    }
+    return QString::fromLatin1(wrapped.toHex().toUpper());
+}
+
+QByteArray readObfuscatedXML(const QString &digits) {
+    QByteArray chars;
+    chars.reserve(digits.size() / 2);
+    for (qsizetype i = 0; i + 1 < digits.size(); i += 2) {
+        bool ok = false;
+        const int code = digits.mid(i, 2).toInt(&ok, 16);
+        if (ok)
+            chars += char(code);
+    }
+    return QByteArray::fromBase64(chars);
+}
+
+QString parseLangFromDiskXML(const QByteArray &xml) {
+    QDomDocument doc;
+    if (!doc.setContent(xml))
+        return QString();
+    const QDomElement root = doc.documentElement();
+    if (root.isNull())
+        return QString();
+    const QDomNode first = root.firstChild();
+    return first.isNull() ? QString() : first.nodeValue();
+}
+
+const QString &EULA() {
+    static const QString text = [] {
+        QFile file(QStringLiteral(":/tessaly/eula_en.txt"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return text;
+}
+
+const QString &LICENSE_AGREEMENT() {
+    static const QString text = QStringLiteral("Tessaly\u2122 License Agreement");
+    return text;
+}
+
+const QHash<QString, QString> &dictionary(const QString &language) {
+    return isSpanish(language) ? localizedDictES : localizedDictEN;
+}
+
+} // namespace Strings

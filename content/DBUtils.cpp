@@ -1,0 +1,179 @@
+#include "content/DBUtils.h"
+
+#include "app/App.h"
+#include "app/MsgBox.h"
+#include "app/Settings.h"
+#include "app/Strings.h"
+#include "content/PictureDecoder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+const QString DBUtils::QuizTableSQL =
+    QStringLiteral("CREATE TABLE Quiz (id integer NOT NULL PRIMARY KEY AUTOINCREMENT UNIQUE,name varchar)");
+const QString DBUtils::QuizItemTableSQL =
+    QStringLiteral("CREATE TABLE QuizItem (id integer NOT NULL PRIMARY KEY AUTOINCREMENT UNIQUE,item_id integer NOT "
+                   "NULL,quiz_id integer NOT NULL,recent_response integer)");
+const QString DBUtils::QuizTriggerSQL = QStringLiteral(
+    "CREATE TRIGGER DeleteQuizTrigger Before DELETE ON Quiz Begin delete from quizItem where quiz_id = OLD.id; end");
+const QString DBUtils::NotesTableSQL = QStringLiteral(
+    "CREATE TABLE notes (id integer PRIMARY KEY AUTOINCREMENT UNIQUE, item_type text, item_id integer, value text)");
+const QString DBUtils::DatabaseErrorMessage = QStringLiteral("Sorry, there was a database error.  Please try again.");
+
+namespace {
+QByteArray key() { return QByteArray(Settings::DatabaseKey); }
+} // namespace
+
+DBUtils::DBUtils() {
+    if (!Connect())
+        quit();
+}
+
+QString DBUtils::notesPath() { return QDir(Strings::perUserFolder()).filePath(QStringLiteral("notes.dat")); }
+QString DBUtils::quizPath() { return QDir(Strings::perUserFolder()).filePath(QStringLiteral("quiz.dat")); }
+
+void DBUtils::quit() {
+    // A program that cannot open its databases has failed: end with a
+    // non-zero status.
+    m_quit = true;
+    if (App *app = App::instance())
+        app->requestQuit(1);
+}
+
+bool DBUtils::Connect() {
+    const QDir resources = App::getResourcesFolder();
+
+    if (!imgDB.open(resources.filePath(QStringLiteral("hinh.dat")), key(), SqlConnection::OpenMode::ReadOnly)) {
+        MsgBox(QStringLiteral(
+            "Sorry, there was an error connecting to the images database.  Please re-install and try again."));
+        return false;
+    }
+    if (!txtDB.open(resources.filePath(QStringLiteral("tu.dat")), key(), SqlConnection::OpenMode::ReadOnly)) {
+        MsgBox(QStringLiteral("Sorry, there was an error connecting to the database.  Please re-install and try again."));
+        return false;
+    }
+
+    const QString folder = Strings::perUserFolder();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists())
+        QDir().mkpath(folder);
+    if (!QFileInfo(folder).isDir()) {
+        MsgBox(DatabaseErrorMessage);
+        return false;
+    }
+
+    if (!QFileInfo::exists(notesPath()))
+        createNotesDB();
+    if (!notesDB.open(notesPath(), key(), SqlConnection::OpenMode::ReadWrite)) {
+        // The user's notes may be in this file: say so and leave it alone.
+        MsgBox(DatabaseErrorMessage);
+        return false;
+    }
+
+    createQuizDB();
+    if (m_quit)
+        return false;
+    if (!quizDB.open(quizPath(), key(), SqlConnection::OpenMode::ReadWrite)) {
+        MsgBox(DatabaseErrorMessage);
+        return false;
+    }
+    return true;
+}
+
+void DBUtils::createNotesDB() { CreateDatabase(QStringLiteral("notes")); }
+void DBUtils::createQuizDB() { CreateDatabase(QStringLiteral("quiz")); }
+
+void DBUtils::CreateDatabase(const QString &name) {
+    bool failed = false;
+
+    if (name.compare(QStringLiteral("notes"), Qt::CaseInsensitive) == 0) {
+        SqlConnection db;
+        if (!db.open(notesPath(), key(), SqlConnection::OpenMode::Create)) {
+            failed = true;
+        } else {
+            failed = !db.exec(NotesTableSQL);
+            db.close();
+        }
+    } else if (name.compare(QStringLiteral("quiz"), Qt::CaseInsensitive) == 0) {
+        SqlConnection db;
+        if (QFileInfo::exists(quizPath())) {
+            if (!db.open(quizPath(), key(), SqlConnection::OpenMode::ReadWrite)) {
+                // An unreadable quiz file is never replaced: it may hold the
+                // user's quizzes.
+                MsgBox(DatabaseErrorMessage);
+                quit();
+                return;
+            }
+            // Read the whole schema first: dropping a table while the cursor
+            // on sqlite_master is open would fail.
+            struct SchemaRow {
+                QString type, name, sql;
+            };
+            QList<SchemaRow> rows;
+            for (SqlStatement q = db.select(QStringLiteral("select type, name, sql from sqlite_master"));
+                 q.isValid() && !q.atEnd(); q.next())
+                rows.append({q.text(0), q.text(1), q.text(2)});
+
+            bool quizSeen = false, quizItemSeen = false, triggerSeen = false, quizRecreated = false;
+            for (const SchemaRow &row : rows) {
+                if (row.name.compare(QStringLiteral("Quiz"), Qt::CaseInsensitive) == 0) {
+                    quizSeen = true;
+                    if (row.sql.compare(QuizTableSQL, Qt::CaseInsensitive) != 0) {
+                        db.exec(QStringLiteral("drop table Quiz"));
+                        db.exec(QuizTableSQL);
+                        quizRecreated = true;
+                    }
+                }
+                if (row.name.compare(QStringLiteral("QuizItem"), Qt::CaseInsensitive) == 0) {
+                    quizItemSeen = true;
+                    if (row.sql.compare(QuizItemTableSQL, Qt::CaseInsensitive) != 0) {
+                        db.exec(QStringLiteral("drop table QuizItem"));
+                        db.exec(QuizItemTableSQL);
+                    }
+                }
+                if (row.type == QLatin1String("trigger") &&
+                    row.name.compare(QStringLiteral("DeleteQuizTrigger"), Qt::CaseInsensitive) == 0)
+                    triggerSeen = true;
+            }
+            if (!quizSeen) {
+                db.exec(QuizTableSQL);
+                quizRecreated = true;
+            }
+            if (!quizItemSeen)
+                db.exec(QuizItemTableSQL);
+            // Dropping Quiz drops its trigger too; without it a deleted quiz
+            // would leave its entries behind.
+            if (!triggerSeen || quizRecreated)
+                db.exec(QuizTriggerSQL);
+            db.close();
+        } else {
+            if (!db.open(quizPath(), key(), SqlConnection::OpenMode::Create)) {
+                MsgBox(DatabaseErrorMessage);
+                quit();
+                return;
+            }
+            failed = !(db.exec(QuizTableSQL) && db.exec(QuizItemTableSQL) && db.exec(QuizTriggerSQL));
+            db.close();
+        }
+    } else {
+        return;
+    }
+
+    if (failed)
+        MsgBox(DatabaseErrorMessage);
+}
+
+QImage DBUtils::getDBImageNamed(const QString &name) {
+    SqlStatement q = imgDB.select(QStringLiteral("SELECT image FROM image WHERE name = ?"), {name});
+    if (!q.isValid() || q.atEnd())
+        return QImage();
+    const QByteArray bytes = q.blob(0);
+    QImage image = PictureDecoder::decodeJpeg(bytes);
+    if (image.isNull())
+        image = PictureDecoder::decodePng(bytes);
+    return image;
+}
+
+SqlStatement DBUtils::txtDBSQLSelect(const QString &sql, const QVariantList &params) {
+    return txtDB.select(sql, params);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "content/Database.h"
+
+#include <QImage>
+#include <QString>
+
+// Owner of the program's database connections: the content and picture
+// databases in the resource folder, and the user's notes and quizzes in the
+// per-user folder.
+class DBUtils {
+public:
+    // Connects at once; when that fails the user has been told why and the
+    // application has been asked to quit.
+    DBUtils();
+    // Builds the object without connecting, for tests that call Connect().
+    struct NoConnect {};
+    explicit DBUtils(NoConnect) {}
+
+    SqlConnection txtDB;
+    SqlConnection notesDB;
+    SqlConnection imgDB;
+    QString searchTerm;
+    SqlConnection quizDB;
+
+    bool Connect();
+    void createNotesDB();
+    void createQuizDB();
+    // "notes" creates notes.dat; "quiz" creates quiz.dat or checks its schema.
+    void CreateDatabase(const QString &name);
+
+    // The picture of that name from the picture database, or a null picture.
+    QImage getDBImageNamed(const QString &name);
+    // A query on the content database; the statement stands on its first row
+    // and is invalid when the query failed.
+    SqlStatement txtDBSQLSelect(const QString &sql, const QVariantList &params = {});
+
+    // Set when a failure asked the program to quit.
+    bool quitRequested() const { return m_quit; }
+
+    static QString notesPath();
+    static QString quizPath();
+
+    static const QString QuizTableSQL;
+    static const QString QuizItemTableSQL;
+    static const QString QuizTriggerSQL;
+    static const QString NotesTableSQL;
+
+    static const QString DatabaseErrorMessage;
+
+private:
+    void quit();
+    bool m_quit = false;
+};
