@@ -27,7 +27,11 @@ QAction *MenuBar1::addItem(QMenu *menu, const QString &name, const QString &text
     QAction *action = menu->addAction(text);
     action->setObjectName(name);
     if (key != QKeySequence::UnknownKey) {
-        action->setShortcut(QKeySequence(key));
+        QKeySequence sequence(key);
+        // Some platform themes define no Quit key; Ctrl+Q is what users expect.
+        if (sequence.isEmpty() && key == QKeySequence::Quit)
+            sequence = QKeySequence(Qt::CTRL | Qt::Key_Q);
+        action->setShortcut(sequence);
         // The focused text entry handles its own editing keys; the menu only
         // offers the same commands by mouse.
         action->setShortcutContext(Qt::WindowShortcut);

@@ -63,7 +63,7 @@ void writeFixtureResources(const QString &folder) {
     QDir().mkpath(folder);
     writeLangDat(folder, sampleLangXml());
     const QString tu = QDir(folder).filePath(QStringLiteral("tu.dat"));
-    QFile::remove(tu);
+    Utilities::recursiveDelete(tu);
     createDatabase(tu, {
         QStringLiteral("CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name "
                        "text, location text, attributes text, tcmActions text, indications text, "
@@ -77,7 +77,7 @@ void writeFixtureResources(const QString &folder) {
                        "VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest')"),
     });
     const QString hinh = QDir(folder).filePath(QStringLiteral("hinh.dat"));
-    QFile::remove(hinh);
+    Utilities::recursiveDelete(hinh);
     addPicture(hinh, QStringLiteral("InstructionsScreen"), encodeImage(40, 30, "PNG"));
 }
 

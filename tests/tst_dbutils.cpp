@@ -1,0 +1,230 @@
+#include "app/App.h"
+#include "app/MsgBox.h"
+#include "app/Settings.h"
+#include "app/Strings.h"
+#include "content/DBUtils.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QtTest>
+
+// Opening the four databases at start-up, creating the user's files, and the
+// quiz schema check, on a resource folder and per-user folder of the test's own.
+class TestDBUtils : public QObject {
+    Q_OBJECT
+    QTemporaryDir resources;
+    QStringList messages;
+    std::unique_ptr<App> app;
+
+    QStringList schemaOf(const QString &path) {
+        SqlConnection db;
+        if (!db.open(path, Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly))
+            return {"<unreadable>"};
+        QStringList out;
+        for (SqlStatement q = db.select("select name, sql from sqlite_master where name not like 'sqlite%' "
+                                        "order by name");
+             q.isValid() && !q.atEnd(); q.next())
+            out << q.text(0) + ": " + q.text(1);
+        return out;
+    }
+    int count(const QString &path, const QString &sql) {
+        SqlConnection db;
+        db.open(path, Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly);
+        return db.select(sql).integer(0);
+    }
+    QByteArray bytesOf(const QString &path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private slots:
+    void initTestCase() {
+        App::setResourcesFolderOverride(resources.path());
+        setMsgBoxHandler([this](const QString &m) { messages << m; });
+    }
+    void init() {
+        messages.clear();
+        TestSupport::resetUserFolders();
+        TestSupport::writeFixtureResources(resources.path());
+        app = std::make_unique<App>();
+    }
+    void cleanup() { app.reset(); }
+
+    void firstStartCreatesUserFiles() {
+        DBUtils db;
+        QVERIFY(!db.quitRequested());
+        QVERIFY(messages.isEmpty());
+        QVERIFY(db.txtDB.isOpen() && db.imgDB.isOpen() && db.notesDB.isOpen() && db.quizDB.isOpen());
+        QCOMPARE(schemaOf(DBUtils::notesPath()), QStringList({"notes: " + DBUtils::NotesTableSQL}));
+        QCOMPARE(schemaOf(DBUtils::quizPath()),
+                 QStringList({"DeleteQuizTrigger: " + DBUtils::QuizTriggerSQL, "Quiz: " + DBUtils::QuizTableSQL,
+                              "QuizItem: " + DBUtils::QuizItemTableSQL}));
+        QVERIFY(!bytesOf(DBUtils::notesPath()).startsWith("SQLite format 3"));
+        QVERIFY(!bytesOf(DBUtils::quizPath()).startsWith("SQLite format 3"));
+    }
+
+    void laterStartLeavesGoodFilesAlone() {
+        { DBUtils first; }
+        QVERIFY(TestSupport::createDatabase(DBUtils::quizPath(), {"INSERT INTO Quiz (name) VALUES ('Mine')",
+                                                                  "INSERT INTO QuizItem (item_id, quiz_id) VALUES (5, 1)"}));
+        const QStringList before = schemaOf(DBUtils::quizPath());
+        DBUtils second;
+        QVERIFY(!second.quitRequested());
+        QCOMPARE(schemaOf(DBUtils::quizPath()), before);
+        QCOMPARE(count(DBUtils::quizPath(), "select count(*) from Quiz"), 1);
+        QCOMPARE(count(DBUtils::quizPath(), "select count(*) from QuizItem"), 1);
+    }
+
+    // The stored quiz schema is compared with the program's; what differs is
+    // dropped and made again, what is missing is made, and the delete trigger
+    // is always there afterwards.
+    void quizSchemaCheck_data() {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<int>("quizRows");
+        QTest::addColumn<int>("itemRows");
+        const QString quiz = DBUtils::QuizTableSQL, item = DBUtils::QuizItemTableSQL;
+        const QString fill1 = "INSERT INTO Quiz (name) VALUES ('A')";
+        const QString fill2 = "INSERT INTO QuizItem (item_id, quiz_id) VALUES (3, 1)";
+        QTest::newRow("other Quiz definition: dropped, empty")
+            << QStringList{"CREATE TABLE Quiz (id integer, name text, extra text)", item,
+                           "INSERT INTO Quiz VALUES (1, 'A', 'x')", fill2}
+            << 0 << 1;
+        QTest::newRow("no QuizItem: made, Quiz keeps rows") << QStringList{quiz, fill1} << 1 << 0;
+        QTest::newRow("letter case differs only: kept")
+            << QStringList{quiz.toLower(), item.toUpper(), fill1, fill2} << 1 << 1;
+        QTest::newRow("other QuizItem definition: dropped")
+            << QStringList{quiz, "CREATE TABLE QuizItem (a, b)", fill1, "INSERT INTO QuizItem VALUES (1, 2)"} << 1
+            << 0;
+        QTest::newRow("empty file: everything made") << QStringList{"CREATE TABLE unrelated (x)"} << 0 << 0;
+    }
+    void quizSchemaCheck() {
+        QFETCH(QStringList, existing);
+        QFETCH(int, quizRows);
+        QFETCH(int, itemRows);
+        QDir().mkpath(Strings::perUserFolder());
+        QVERIFY(TestSupport::createDatabase(DBUtils::quizPath(), existing));
+        DBUtils db;
+        QVERIFY(!db.quitRequested());
+        QVERIFY(messages.isEmpty());
+        const QStringList schema = schemaOf(DBUtils::quizPath());
+        QVERIFY(schema.contains("Quiz: " + DBUtils::QuizTableSQL, Qt::CaseInsensitive));
+        QVERIFY(schema.contains("DeleteQuizTrigger: " + DBUtils::QuizTriggerSQL));
+        QCOMPARE(count(DBUtils::quizPath(), "select count(*) from Quiz"), quizRows);
+        QCOMPARE(count(DBUtils::quizPath(), "select count(*) from QuizItem"), itemRows);
+
+        // Deleting a quiz removes its entries and no other.
+        QVERIFY(db.quizDB.exec("INSERT INTO Quiz (name) VALUES ('T1')"));
+        QVERIFY(db.quizDB.exec("INSERT INTO Quiz (name) VALUES ('T2')"));
+        const int t1 = db.quizDB.select("select id from Quiz where name = 'T1'").integer(0);
+        const int t2 = db.quizDB.select("select id from Quiz where name = 'T2'").integer(0);
+        QVERIFY(db.quizDB.exec("INSERT INTO QuizItem (item_id, quiz_id) VALUES (1, ?), (2, ?), (3, ?)", {t1, t1, t2}));
+        QVERIFY(db.quizDB.exec("DELETE FROM Quiz WHERE id = ?", {t1}));
+        QCOMPARE(db.quizDB.select("select count(*) from QuizItem where quiz_id = ?", {t1}).integer(0), 0);
+        QCOMPARE(db.quizDB.select("select count(*) from QuizItem where quiz_id = ?", {t2}).integer(0), 1);
+    }
+
+    // Files that cannot be used end start-up with the message, and the user's
+    // existing files are never replaced.
+    void unusableFiles_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        const QString dbError = DBUtils::DatabaseErrorMessage;
+        QTest::newRow("no picture database")
+            << "hinh-missing"
+            << "Sorry, there was an error connecting to the images database.  Please re-install and try again.";
+        QTest::newRow("content database with wrong key")
+            << "tu-wrongkey" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
+        QTest::newRow("content database is a folder")
+            << "tu-folder" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
+        QTest::newRow("per-user folder is a file") << "userfolder-file" << dbError;
+        QTest::newRow("notes with wrong key") << "notes-wrongkey" << dbError;
+        QTest::newRow("notes not a database") << "notes-text" << dbError;
+        QTest::newRow("notes truncated") << "notes-truncated" << dbError;
+        QTest::newRow("notes is a folder") << "notes-folder" << dbError;
+        QTest::newRow("quiz with wrong key") << "quiz-wrongkey" << dbError;
+        QTest::newRow("quiz not a database") << "quiz-text" << dbError;
+        QTest::newRow("quiz is a folder") << "quiz-folder" << dbError;
+    }
+    void unusableFiles() {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        const QString res = resources.path();
+        const QString user = Strings::perUserFolder();
+        QDir().mkpath(QFileInfo(user).path());
+        auto writeText = [](const QString &path) {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray(5000, 'n'));
+        };
+        auto wrongKey = [](const QString &path) {
+            SqlConnection other;
+            other.open(path, "notthekey", SqlConnection::OpenMode::Create);
+            other.exec("CREATE TABLE t (x)");
+        };
+        auto truncated = [](const QString &path) {
+            TestSupport::createDatabase(path, {"CREATE TABLE notes (x)", "INSERT INTO notes VALUES ('my note')"});
+            QFile f(path);
+            f.open(QIODevice::ReadWrite);
+            f.resize(300);
+        };
+        QString userFile;
+        if (setup == "hinh-missing") QFile::remove(QDir(res).filePath("hinh.dat"));
+        if (setup == "tu-wrongkey") { QFile::remove(QDir(res).filePath("tu.dat")); wrongKey(QDir(res).filePath("tu.dat")); }
+        if (setup == "tu-folder") { QFile::remove(QDir(res).filePath("tu.dat")); QDir(res).mkdir("tu.dat"); }
+        if (setup == "userfolder-file") writeText(user);
+        if (setup.startsWith("notes") || setup.startsWith("quiz")) {
+            QDir().mkpath(user);
+            userFile = QDir(user).filePath(setup.startsWith("notes") ? "notes.dat" : "quiz.dat");
+            if (setup.endsWith("wrongkey")) wrongKey(userFile);
+            if (setup.endsWith("text")) writeText(userFile);
+            if (setup.endsWith("truncated")) truncated(userFile);
+            if (setup.endsWith("folder")) QDir().mkpath(userFile);
+        }
+        const QByteArray before = userFile.isEmpty() ? QByteArray() : bytesOf(userFile);
+
+        DBUtils db;
+        QVERIFY(db.quitRequested());
+        QVERIFY(app->quitRequested());
+        QVERIFY(app->exitCode() != 0);
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(messages.constFirst(), message);
+        for (const QString &m : messages)
+            QVERIFY(!m.contains(Settings::DatabaseKey));
+        if (!userFile.isEmpty()) {
+            QVERIFY(QFileInfo::exists(userFile));
+            QCOMPARE(bytesOf(userFile), before);
+        }
+        if (setup == "userfolder-file")
+            QVERIFY(QFileInfo(user).isFile());
+    }
+
+    void picturesByName() {
+        const QString hinh = QDir(resources.path()).filePath("hinh.dat");
+        QVERIFY(TestSupport::addPicture(hinh, "as jpeg", TestSupport::encodeImage(12, 8, "JPEG")));
+        QVERIFY(TestSupport::addPicture(hinh, "as png", TestSupport::encodeImage(7, 5, "PNG")));
+        QVERIFY(TestSupport::addPicture(hinh, "empty", QByteArray()));
+        QVERIFY(TestSupport::addPicture(hinh, "damaged png", TestSupport::encodeImage(7, 5, "PNG").left(40)));
+        QVERIFY(TestSupport::addPicture(hinh, "O'Brien", TestSupport::encodeImage(3, 3, "PNG")));
+        DBUtils db;
+        QCOMPARE(db.getDBImageNamed("as jpeg").size(), QSize(12, 8));
+        QCOMPARE(db.getDBImageNamed("as png").size(), QSize(7, 5));
+        QVERIFY(db.getDBImageNamed("no such picture").isNull());
+        QVERIFY(db.getDBImageNamed("empty").isNull());
+        QVERIFY(db.getDBImageNamed("damaged png").isNull());
+        QCOMPARE(db.getDBImageNamed("O'Brien").size(), QSize(3, 3));
+    }
+
+    void contentQueries() {
+        DBUtils db;
+        SqlStatement ok = db.txtDBSQLSelect("select point_name from PointInformation where type = ?", {"LU"});
+        QVERIFY(ok.isValid());
+        QCOMPARE(ok.text("point_name"), QString("LU 1 Zhongfu"));
+        QVERIFY(!db.txtDBSQLSelect("select nothing from nowhere").isValid());
+        // The content files are opened read only.
+        QVERIFY(!db.txtDB.exec("delete from PointInformation"));
+    }
+};
+
+TESSALY_TEST_MAIN(TestDBUtils)
+#include "tst_dbutils.moc"
