@@ -191,7 +191,13 @@ QImage splashArtwork()
     sky.setColorAt(1.00, QColor(0xFD, 0xFC, 0xF8));
     p.fillRect(image.rect(), sky);
 
-    // Halo and rings behind the figure.
+    // Figure, halo and rings, drawn a little smaller than their design size
+    // so that the version line over the lower band has room under the feet.
+    p.save();
+    p.translate(160, 250);
+    p.scale(0.94, 0.94);
+    p.translate(-160, -250);
+
     const QPointF centre(160, 246);
     QRadialGradient halo(centre, 128);
     halo.setColorAt(0, QColor(255, 255, 255, 210));
@@ -215,6 +221,7 @@ QImage splashArtwork()
     }
 
     drawFigure(p);
+    p.restore();
 
     // Title.
     p.setPen(QColor(0x1F, 0x5E, 0x3A));
@@ -231,7 +238,7 @@ QImage splashArtwork()
     rule.setColorAt(0.5, QColor(0x22, 0x77, 0x22, 110));
     rule.setColorAt(1, QColor(0x22, 0x77, 0x22, 0));
     p.setPen(QPen(QBrush(rule), 1.0));
-    p.drawLine(QPointF(70, 392.5), QPointF(250, 392.5));
+    p.drawLine(QPointF(70, 386.5), QPointF(250, 386.5));
 
     p.end();
     return image;
