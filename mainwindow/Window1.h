@@ -1,0 +1,208 @@
+#pragma once
+
+#include "mainwindow/myIconCanvas.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QRect>
+
+#include <functional>
+
+class CustomListBox;
+class QLineEdit;
+class QPushButton;
+class QTextBrowser;
+class QTimer;
+
+// The main window's picture area. It holds the composed view of the shown
+// item as an image and paints it; red frames of chart tap areas lie over it
+// until the next composed view replaces it.
+class PictureCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureCanvas(QWidget *parent = nullptr);
+
+    const QImage &image() const { return m_image; }
+    // Replaces the view, drops the frames and repaints.
+    void setImage(const QImage &image);
+    const QList<QRect> &frames() const { return m_frames; }
+    void addFrame(const QRect &rect);
+
+    // Called at the start of every paint, before the view is painted.
+    std::function<void(PictureCanvas *)> paintHandler;
+    // Called for a press of the left mouse button at x, y.
+    std::function<void(PictureCanvas *, int, int)> mouseDownHandler;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    friend class Window1;
+    void setImageWhilePainting(const QImage &image);
+    QImage m_image;
+    QList<QRect> m_frames;
+};
+
+// Shows an HTML page in a read-only text view: the page's text goes in as
+// UTF-8 bytes of type text/html, with no encoding name and no base address.
+void loadHTMLPage(QTextBrowser *view, const QString &html);
+
+// Sets a timer's mode: 0 stops it, 1 starts it to fire once, 2 starts it to
+// fire repeatedly.
+void setTimerMode(QTimer *timer, int mode);
+
+// The program's main reference window: the item list on the left, the
+// picture in the middle and the item's page on the right, with the search
+// field and the icon buttons above them. There is one instance, created
+// hidden by the first call of instance().
+//
+// Positions and sizes of the window (Width, Height, Left, Top) are those of
+// its content area below the menu bar, the space in which the controls are
+// placed.
+class Window1 : public QMainWindow, public myIconCanvasInterface {
+    Q_OBJECT
+public:
+    static Window1 *instance();
+    // The instance if one exists, without creating it.
+    static Window1 *existingInstance();
+    ~Window1() override;
+
+    // Fields.
+    QColor bgColor = QColor(0, 0, 0);
+    bool showText = true;
+    qint32 currChartX = 0;
+    qint32 currChartY = 0;
+    qint32 currChartWidth = 0;
+    qint32 currChartHeight = 0;
+
+    // The fifteen controls, in creation order.
+    QTextBrowser *ItemInformationPrinter = nullptr;
+    QLineEdit *searchField = nullptr;
+    CustomListBox *ItemsList = nullptr;
+    PictureCanvas *imageCanvas = nullptr;
+    myIconCanvas *ShowTextButton = nullptr;
+    myIconCanvas *PrintButton = nullptr;
+    myIconCanvas *FlipButton = nullptr;
+    myIconCanvas *NotesIcon = nullptr;
+    myIconCanvas *ClearSearchIcon = nullptr;
+    myIconCanvas *QuizIcon = nullptr;
+    QTimer *Timer1 = nullptr;
+    QPushButton *collapseListButton = nullptr;
+    QTextBrowser *ItemInformation = nullptr;
+    QPushButton *SearchButton = nullptr;
+    QTimer *SearchFocusTimer = nullptr;
+
+    // The content area's geometry.
+    int Width() const;
+    int Height() const;
+    int Left() const;
+    int Top() const;
+    void setHeight(int height);
+    void setLeftTop(int left, int top);
+    QWidget *contentArea() const { return m_content; }
+
+    // The first fill and show, called once after the splash window.
+    void Setup(bool alreadyVisible);
+    // Lays out canvas and text view for the width and showText, then shows
+    // the selected item again at the new size.
+    void HandleResize();
+
+    // myIconCanvasInterface
+    qint32 getBGHeight() override;
+    qint32 getBGTopOffset(qint32 top) override;
+
+    // Showing an item.
+    void loadPoint(int id);
+    void loadChart(int id);
+    void loadChannel(const QString &name);
+    void loadPointByName(const QString &name);
+    // Composes the view of a picture with its title, the copyright line and a
+    // frame, fitted into the surface, and stores where the picture landed in
+    // currChartX/Y/Width/Height. A null picture draws the rest alone and
+    // leaves the stored place as it is.
+    void DrawPictureToGraphics(const QImage &picture, const QString &title, QImage &graphics, bool drawBorder,
+                               bool useBuffer, bool marginMode);
+    // The same, composed at the canvas's size and handed to the canvas.
+    void DrawPictureToGraphics(const QImage &picture, const QString &title, PictureCanvas *graphics,
+                               bool drawBorder, bool useBuffer, bool marginMode);
+
+    // Handlers.
+    void imageCanvas_Paint(PictureCanvas *canvas);
+    // Jumps to the point of the chart tap area hit at x, y; with Shift held
+    // the areas examined are framed in red.
+    bool imageCanvas_MouseDown(PictureCanvas *canvas, int x, int y);
+    void collapseListButton_Action();
+    void Timer1_Action();
+    bool Event_KeyDown(int key);
+
+    // Menu commands.
+    bool _FileAboutTessaly_Action();
+    bool _FileCheckForUpdates_Action();
+
+    // Where the About window is shown from; set by the About window's code.
+    // Until then the menu command does nothing.
+    static std::function<void()> showAboutBox;
+
+    // What the window needs of the online services: the update check and the
+    // usage records. Each member stays empty until the online services set
+    // it, and an empty member does nothing.
+    struct OnlineServices {
+        // The update-check window's menu command: show the window with its
+        // progress wheel and start a check 1000 ms later.
+        std::function<void()> checkForUpdatesNow;
+        // Starts one update check in the background; returns at once.
+        std::function<void()> startUpdateCheckThread;
+        // UsageStats.startUsageStats(appName)
+        std::function<void(const QString &)> startUsageStats;
+        // UsageStats.finishUsageStats(licenseID); returns when sent or failed.
+        std::function<void(const QString &)> finishUsageStats;
+    };
+    static OnlineServices &onlineServices();
+
+    // Search and icon-button command handlers; filled in with the search and
+    // the buttons' commands.
+    void searchField_TextChange();
+    void searchField_GotFocus();
+    void searchField_LostFocus();
+    bool searchField_KeyDown(int key);
+    bool ShowTextButton_MouseDown(int x, int y);
+    bool PrintButton_MouseDown(int x, int y);
+    bool FlipButton_MouseDown(int x, int y);
+    bool NotesIcon_MouseDown(int x, int y);
+    bool ClearSearchIcon_MouseDown(int x, int y);
+    bool QuizIcon_MouseDown(int x, int y);
+    void SearchButton_Action();
+    void SearchFocusTimer_Action();
+    void doSearch();
+    void DoPrinting();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Window1();
+    void Layout();
+    void CreateControls();
+    void AddMenuHandlers();
+    void Event_Open();
+    void Event_Activate();
+    void Event_Paint(QPainter &g);
+    void Event_Resized();
+    void Event_Close();
+    void setUpIconButton(myIconCanvas *button, const QImage &icon, const QImage &over, const QImage &disabled);
+
+    class EdgeLocks;
+    EdgeLocks *m_locks = nullptr;
+    QWidget *m_content = nullptr;
+    QTimer *m_reloadTimer = nullptr;
+    bool m_closing = false;
+};
