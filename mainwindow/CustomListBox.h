@@ -115,6 +115,8 @@ protected:
 private:
     QString searchTerm() const;
     void addPointRows(const QList<ListItem> &points);
+    // A reload asked for by opening or closing a folder.
+    void reloadAfterFolderChange();
     int rowAt(const QPoint &pos, bool *onArrow = nullptr) const;
     void syncCurrentIndex();
 
@@ -126,4 +128,5 @@ private:
     int m_batchDepth = 0;
     bool m_reloadPending = false;
     bool m_inChange = false;
+    bool m_changeAgain = false;
 };

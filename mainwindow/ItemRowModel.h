@@ -80,8 +80,8 @@ public:
     void endChildren();
     // True while some folder is being filled.
     bool fillingChildren() const { return !m_fill.isEmpty(); }
-    // True when the row is being filled or lies inside a folder that is.
-    bool isBeingFilled(int row) const;
+    // True when the row, or a row below it in the tree, is being filled.
+    bool subtreeBeingFilled(int row) const;
 
     // Takes away all rows below the folder in the tree and marks it closed.
     // A selected row among them passes the selection to the folder.

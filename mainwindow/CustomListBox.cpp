@@ -1,0 +1,539 @@
+#include "mainwindow/CustomListBox.h"
+
+#include "app/App.h"
+#include "app/ProjectPictures.h"
+#include "content/DBUtils.h"
+#include "mainwindow/Window1.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString Points = QStringLiteral("Points");
+const QString Protocols = QStringLiteral("Protocols");
+const QString Charts = QStringLiteral("Charts");
+const QString KindChannel = QStringLiteral("Channel");
+const QString KindChart = QStringLiteral("Chart");
+const QString KindProtocol = QStringLiteral("Protocol");
+const QString KindPrimary = QStringLiteral("Primary");
+const QString KindSecondary = QStringLiteral("Secondary");
+const QString KindConditional = QStringLiteral("Conditional");
+const QString KindConditionalLabel = QStringLiteral("ConditionalLabel");
+const QString KindPoint = QStringLiteral("Point");
+
+// Texts of rows, kinds and names compare without regard to letter case.
+bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The number at the start of a text (leading blanks and a sign allowed), 0
+// when there is none; a key like "12" or "12 " reads as 12.
+qint32 leadingNumber(const QString &text) {
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    qint64 value = 0;
+    while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9') {
+        value = value * 10 + (text.at(i).unicode() - u'0');
+        if (value > std::numeric_limits<qint32>::max())
+            return negative ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint32>::max();
+        ++i;
+    }
+    return qint32(negative ? -value : value);
+}
+
+void log(const QString &text) {
+    if (App *app = App::instance())
+        app->debugLog(text);
+}
+
+// The main window as the list's host. Everything is looked up when it is
+// needed, so the list works before and after the window exists.
+class MainWindowHost final : public ItemListHost {
+public:
+    void loadPoint(int id) override {
+        if (Window1 *w = Window1::existingInstance())
+            w->loadPoint(id);
+    }
+    void loadChannel(const QString &code) override {
+        if (Window1 *w = Window1::existingInstance())
+            w->loadChannel(code);
+    }
+    void loadChart(int id) override {
+        if (Window1 *w = Window1::existingInstance())
+            w->loadChart(id);
+    }
+    void drawPicture(const QImage &picture, const QString &title) override {
+        if (Window1 *w = Window1::existingInstance(); w && w->imageCanvas)
+            w->DrawPictureToGraphics(picture, title, w->imageCanvas, true, true, false);
+    }
+    void loadEmptyPage() override {
+        if (Window1 *w = Window1::existingInstance(); w && w->ItemInformation)
+            loadHTMLPage(w->ItemInformation, QString());
+    }
+    void setNotesIconEnabled(bool enabled) override {
+        if (myIconCanvas *icon = notesIcon())
+            icon->setEnabled(enabled);
+    }
+    void setNotesIcon(const QImage &image) override {
+        if (myIconCanvas *icon = notesIcon())
+            icon->icon = image;
+    }
+    void showNotesIcon(int state) override {
+        if (myIconCanvas *icon = notesIcon())
+            icon->showIcon(state);
+    }
+
+private:
+    static myIconCanvas *notesIcon() {
+        Window1 *w = Window1::existingInstance();
+        return w ? w->NotesIcon : nullptr;
+    }
+};
+
+MainWindowHost &mainWindowHost() {
+    static MainWindowHost host;
+    return host;
+}
+
+// Sets a flag for the lifetime of a scope, also when the scope is left by an
+// exception.
+class ScopedCount {
+public:
+    explicit ScopedCount(int &count) : m_count(count) { ++m_count; }
+    ~ScopedCount() { --m_count; }
+
+private:
+    int &m_count;
+};
+
+} // namespace
+
+CustomListBox::CustomListBox(QWidget *parent) : QListView(parent) {
+    m_model = new ItemRowModel(this);
+    m_delegate = new ItemRowDelegate(this);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    m_host = &mainWindowHost();
+
+    // The list keeps its own selection (ListIndex) and paints it; the view's
+    // current index only follows it, for scrolling and page keys.
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::StyledPanel);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+
+    QFont listFont(QStringLiteral("Helvetica"));
+    listFont.setPointSize(14);
+    setFont(listFont);
+
+    Event_Open();
+}
+
+CustomListBox::~CustomListBox() = default;
+
+void CustomListBox::setHost(ItemListHost *host) { m_host = host ? host : &mainWindowHost(); }
+
+QString CustomListBox::searchTerm() const {
+    App *app = App::instance();
+    if (!app || !app->myDBUtils)
+        return {};
+    return app->myDBUtils->searchTerm;
+}
+
+bool CustomListBox::passesFilter(const QString &text, const QString &term) {
+    if (term.trimmed().isEmpty())
+        return true;
+    return text.contains(term, Qt::CaseInsensitive);
+}
+
+// --- events ----------------------------------------------------------------
+
+void CustomListBox::Event_Open() {
+    log(QStringLiteral("Listbox Open Called"));
+    App *app = App::instance();
+    if (app && app->myDBUtils)
+        LIS = std::make_unique<ListItemSupervisor>(*app->myDBUtils);
+}
+
+void CustomListBox::Event_ExpandRow(int row) {
+    log(QStringLiteral("Expand Row called"));
+    ExpandMyRow(row);
+    if (same(cell(row, 2), KindChannel))
+        reloadAfterFolderChange();
+}
+
+void CustomListBox::Event_CollapseRow(int row) {
+    Q_UNUSED(row);
+    log(QStringLiteral("Collapse Row"));
+    reloadAfterFolderChange();
+}
+
+void CustomListBox::Event_DoubleClick() {
+    log(QStringLiteral("Double Click on listbox fired"));
+    const int row = ListIndex();
+    if (row < 0)
+        return;
+    setExpanded(row, !Expanded(row));
+}
+
+void CustomListBox::Event_Change() {
+    log(QStringLiteral("listbox change fired."));
+    LoadCurrItem();
+}
+
+void CustomListBox::reloadAfterFolderChange() {
+    if (m_batchDepth > 0) {
+        m_reloadPending = true;
+        return;
+    }
+    LoadCurrItem();
+}
+
+// --- open state and selection ---------------------------------------------
+
+bool CustomListBox::Expanded(int row) const { return m_model->isExpanded(row); }
+
+void CustomListBox::setExpanded(int row, bool expanded) {
+    if (!m_model->isFolder(row) || m_model->isExpanded(row) == expanded)
+        return;
+    if (expanded) {
+        m_model->beginChildren(row);
+        struct EndFill {
+            ItemRowModel *model;
+            ~EndFill() { model->endChildren(); }
+        } endFill{m_model};
+        Event_ExpandRow(row);
+    } else {
+        // A folder whose rows are being built cannot close until they are
+        // complete.
+        if (m_model->subtreeBeingFilled(row))
+            return;
+        m_model->removeChildren(row);
+        syncCurrentIndex();
+        Event_CollapseRow(row);
+    }
+}
+
+void CustomListBox::setListIndex(int row) {
+    m_model->setListIndex(row);
+    syncCurrentIndex();
+    if (ListIndex() >= 0)
+        scrollTo(m_model->index(ListIndex()));
+    // A selection made while the previous one is being shown is shown when
+    // that has finished, once.
+    if (m_inChange) {
+        m_changeAgain = true;
+        return;
+    }
+    m_inChange = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_inChange};
+    do {
+        m_changeAgain = false;
+        Event_Change();
+    } while (m_changeAgain);
+}
+
+void CustomListBox::syncCurrentIndex() {
+    const QModelIndex wanted = ListIndex() >= 0 ? m_model->index(ListIndex()) : QModelIndex();
+    if (selectionModel() && selectionModel()->currentIndex() != wanted)
+        selectionModel()->setCurrentIndex(wanted, QItemSelectionModel::NoUpdate);
+}
+
+// --- the list's methods -----------------------------------------------------
+
+void CustomListBox::PopulateMe() {
+    log(QStringLiteral("Listbox populateMe called"));
+    for (const QString &name : {Points, Protocols, Charts}) {
+        AddFolder(name);
+        setRowTag(LastIndex(), ItemRowModel::FolderTag);
+    }
+}
+
+void CustomListBox::LoadCurrItem() {
+    log(QStringLiteral("Loading curr item: ") + QString::number(ListIndex()));
+    if (ListIndex() > -1)
+        loadItem(ListIndex());
+}
+
+void CustomListBox::loadItem(int row) {
+    if (row < 0 || row >= ListCount())
+        return;
+    QStringList cells;
+    for (int column = 0; column < ItemRowModel::ColumnCount; ++column)
+        cells.append(cell(row, column));
+    const QString &kind = cells.at(2);
+
+    ItemListHost &host = *m_host;
+    host.setNotesIconEnabled(false);
+    host.setNotesIcon(notes_icon_grey());
+
+    if (!kind.isEmpty()) {
+        if (same(kind, KindPoint)) {
+            host.loadPoint(leadingNumber(cells.at(1)));
+            host.setNotesIconEnabled(true);
+            host.setNotesIcon(notes_icon());
+        } else if (same(kind, KindChannel)) {
+            host.loadChannel(cells.at(1));
+            host.setNotesIconEnabled(true);
+            host.setNotesIcon(notes_icon());
+        } else if (same(kind, KindChart)) {
+            host.setNotesIconEnabled(true);
+            host.setNotesIcon(notes_icon());
+            host.loadChart(leadingNumber(cells.at(1)));
+        }
+        // Protocols and their group and condition folders show nothing new.
+    } else if (same(cells.at(0), Points)) {
+        if (App *app = App::instance()) {
+            app->currItemType.clear();
+            app->currPicture =
+                app->myDBUtils ? app->myDBUtils->getDBImageNamed(QStringLiteral("InstructionsScreen")) : QImage();
+            app->currTitle.clear();
+            host.drawPicture(app->currPicture, app->currTitle);
+        }
+        host.loadEmptyPage();
+    }
+
+    host.showNotesIcon(1);
+}
+
+void CustomListBox::setAllExpanded(bool expanded) {
+    log(QStringLiteral("set all expanded called"));
+    {
+        ScopedCount batch(m_batchDepth);
+        // The count is read on every pass: opening a folder inserts its rows
+        // right after it, so they are visited next; closing one takes its
+        // rows away, so the walk goes on with its next sibling.
+        for (int i = 0; i <= ListCount() - 1; ++i) {
+            if (same(RowTag(i), ItemRowModel::FolderTag))
+                setExpanded(i, expanded);
+        }
+    }
+    if (m_batchDepth == 0 && m_reloadPending) {
+        m_reloadPending = false;
+        LoadCurrItem();
+    }
+}
+
+void CustomListBox::addPointRows(const QList<ListItem> &points) {
+    for (const ListItem &item : points)
+        AddRow({item.myName, QString::number(item.myID), KindPoint, item.ItemType});
+}
+
+void CustomListBox::ExpandMyRow(int row) {
+    log(QStringLiteral("Expanding Row: ") + QString::number(row));
+    if (row < 0 || row >= ListCount() || !LIS)
+        return;
+    const ListItemSupervisor &tree = *LIS;
+    const QString term = searchTerm();
+    const bool filtering = !term.trimmed().isEmpty();
+    auto passes = [&](const QString &text) { return !filtering || text.contains(term, Qt::CaseInsensitive); };
+
+    // Each test stands on its own and reads the row afresh: a row can get
+    // children from more than one of them.
+    if (same(cell(row, 0), Points)) {
+        for (const PointsLIWrapper &group : tree.Points) {
+            // Without a term every group is listed, one without points too.
+            const bool shown = !filtering || std::any_of(group.listItems.cbegin(), group.listItems.cend(),
+                                                         [&](const ListItem &item) { return passes(item.keywords); });
+            if (!shown)
+                continue;
+            AddFolder(group.channelName);
+            const int added = LastIndex();
+            setCell(added, 1, group.channelName);
+            setCell(added, 2, KindChannel);
+            setCell(added, 3, QString::number(group.rowID));
+            setRowTag(added, ItemRowModel::FolderTag);
+        }
+    }
+    if (same(cell(row, 0), Charts)) {
+        for (const ListItem &chart : tree.charts)
+            if (passes(chart.keywords))
+                AddRow({chart.myName, QString::number(chart.myID), KindChart});
+    }
+    if (same(cell(row, 0), Protocols)) {
+        for (const ProtocolListItem &protocol : tree.protocols.listItems) {
+            if (!passes(protocol.protocolName))
+                continue;
+            AddFolder(protocol.protocolName);
+            const int added = LastIndex();
+            setCell(added, 1, QString::number(protocol.protocolID));
+            setCell(added, 2, KindProtocol);
+            setRowTag(added, ItemRowModel::FolderTag);
+        }
+    }
+    if (same(cell(row, 2), KindChannel)) {
+        const QString code = cell(row, 0);
+        for (const PointsLIWrapper &group : tree.Points) {
+            if (!same(group.channelName, code))
+                continue;
+            for (const ListItem &item : group.listItems)
+                if (passes(item.keywords))
+                    AddRow({item.myName, QString::number(item.myID), KindPoint, item.ItemType});
+            break;
+        }
+    }
+    if (same(cell(row, 2), KindProtocol)) {
+        const QString name = cell(row, 0);
+        const QString key = cell(row, 1);
+        for (const ProtocolListItem &protocol : tree.protocols.listItems) {
+            if (!same(protocol.protocolName, name))
+                continue;
+            // Each group folder opens at once, so its rows lie under it
+            // before the next folder is added.
+            auto addGroup = [&](const QString &text, const QString &kind) {
+                AddFolder(text);
+                const int added = LastIndex();
+                setCell(added, 1, key);
+                setCell(added, 2, kind);
+                setExpanded(added, true);
+            };
+            if (!protocol.primaryPoints.isEmpty())
+                addGroup(QStringLiteral("Primary Points"), KindPrimary);
+            if (!protocol.secondaryPoints.isEmpty())
+                addGroup(QStringLiteral("Secondary Points"), KindSecondary);
+            if (protocol.conditionalPoints.count() > 0)
+                addGroup(QStringLiteral("Conditional Points"), KindConditional);
+        }
+    }
+    auto forProtocolsWithKey = [&](const QString &key, auto &&action) {
+        for (const ProtocolListItem &protocol : tree.protocols.listItems)
+            if (QString::number(protocol.protocolID) == key)
+                action(protocol);
+    };
+    if (same(cell(row, 2), KindPrimary))
+        forProtocolsWithKey(cell(row, 1), [&](const ProtocolListItem &p) { addPointRows(p.primaryPoints); });
+    if (same(cell(row, 2), KindSecondary))
+        forProtocolsWithKey(cell(row, 1), [&](const ProtocolListItem &p) { addPointRows(p.secondaryPoints); });
+    if (same(cell(row, 2), KindConditional)) {
+        const QString key = cell(row, 1);
+        forProtocolsWithKey(key, [&](const ProtocolListItem &p) {
+            for (const QString &label : p.conditionalPoints.keys()) {
+                AddFolder(label);
+                const int added = LastIndex();
+                setCell(added, 1, key);
+                setCell(added, 2, KindConditionalLabel);
+                setExpanded(added, true);
+            }
+        });
+    }
+    if (same(cell(row, 2), KindConditionalLabel)) {
+        const QString label = cell(row, 0);
+        forProtocolsWithKey(cell(row, 1),
+                            [&](const ProtocolListItem &p) { addPointRows(p.conditionalPoints.value(label)); });
+    }
+}
+
+// --- mouse and keys ---------------------------------------------------------
+
+int CustomListBox::rowAt(const QPoint &pos, bool *onArrow) const {
+    if (onArrow)
+        *onArrow = false;
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return -1;
+    const int row = index.row();
+    if (onArrow && m_model->isFolder(row))
+        *onArrow = ItemRowDelegate::arrowRect(visualRect(index), m_model->depth(row)).contains(pos);
+    return row;
+}
+
+void CustomListBox::mousePressEvent(QMouseEvent *event) {
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    bool onArrow = false;
+    const int row = rowAt(event->position().toPoint(), &onArrow);
+    // A click below the last row keeps the selection.
+    if (row < 0)
+        return;
+    if (onArrow) {
+        setExpanded(row, !Expanded(row));
+        return;
+    }
+    if (row != ListIndex())
+        setListIndex(row);
+}
+
+void CustomListBox::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    bool onArrow = false;
+    const int row = rowAt(event->position().toPoint(), &onArrow);
+    if (row < 0)
+        return;
+    // The second click on an arrow is a click on the arrow again.
+    if (onArrow) {
+        setExpanded(row, !Expanded(row));
+        return;
+    }
+    if (row != ListIndex())
+        setListIndex(row);
+    Event_DoubleClick();
+}
+
+void CustomListBox::mouseMoveEvent(QMouseEvent *event) {
+    // Dragging neither selects nor moves rows.
+    event->accept();
+}
+
+void CustomListBox::keyPressEvent(QKeyEvent *event) {
+    const int row = ListIndex();
+    switch (event->key()) {
+    case Qt::Key_Down:
+        if (row < ListCount() - 1)
+            setListIndex(row + 1);
+        break;
+    case Qt::Key_Up:
+        if (row > 0)
+            setListIndex(row - 1);
+        break;
+    case Qt::Key_Left:
+        if (row >= 0 && Expanded(row))
+            setExpanded(row, false);
+        break;
+    case Qt::Key_Right:
+        if (row >= 0 && !Expanded(row))
+            setExpanded(row, true);
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        if (ListCount() == 0)
+            break;
+        const CursorAction action = event->key() == Qt::Key_Home   ? MoveHome
+                                    : event->key() == Qt::Key_End  ? MoveEnd
+                                    : event->key() == Qt::Key_PageUp ? MovePageUp
+                                                                   : MovePageDown;
+        const QModelIndex target = moveCursor(action, event->modifiers());
+        if (target.isValid() && target.row() != row)
+            setListIndex(target.row());
+        break;
+    }
+    default:
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
