@@ -1,0 +1,293 @@
+#include "app/App.h"
+#include "online/CorvaneWS.h"
+#include "online/WebServiceSettings.h"
+#include "tests/support/TestHttpsServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QtTest>
+
+using TestSupport::TestHttpsServer;
+using Fields = CorvaneWS::FormFields;
+
+namespace {
+constexpr int ConnectMs = 400;
+constexpr int TokenMs = 800;
+constexpr int PostMs = 600;
+const QString Endpoint = QStringLiteral("/WebServices/interface.php");
+} // namespace
+
+// The web-service client against a real HTTPS peer on the loopback interface.
+class TestOnlineClient : public QObject {
+    Q_OBJECT
+    App app;
+    TestSupport::TestCertificates certs;
+    TestHttpsServer server;
+    TestHttpsServer untrusted;
+    TestSupport::SilentServer silent;
+
+    WebServiceSettings settingsFor(quint16 port) const {
+        WebServiceSettings settings = WebServiceSettings::defaults();
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = port;
+        settings.extraCaCertificates = {certs.ca};
+        settings.connectionCheckTimeoutMs = ConnectMs;
+        settings.tokenTimeoutMs = TokenMs;
+        settings.postTimeoutMs = PostMs;
+        settings.updateCheckTimeoutMs = PostMs;
+        return settings;
+    }
+
+    quint16 portOf(const QString &peer) const {
+        if (peer == QLatin1String("trusted"))
+            return server.port();
+        if (peer == QLatin1String("untrusted"))
+            return untrusted.port();
+        if (peer == QLatin1String("silent"))
+            return silent.port();
+        return TestSupport::refusedPort();
+    }
+
+    // Runs one request to its end; the answer, or a null text when it never ended.
+    QString post(const QString &requestType, const Fields &fields, int waitMs = 5000) {
+        QString answer;
+        bool done = false;
+        CorvaneWS::performWSRequest(requestType, fields, this, [&](const QString &text) {
+            answer = text;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, waitMs))
+            return QString();
+        return answer.isNull() ? QStringLiteral("") : answer;
+    }
+
+    static void scriptChallenge(TestHttpsServer &peer, const QByteArray &challenge) {
+        peer.script(QStringLiteral("authRequest"), {200, challenge, 0, false, {}});
+    }
+
+private slots:
+    void initTestCase() {
+        certs = TestSupport::TestCertificates::make();
+        QVERIFY2(certs.ok(), qPrintable(certs.error));
+        QVERIFY(server.listen(certs.serverCert, certs.serverKey));
+        QVERIFY(untrusted.listen(certs.untrustedCert, certs.untrustedKey));
+        QVERIFY(silent.listen());
+    }
+
+    void init() {
+        server.clear();
+        untrusted.clear();
+        scriptChallenge(server, "Q7x!k2Lm9Z");
+        scriptChallenge(untrusted, "Q7x!k2Lm9Z");
+        server.script(QStringLiteral("probe"), {200, "OK", 0, false, {}});
+        WebServiceSettings::setCurrent(settingsFor(server.port()));
+    }
+
+    void cleanupTestCase() { WebServiceSettings::setCurrent(WebServiceSettings::defaults()); }
+
+    // The token the post carries is the service's rule applied to the
+    // challenge: ten characters, counted as characters and not bytes, or the
+    // token "No Connection" - and the post is made either way.
+    void tokenFollowsChallenge_data() {
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::addColumn<QString>("token");
+        const QString none = QStringLiteral("No Connection");
+        QTest::newRow("10 ASCII") << QByteArray("abcdefghij") << "86108140172204236268300332364";
+        QTest::newRow("10 ASCII, punctuation") << QByteArray("Q7x!k2Lm9Z") << "583777748134323648388428867829";
+        QTest::newRow("10 non-ASCII, 20 bytes")
+            << QString::fromUtf8("äöüßéèêëïñ").toUtf8() << "246791995102383362423456581647";
+        QTest::newRow("10 beyond the BMP, 40 bytes")
+            << QString::fromUtf8("😀😁😂🤣😃😄😅😆😉😊").toUtf8() << "71974077237959683686890099419";
+        QTest::newRow("9") << QByteArray("abcdefghi") << none;
+        QTest::newRow("11") << QByteArray("abcdefghijk") << none;
+        QTest::newRow("10 and a line break") << QByteArray("abcdefghij\n") << none;
+        QTest::newRow("5 non-ASCII, 10 bytes") << QString::fromUtf8("ÄÖÜäö").toUtf8() << none;
+        QTest::newRow("empty") << QByteArray() << none;
+    }
+    void tokenFollowsChallenge() {
+        QFETCH(QByteArray, challenge);
+        QFETCH(QString, token);
+        scriptChallenge(server, challenge);
+
+        QCOMPARE(post(QStringLiteral("probe"), {}), QStringLiteral("OK"));
+
+        QCOMPARE(server.requests.size(), 2);
+        const TestHttpsServer::Request auth = server.requests.at(0);
+        QCOMPARE(auth.method, QByteArray("GET"));
+        QCOMPARE(auth.path, Endpoint);
+        QCOMPARE(auth.query, QStringLiteral("request_type=authRequest"));
+        const TestHttpsServer::Request sent = server.requests.at(1);
+        QCOMPARE(sent.method, QByteArray("POST"));
+        QCOMPARE(sent.formValue(QStringLiteral("token")), token);
+    }
+
+    void deriveTokenIsFreshPerRequest() {
+        QCOMPARE(post(QStringLiteral("probe"), {}), QStringLiteral("OK"));
+        scriptChallenge(server, "abcdefghij");
+        QCOMPARE(post(QStringLiteral("probe"), {}), QStringLiteral("OK"));
+        const auto posts = server.requestsOfType(QStringLiteral("probe"));
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts.at(0).formValue(QStringLiteral("token")), QStringLiteral("583777748134323648388428867829"));
+        QCOMPARE(posts.at(1).formValue(QStringLiteral("token")), QStringLiteral("86108140172204236268300332364"));
+        QCOMPARE(server.requestsOfType(QStringLiteral("authRequest")).size(), 2);
+    }
+
+    // The form arrives exactly: the caller's fields, values with "+", "/",
+    // "=", "&", line breaks and non-ASCII intact, the caller's own token
+    // replaced, and version, token and request_type added.
+    void formArrivesExactly() {
+        const QString awkward = QStringLiteral("a+b/c==\r\nd&e=f %ñ");
+        const Fields fields = {{QStringLiteral("licenseID"), QStringLiteral("id-1")},
+                               {QStringLiteral("statsData"), awkward},
+                               {QStringLiteral("token"), QStringLiteral("the caller's")},
+                               {QStringLiteral("request_type"), QStringLiteral("the caller's")}};
+        QCOMPARE(post(QStringLiteral("probe"), fields), QStringLiteral("OK"));
+
+        const auto posts = server.requestsOfType(QStringLiteral("probe"));
+        QCOMPARE(posts.size(), 1);
+        const TestHttpsServer::Request sent = posts.first();
+        QCOMPARE(sent.path, Endpoint);
+        QCOMPARE(sent.query, QString());
+        QCOMPARE(sent.contentType, QByteArray("application/x-www-form-urlencoded"));
+        const QList<QPair<QString, QString>> expected = {
+            {QStringLiteral("licenseID"), QStringLiteral("id-1")},
+            {QStringLiteral("statsData"), awkward},
+            {QStringLiteral("token"), QStringLiteral("583777748134323648388428867829")},
+            {QStringLiteral("request_type"), QStringLiteral("probe")},
+            {QStringLiteral("version"), App::versionString()},
+        };
+        QCOMPARE(sent.form, expected);
+        // Nothing in the body that a form decoder would turn into a blank.
+        QVERIFY(!sent.body.contains('+'));
+        QVERIFY(!sent.body.contains(' '));
+    }
+
+    // The answer's body comes back whatever the status; redirects are not
+    // followed; an answer that does not come in time gives an empty text, by
+    // the post's deadline.
+    void postAnswer_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("hang");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("OK") << 200 << QByteArray("OK") << 0 << false << "OK";
+        QTest::newRow("OK with a line break") << 200 << QByteArray("OK\n") << 0 << false << "OK\n";
+        QTest::newRow("server error page") << 500 << QByteArray("Internal error") << 0 << false << "Internal error";
+        QTest::newRow("redirect, not followed") << 302 << QByteArray("moved") << 0 << false << "moved";
+        QTest::newRow("slow but in time") << 200 << QByteArray("late OK") << PostMs / 3 << false << "late OK";
+        QTest::newRow("too slow") << 200 << QByteArray("OK") << PostMs * 3 << false << "";
+        QTest::newRow("hang") << 200 << QByteArray() << 0 << true << "";
+    }
+    void postAnswer() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, delayMs);
+        QFETCH(bool, hang);
+        QFETCH(QString, answer);
+        TestHttpsServer::Reply reply{status, body, delayMs, hang, {}};
+        if (status == 302) {
+            const QByteArray elsewhere = "https://127.0.0.1:" + QByteArray::number(server.port()) +
+                                         "/elsewhere?request_type=probe";
+            reply.headers.append({"Location", elsewhere});
+        }
+        server.script(QStringLiteral("probe"), reply);
+
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(post(QStringLiteral("probe"), {}), answer);
+        QVERIFY2(clock.elapsed() < PostMs + 1500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(server.requests.size(), 2); // the challenge and the post, nothing after
+    }
+
+    // A peer that cannot be used gives the token "No Connection" and an empty
+    // answer, within the token and post deadlines, and the peer sees no request.
+    void unusablePeer_data() {
+        QTest::addColumn<QString>("peer");
+        QTest::newRow("refused") << "refused";
+        QTest::newRow("untrusted certificate") << "untrusted";
+        QTest::newRow("silent, handshake never ends") << "silent";
+    }
+    void unusablePeer() {
+        QFETCH(QString, peer);
+        WebServiceSettings::setCurrent(settingsFor(portOf(peer)));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(post(QStringLiteral("probe"), {}), QString(""));
+        QVERIFY2(clock.elapsed() < TokenMs + PostMs + 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(untrusted.requests.size(), 0);
+        if (peer == QLatin1String("untrusted")) {
+            // Reached, and refused by the client in the handshake.
+            QVERIFY(untrusted.handshakesStarted >= 1);
+            QCOMPARE(untrusted.connections, 0);
+        }
+    }
+
+    // The check opens a verified TLS connection and closes it without asking
+    // for anything; whatever fails gives False, by the check's deadline.
+    void checkConnection_data() {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("reachable") << "trusted" << true;
+        QTest::newRow("refused") << "refused" << false;
+        QTest::newRow("untrusted certificate") << "untrusted" << false;
+        QTest::newRow("silent") << "silent" << false;
+    }
+    void checkConnection() {
+        QFETCH(QString, peer);
+        QFETCH(bool, connected);
+        WebServiceSettings::setCurrent(settingsFor(portOf(peer)));
+        QElapsedTimer clock;
+        clock.start();
+        int result = -1;
+        CorvaneWS::checkConnection(this, [&](bool ok) { result = ok ? 1 : 0; });
+        QCOMPARE(result, -1); // never answered inside the call
+        QTRY_VERIFY_WITH_TIMEOUT(result != -1, ConnectMs + 2000);
+        QCOMPARE(result == 1, connected);
+        QVERIFY(clock.elapsed() < ConnectMs + 1000);
+        if (peer == QLatin1String("silent"))
+            QVERIFY(clock.elapsed() >= ConnectMs - 50);
+        if (peer == QLatin1String("untrusted")) {
+            QTRY_VERIFY(untrusted.handshakesStarted >= 1);
+            QCOMPARE(untrusted.connections, 0);
+        }
+        if (peer == QLatin1String("trusted")) {
+            QTRY_COMPARE(server.connections, 1);
+            QTest::qWait(50);
+            QCOMPARE(server.requests.size(), 0);
+        }
+    }
+
+    // Checks do not overlap, and none waits for the other's result: the second
+    // one waits for the first to end, then makes its own connection.
+    void checksInARowAreIndependent() {
+        QList<bool> results;
+        CorvaneWS::checkConnection(this, [&](bool ok) { results.append(ok); });
+        CorvaneWS::checkConnection(this, [&](bool ok) { results.append(ok); });
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 3 * ConnectMs);
+        QCOMPARE(results, (QList<bool>{true, true}));
+        QTRY_COMPARE(server.connections, 2);
+
+        WebServiceSettings::setCurrent(settingsFor(TestSupport::refusedPort()));
+        CorvaneWS::checkConnection(this, [&](bool ok) { results.append(ok); });
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 3, 2 * ConnectMs);
+        QCOMPARE(results.last(), false);
+    }
+
+    // A caller that is gone gets no callback.
+    void destroyedContextGetsNoAnswer() {
+        server.script(QStringLiteral("probe"), {200, "OK", 200, false, {}});
+        bool called = false;
+        {
+            QObject context;
+            CorvaneWS::performWSRequest(QStringLiteral("probe"), {}, &context, [&](const QString &) { called = true; });
+            QTest::qWait(50);
+        }
+        QTest::qWait(600);
+        QVERIFY(!called);
+    }
+};
+
+TESSALY_TEST_MAIN(TestOnlineClient)
+#include "tst_online_client.moc"
