@@ -10,9 +10,10 @@ void ProtocolLIWrapper::loadData(DBUtils &db) {
          q.isValid() && !q.atEnd(); q.next())
         ids.append(q.integer(0));
     listItems.reserve(ids.size());
+    const PointNameIndex names(db);
     for (const qint32 id : ids) {
         ProtocolListItem protocol;
-        protocol.loadData(db, id);
+        protocol.loadData(db, id, names);
         listItems.append(std::move(protocol));
     }
 }

@@ -34,22 +34,29 @@ void ConditionalPointMap::setValue(const QString &label, const QList<ListItem> &
     m_entries.append({label, points});
 }
 
+PointNameIndex::PointNameIndex(DBUtils &db) {
+    for (SqlStatement q = db.txtDBSQLSelect(
+             QStringLiteral("select rowid, point_name, type from PointInformation order by rowid asc"));
+         q.isValid() && !q.atEnd(); q.next()) {
+        if (!q.isNull(1))
+            m_rows[q.text(1)].append({q.integer(0), q.text(2)});
+    }
+}
+
 namespace {
 
 // Appends one point per PointInformation row of each comma-separated name.
 // Empty names (an empty column, two commas in a row) name nothing.
-void addPoints(DBUtils &db, const QString &names, QList<ListItem> &points) {
+void addPoints(const PointNameIndex &index, const QString &names, QList<ListItem> &points) {
     for (const QString &part : names.split(u',')) {
         const QString name = part.trimmed();
         if (name.isEmpty())
             continue;
-        for (SqlStatement q = db.txtDBSQLSelect(
-                 QStringLiteral("select rowid, type from PointInformation where point_name = ?"), {name});
-             q.isValid() && !q.atEnd(); q.next()) {
+        for (const PointNameIndex::Row &row : index.rows(name)) {
             ListItem item;
-            item.myID = q.integer(0);
+            item.myID = row.rowid;
             item.myName = name;
-            item.ItemType = q.text(1);
+            item.ItemType = row.type;
             points.append(std::move(item));
         }
     }
@@ -57,7 +64,9 @@ void addPoints(DBUtils &db, const QString &names, QList<ListItem> &points) {
 
 } // namespace
 
-void ProtocolListItem::loadData(DBUtils &db, qint32 cookbookID) {
+void ProtocolListItem::loadData(DBUtils &db, qint32 cookbookID) { loadData(db, cookbookID, PointNameIndex(db)); }
+
+void ProtocolListItem::loadData(DBUtils &db, qint32 cookbookID, const PointNameIndex &names) {
     conditionalPoints.clear();
     primaryPoints.clear();
     secondaryPoints.clear();
@@ -76,8 +85,8 @@ void ProtocolListItem::loadData(DBUtils &db, qint32 cookbookID) {
 
     for (const Row &row : rows) {
         protocolName = row.condition;
-        addPoints(db, row.primary, primaryPoints);
-        addPoints(db, row.secondary, secondaryPoints);
+        addPoints(names, row.primary, primaryPoints);
+        addPoints(names, row.secondary, secondaryPoints);
 
         // Groups "label@A, B" separated by "|". The label is kept exactly as
         // written; anything after a second "@" is ignored, and a group
@@ -89,7 +98,7 @@ void ProtocolListItem::loadData(DBUtils &db, qint32 cookbookID) {
             if (parts.size() < 2)
                 continue;
             QList<ListItem> points;
-            addPoints(db, parts.at(1), points);
+            addPoints(names, parts.at(1), points);
             conditionalPoints.setValue(parts.at(0), points);
         }
     }

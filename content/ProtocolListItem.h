@@ -2,6 +2,7 @@
 
 #include "content/ListItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,23 @@ private:
     QList<Entry> m_entries;
 };
 
+// The rowid and type of every PointInformation row by its exact point_name,
+// read in one pass, so that a whole set of protocols looks its names up
+// without a query per name.
+class PointNameIndex {
+public:
+    struct Row {
+        qint32 rowid;
+        QString type;
+    };
+    explicit PointNameIndex(DBUtils &db);
+    // The rows of that name in rowid order; empty for an unknown name.
+    QList<Row> rows(const QString &name) const { return m_rows.value(name); }
+
+private:
+    QHash<QString, QList<Row>> m_rows;
+};
+
 // One treatment protocol from the Cookbook table. Its points carry the name
 // as written in the protocol (trimmed), the rowid and type of the matching
 // PointInformation row, and no keywords; a name that matches no row gives no
@@ -52,4 +70,6 @@ public:
     // order: the name is the last row's, the point lists hold the points of
     // all of them.
     void loadData(DBUtils &db, qint32 cookbookID);
+    // The same with the names looked up in an index read beforehand.
+    void loadData(DBUtils &db, qint32 cookbookID, const PointNameIndex &names);
 };
