@@ -289,6 +289,28 @@ private slots:
         // row and holding the points of both.
         QCOMPARE(summary, QStringList({"3 Third again A,C/B [X]C [Y]A", "1 First B/ [X]A",
                                        "3 Third again A,C/B [X]C [Y]A"}));
+
+        // Loaded on its own, a protocol comes out the same.
+        ProtocolListItem alone;
+        alone.loadData(db(), 3);
+        QCOMPARE(names(alone.primaryPoints), QString("A,C"));
+        QCOMPARE(groups(alone.conditionalPoints), QString("[X]C [Y]A"));
+    }
+
+    // The build reads inside a transaction of its own, and leaves one that
+    // was already open (the notes editor's) alone.
+    void buildLeavesTransactionsAsFound() {
+        useContent({{"LU 1", "LU", ""}, {"Back Shu", "Charts", ""}});
+        { const ListItemSupervisor first(db()); }
+        QVERIFY(!db().txtDB.inTransaction());
+        QVERIFY(!db().notesDB.inTransaction());
+
+        QVERIFY(db().notesDB.exec("BEGIN TRANSACTION"));
+        addNote(1, "LU", "pending");
+        const ListItemSupervisor tree(db());
+        QVERIFY(db().notesDB.inTransaction());
+        QVERIFY(tree.Points[0].listItems[0].keywords.endsWith("pending"));
+        QVERIFY(db().notesDB.exec("COMMIT"));
     }
 
     void addListItemsByName() {
