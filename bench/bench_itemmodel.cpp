@@ -1,0 +1,221 @@
+// Benchmarks of the item model over the full content in the resource folder
+// (Resources/tu.dat beside the build's bin folder). When that file is
+// missing, a synthetic content of the same shape is generated and used, and
+// the output says so.
+
+#include "app/App.h"
+#include "app/Settings.h"
+#include "content/DBUtils.h"
+#include "content/ListItemSupervisor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QByteArray key() { return QByteArray(Settings::DatabaseKey); }
+
+std::unique_ptr<App> g_app;
+std::unique_ptr<QTemporaryDir> g_scratch;
+
+DBUtils &db() { return *g_app->myDBUtils; }
+
+// Points of every channel, extra points, charts and protocols, with texts of
+// a realistic length.
+bool writeSyntheticContent(const QString &file) {
+    SqlConnection content;
+    if (!content.open(file, key(), SqlConnection::OpenMode::Create))
+        return false;
+    content.exec("CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
+                 "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
+                 "needle_info text, cautions text)");
+    content.exec("CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
+                 "conditionalPoints text)");
+    content.exec("BEGIN");
+    const QString para = QString("Clears heat from the lung and descends rebellious qi; regulates the water passages "
+                                 "and benefits the throat. ")
+                             .repeated(3);
+    const QString insert = "INSERT INTO PointInformation VALUES (?,?,?,?,?,?,?,?,?,?,?)";
+    const QStringList channels = ListItemSupervisor::GroupNames.mid(0, 14);
+    const int counts[] = {11, 20, 45, 21, 9, 19, 67, 27, 9, 23, 44, 14, 24, 28};
+    QStringList names;
+    for (int c = 0; c < channels.size(); ++c) {
+        const QString code = channels[c];
+        content.exec(insert, {code + " All", code, "", "", "", "<p>" + para + "</p>", "", "", "", "", ""});
+        for (int i = 1; i <= counts[c]; ++i) {
+            const QString name = QString("%1 %2").arg(code).arg(i);
+            names << name;
+            content.exec(insert, {name, code, "Zhongfu", "Central Treasury", "On the chest, " + para, para, para,
+                                  para, para, "Oblique insertion 0.5 to 0.8 cun.", "Deep needling may cause harm."});
+        }
+    }
+    for (int i = 1; i <= 40; ++i)
+        content.exec(insert, {QString("Extra %1").arg(41 - i), "Extra", "Yintang", "Hall of Impression", para, para,
+                              para, para, "", "Transverse 0.3 cun.", ""});
+    for (const auto &[chart, picture] : ListItem::ChartPictureTable)
+        content.exec(insert, {chart, "Charts", "", "", "", "<table><tr><td>" + para.repeated(4) + "</td></tr></table>",
+                              "", chart + " points", "", "", ""});
+    content.exec("COMMIT");
+    content.exec("BEGIN");
+    for (int p = 1; p <= 120; ++p) {
+        auto pick = [&](int k) { return names[(p * 7 + k * 13) % names.size()]; };
+        content.exec("INSERT INTO Cookbook VALUES (?,?,?,?,?)",
+                     {p, QString("Condition %1").arg(p), QStringList{pick(0), pick(1), pick(2), pick(3)}.join(", "),
+                      QStringList{pick(4), pick(5)}.join(", "),
+                      QString("Heat@%1, %2|Cold@%3|Damp@%4, %5").arg(pick(6), pick(7), pick(8), pick(9), pick(10))});
+    }
+    content.exec("COMMIT");
+    return true;
+}
+
+bool setUp() {
+    g_app = std::make_unique<App>();
+    g_scratch = std::make_unique<QTemporaryDir>();
+    const QDir scratch(g_scratch->path());
+
+    QString tu = App::getResourcesFolder().filePath("tu.dat");
+    if (QFileInfo::exists(tu)) {
+        std::fprintf(stderr, "Full content: %s\n", qPrintable(QDir::toNativeSeparators(tu)));
+    } else {
+        std::fprintf(stderr,
+                     "NOTE: the full content %s is missing (it is built by tools/contentbuilder);\n"
+                     "      using a synthetic content of the same shape instead.\n",
+                     qPrintable(QDir::toNativeSeparators(tu)));
+        tu = scratch.filePath("tu.dat");
+        if (!writeSyntheticContent(tu)) {
+            std::fprintf(stderr, "Cannot write the synthetic content.\n");
+            return false;
+        }
+    }
+
+    g_app->myDBUtils = std::make_unique<DBUtils>(DBUtils::NoConnect{});
+    if (!db().txtDB.open(tu, key(), SqlConnection::OpenMode::ReadOnly)) {
+        std::fprintf(stderr, "Cannot open %s: %s\n", qPrintable(tu), qPrintable(db().txtDB.lastError()));
+        return false;
+    }
+    // A notes file of its own, so that the user's notes are never touched,
+    // with a note on every tenth item as a user who keeps notes has.
+    const QString notes = scratch.filePath("notes.dat");
+    SqlConnection writer;
+    if (!writer.open(notes, key(), SqlConnection::OpenMode::Create) || !writer.exec(DBUtils::NotesTableSQL))
+        return false;
+    writer.exec("BEGIN");
+    for (SqlStatement q = db().txtDB.select("select rowid, type from PointInformation where rowid % 10 = 0");
+         q.isValid() && !q.atEnd(); q.next())
+        writer.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)",
+                    {q.integer(0), q.text(1), "Worked well\r\nfor a stiff neck."});
+    writer.exec("COMMIT");
+    writer.close();
+    return db().notesDB.open(notes, key(), SqlConnection::OpenMode::ReadWrite);
+}
+
+// Every item that the main window can show: charts, channel overviews and
+// the points of every group.
+QList<ListItem> everyItem() {
+    const ListItemSupervisor tree(db());
+    QList<ListItem> items = tree.charts;
+    for (const PointsLIWrapper &group : tree.Points) {
+        if (group.rowID != 0) {
+            ListItem overview;
+            overview.myName = group.channelName + " All";
+            overview.myID = group.rowID;
+            items << overview;
+        }
+        items << group.listItems;
+    }
+    return items;
+}
+
+void BM_BuildTree(benchmark::State &state) {
+    qsizetype leaves = 0;
+    for (auto _ : state) {
+        ListItemSupervisor tree(db());
+        benchmark::DoNotOptimize(tree.Points.size());
+        leaves = tree.charts.size();
+        for (const PointsLIWrapper &group : tree.Points)
+            leaves += group.listItems.size();
+        for (const ProtocolListItem &protocol : tree.protocols.listItems) {
+            leaves += protocol.primaryPoints.size() + protocol.secondaryPoints.size();
+            for (const auto &entry : protocol.conditionalPoints)
+                leaves += entry.points.size();
+        }
+    }
+    state.counters["leaves"] = double(leaves);
+}
+
+// Builds the page of every item. Besides the time of all pages it reports
+// the mean page and the slowest page, the latter as the largest of the
+// items' median times, so that one preemption does not count as a slow page.
+void pagesOfEveryItem(benchmark::State &state, const QString &searchTerm) {
+    const QList<ListItem> items = everyItem();
+    db().searchTerm = searchTerm;
+    std::vector<std::vector<double>> times(size_t(items.size()));
+    for (auto _ : state) {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            ListItem item = items[i];
+            const auto start = std::chrono::steady_clock::now();
+            const QString page = item.GetText();
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            times[size_t(i)].push_back(took.count());
+            benchmark::DoNotOptimize(page.size());
+        }
+    }
+    db().searchTerm.clear();
+
+    double total = 0, slowest = 0;
+    size_t count = 0;
+    for (std::vector<double> &itemTimes : times) {
+        if (itemTimes.empty())
+            continue;
+        for (const double t : itemTimes)
+            total += t;
+        count += itemTimes.size();
+        std::nth_element(itemTimes.begin(), itemTimes.begin() + itemTimes.size() / 2, itemTimes.end());
+        slowest = std::max(slowest, itemTimes[itemTimes.size() / 2]);
+    }
+    state.counters["pages"] = double(items.size());
+    state.counters["mean_page_ms"] = count ? total / double(count) : 0.0;
+    state.counters["slowest_page_ms"] = slowest;
+}
+void BM_PageOfEveryItem(benchmark::State &state) { pagesOfEveryItem(state, QString()); }
+void BM_PageOfEveryItemWithSearch(benchmark::State &state) { pagesOfEveryItem(state, QStringLiteral("qi")); }
+
+void BM_RefreshKeywordsOfEveryItem(benchmark::State &state) {
+    QList<ListItem> items = everyItem();
+    for (auto _ : state) {
+        for (ListItem &item : items)
+            item.refreshKeywords();
+        benchmark::DoNotOptimize(items.first().keywords.size());
+    }
+    state.counters["items"] = double(items.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PageOfEveryItem)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PageOfEveryItemWithSearch)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RefreshKeywordsOfEveryItem)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!setUp())
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_app.reset();
+    return 0;
+}
