@@ -2,12 +2,16 @@
 
 #include "app/MsgBox.h"
 #include "app/Settings.h"
+#include "app/SplashScreen.h"
 #include "app/Strings.h"
 #include "app/Utilities.h"
 #include "content/DBUtils.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcTessaly, "tessaly")
@@ -96,5 +100,15 @@ bool App::Event_Open() {
 }
 
 void App::openSplashScreen() {
-    // The splash and main windows hook in here.
+    SplashScreen *splash = SplashScreen::instance();
+    splash->show();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect();
+    splash->move(area.x() + int(area.width() / 2.0 - splash->width() / 2.0),
+                 area.y() + int(area.height() / 2.0 - splash->height() / 2.0));
+    splash->setVisible(true);
+    splash->mainWindowTimer->setSingleShot(true);
+    splash->mainWindowTimer->start();
+    // The hand-over needs this application object; it never outlives it.
+    connect(this, &QObject::destroyed, splash, [splash] { splash->mainWindowTimer->stop(); });
 }

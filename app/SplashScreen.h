@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 class QLabel;
@@ -24,6 +25,10 @@ public:
     void mainWindowTimer_Action();
     // The splash window has no texts that change with the language.
     void TranslateUI() {}
+
+    // Where the main window goes, in screen pixels: its height lowered to the
+    // screen's when the screen is lower, centred on the splash window.
+    static QRect handOverGeometry(const QRect &screen, const QRect &splash, const QSize &mainWindow);
 
 protected:
     bool event(QEvent *event) override;

@@ -7,6 +7,10 @@ int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationVersion(App::versionString());
+    // The splash window hides before the main window shows, and other windows
+    // hide the main window for a while: the run ends when the main window is
+    // closed (or Quit is chosen), not when no window happens to be visible.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     App app;
     MenuBar1::instance();

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QRect>
 
 #include <functional>
@@ -32,17 +33,17 @@ public:
 
     // Called at the start of every paint, before the view is painted.
     std::function<void(PictureCanvas *)> paintHandler;
-    // Called for a press of the left mouse button at x, y.
-    std::function<void(PictureCanvas *, int, int)> mouseDownHandler;
+    // Called for a press of the left mouse button at x, y, with the keyboard
+    // modifiers held at that moment.
+    std::function<void(PictureCanvas *, int, int, Qt::KeyboardModifiers)> mouseDownHandler;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    friend class Window1;
-    void setImageWhilePainting(const QImage &image);
     QImage m_image;
+    bool m_painting = false;
     QList<QRect> m_frames;
 };
 
@@ -59,9 +60,9 @@ void setTimerMode(QTimer *timer, int mode);
 // field and the icon buttons above them. There is one instance, created
 // hidden by the first call of instance().
 //
-// Positions and sizes of the window (Width, Height, Left, Top) are those of
-// its content area below the menu bar, the space in which the controls are
-// placed.
+// The window's Width and Height are those of its content area below the menu
+// bar, the space in which the controls are placed; Left and Top are the
+// window's own.
 class Window1 : public QMainWindow, public myIconCanvasInterface {
     Q_OBJECT
 public:
@@ -133,7 +134,7 @@ public:
     void imageCanvas_Paint(PictureCanvas *canvas);
     // Jumps to the point of the chart tap area hit at x, y; with Shift held
     // the areas examined are framed in red.
-    bool imageCanvas_MouseDown(PictureCanvas *canvas, int x, int y);
+    bool imageCanvas_MouseDown(PictureCanvas *canvas, int x, int y, Qt::KeyboardModifiers modifiers);
     void collapseListButton_Action();
     void Timer1_Action();
     bool Event_KeyDown(int key);
@@ -146,21 +147,6 @@ public:
     // Until then the menu command does nothing.
     static std::function<void()> showAboutBox;
 
-    // What the window needs of the online services: the update check and the
-    // usage records. Each member stays empty until the online services set
-    // it, and an empty member does nothing.
-    struct OnlineServices {
-        // The update-check window's menu command: show the window with its
-        // progress wheel and start a check 1000 ms later.
-        std::function<void()> checkForUpdatesNow;
-        // Starts one update check in the background; returns at once.
-        std::function<void()> startUpdateCheckThread;
-        // UsageStats.startUsageStats(appName)
-        std::function<void(const QString &)> startUsageStats;
-        // UsageStats.finishUsageStats(licenseID); returns when sent or failed.
-        std::function<void(const QString &)> finishUsageStats;
-    };
-    static OnlineServices &onlineServices();
 
     // Search and icon-button command handlers; filled in with the search and
     // the buttons' commands.
@@ -204,5 +190,6 @@ private:
     EdgeLocks *m_locks = nullptr;
     QWidget *m_content = nullptr;
     QTimer *m_reloadTimer = nullptr;
+    QPixmap m_background;
     bool m_closing = false;
 };

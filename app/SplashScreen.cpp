@@ -1,0 +1,117 @@
+#include "app/SplashScreen.h"
+
+#include "app/App.h"
+#include "app/ProjectPictures.h"
+#include "app/Strings.h"
+#include "mainwindow/Window1.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+SplashScreen *g_splash = nullptr;
+}
+
+// The splash artwork, stretched over the whole window.
+class SplashCanvas : public QWidget {
+public:
+    SplashCanvas(SplashScreen *owner, QWidget *parent) : QWidget(parent), m_owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter g(this);
+        m_owner->Canvas1_Paint(g, width(), height());
+    }
+
+private:
+    SplashScreen *m_owner;
+};
+
+SplashScreen *SplashScreen::instance() {
+    if (!g_splash)
+        g_splash = new SplashScreen();
+    return g_splash;
+}
+
+SplashScreen *SplashScreen::existingInstance() { return g_splash; }
+
+SplashScreen::SplashScreen() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("SplashScreen"));
+    setWindowTitle(QStringLiteral("Tessaly Starting..."));
+    resize(320, 460);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    Canvas1 = new SplashCanvas(this, this);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setGeometry(0, 0, 320, 460);
+    Canvas1->setFocusPolicy(Qt::NoFocus);
+
+    mainWindowTimer = new QTimer(this);
+    mainWindowTimer->setObjectName(QStringLiteral("mainWindowTimer"));
+    mainWindowTimer->setInterval(2000);
+    mainWindowTimer->setSingleShot(true);
+    connect(mainWindowTimer, &QTimer::timeout, this, &SplashScreen::mainWindowTimer_Action);
+
+    VersionLabel = new QLabel(Canvas1);
+    VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
+    VersionLabel->setGeometry(8, 442, 304, 20);
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPixelSize(14);
+    VersionLabel->setFont(font);
+    QPalette labelPalette = VersionLabel->palette();
+    labelPalette.setColor(QPalette::WindowText, QColor(0x1D, 0x46, 0x92));
+    labelPalette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));
+    VersionLabel->setPalette(labelPalette);
+    VersionLabel->setAutoFillBackground(true);
+    VersionLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    VersionLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    VersionLabel_Open();
+
+    setVisible(false);
+}
+
+void SplashScreen::Canvas1_Paint(QPainter &g, int width, int height) {
+    const QImage picture = Default();
+    if (picture.isNull())
+        return; // the white window alone
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.drawImage(QRect(0, 0, width, height), picture, picture.rect());
+}
+
+void SplashScreen::VersionLabel_Open() {
+    VersionLabel->setText(Strings::translate(QStringLiteral("VERSION")) + QLatin1Char(' ') + App::versionString());
+}
+
+QRect SplashScreen::handOverGeometry(const QRect &screen, const QRect &splash, const QSize &mainWindow) {
+    const int height = screen.height() < mainWindow.height() ? screen.height() : mainWindow.height();
+    const int left = int((splash.x() + splash.width() / 2.0) - mainWindow.width() / 2.0);
+    const int top = int((splash.y() + splash.height() / 2.0) - height / 2.0);
+    return QRect(left, top, mainWindow.width(), height);
+}
+
+void SplashScreen::mainWindowTimer_Action() {
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect screenRect = screen ? screen->geometry() : QRect();
+    Window1 *window = Window1::instance();
+    const QRect place = handOverGeometry(screenRect, geometry(), QSize(window->Width(), window->Height()));
+    if (place.height() != window->Height())
+        window->setHeight(place.height());
+    window->setLeftTop(place.x(), place.y());
+    setVisible(false);
+    window->Setup(false);
+}
+
+bool SplashScreen::event(QEvent *event) {
+    if (event->type() == QEvent::WindowActivate)
+        TranslateUI();
+    return QWidget::event(event);
+}

@@ -1,0 +1,900 @@
+#include "mainwindow/Window1.h"
+
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "app/ProjectPictures.h"
+#include "app/Strings.h"
+#include "app/Utilities.h"
+#include "content/DBUtils.h"
+#include "content/Database.h"
+#include "content/ListItem.h"
+#include "mainwindow/CustomListBox.h"
+#include "online/UpdateCheck.h"
+#include "online/UsageStats.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <climits>
+
+// ---------------------------------------------------------------------------
+// Small helpers
+
+namespace {
+
+Window1 *g_window = nullptr;
+
+// The window was designed on a platform that draws a point as one pixel, and
+// its sizes only fit as designed when text is drawn that way.
+QFont designFont(const QString &family, int size, bool bold = false) {
+    QFont font(family);
+    font.setPixelSize(size);
+    font.setBold(bold);
+    return font;
+}
+
+const QString FolderTag = QStringLiteral("folder");
+
+const QString SearchCue =
+    QStringLiteral("Enter a search term here to find matching charts, protocols, or points.");
+
+// The content area's size at which the controls' positions are given.
+constexpr int DesignWidth = 1024;
+constexpr int DesignHeight = 650;
+
+} // namespace
+
+void loadHTMLPage(QTextBrowser *view, const QString &html) {
+    if (!view)
+        return;
+    const QByteArray bytes = html.toUtf8();
+    // No encoding is named, so a page that declares its own charset is read
+    // in it, as a browser would; otherwise the bytes are UTF-8.
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    const QString text = decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromUtf8(bytes);
+    view->document()->setBaseUrl(QUrl());
+    view->setHtml(text);
+}
+
+void setTimerMode(QTimer *timer, int mode) {
+    if (!timer)
+        return;
+    switch (mode) {
+    case 1:
+        timer->setSingleShot(true);
+        timer->start();
+        break;
+    case 2:
+        timer->setSingleShot(false);
+        timer->start();
+        break;
+    default:
+        timer->stop();
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The picture canvas
+
+PictureCanvas::PictureCanvas(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+
+void PictureCanvas::setImage(const QImage &image) {
+    m_image = image;
+    m_frames.clear();
+    if (!m_painting)
+        update();
+}
+
+void PictureCanvas::addFrame(const QRect &rect) {
+    m_frames.append(rect);
+    update();
+}
+
+void PictureCanvas::paintEvent(QPaintEvent *) {
+    m_painting = true;
+    if (paintHandler)
+        paintHandler(this);
+    m_painting = false;
+
+    QPainter p(this);
+    if (!m_image.isNull() && m_image.deviceIndependentSize().toSize() == size())
+        p.drawImage(QPoint(0, 0), m_image);
+    if (!m_frames.isEmpty()) {
+        p.setPen(QPen(QColor(255, 0, 0), 0));
+        p.setBrush(Qt::NoBrush);
+        for (const QRect &r : std::as_const(m_frames))
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+}
+
+void PictureCanvas::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && mouseDownHandler)
+        mouseDownHandler(this, int(event->position().x()), int(event->position().y()), event->modifiers());
+    QWidget::mousePressEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Locked edges: each control keeps its distance to the window edges it is
+// locked to; an edge that is not locked keeps the control's size instead.
+
+class Window1::EdgeLocks {
+public:
+    explicit EdgeLocks(QSize size) : m_size(size) {}
+
+    void lock(QWidget *widget, Qt::Edges edges) {
+        m_entries.append(Entry{widget, edges});
+        capture(m_entries.last());
+    }
+
+    // Takes the control's present geometry as the one to keep, after code
+    // has moved it.
+    void recapture(QWidget *widget) {
+        for (Entry &e : m_entries)
+            if (e.widget == widget)
+                capture(e);
+    }
+
+    QSize size() const { return m_size; }
+
+    // Lays every control out for a new content size.
+    void apply(QSize size) {
+        if (size == m_size)
+            return;
+        m_size = size;
+        for (const Entry &e : std::as_const(m_entries)) {
+            if (!e.widget)
+                continue;
+            int x = e.left, w = e.width;
+            if ((e.edges & Qt::LeftEdge) && (e.edges & Qt::RightEdge))
+                w = size.width() - e.left - e.right;
+            else if (e.edges & Qt::RightEdge)
+                x = size.width() - e.right - e.width;
+            int y = e.top, h = e.height;
+            if ((e.edges & Qt::TopEdge) && (e.edges & Qt::BottomEdge))
+                h = size.height() - e.top - e.bottom;
+            else if (e.edges & Qt::BottomEdge)
+                y = size.height() - e.bottom - e.height;
+            e.widget->setGeometry(x, y, qMax(w, 0), qMax(h, 0));
+        }
+    }
+
+private:
+    struct Entry {
+        QPointer<QWidget> widget;
+        Qt::Edges edges;
+        int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
+    };
+
+    void capture(Entry &e) const {
+        const QRect g = e.widget->geometry();
+        e.left = g.x();
+        e.top = g.y();
+        e.width = g.width();
+        e.height = g.height();
+        e.right = m_size.width() - g.x() - g.width();
+        e.bottom = m_size.height() - g.y() - g.height();
+    }
+
+    QList<Entry> m_entries;
+    QSize m_size;
+};
+
+// ---------------------------------------------------------------------------
+// The single instance
+
+std::function<void()> Window1::showAboutBox;
+
+Window1 *Window1::instance() {
+    if (!g_window)
+        new Window1();
+    return g_window;
+}
+
+Window1 *Window1::existingInstance() { return g_window; }
+
+Window1::Window1() : QMainWindow(nullptr) {
+    // The controls' opening reaches the window through instance().
+    g_window = this;
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+    Event_Open();
+}
+
+Window1::~Window1() {
+    if (g_window == this)
+        g_window = nullptr;
+    delete m_locks;
+}
+
+int Window1::Width() const { return width(); }
+
+int Window1::Height() const {
+    const QWidget *bar = menuWidget();
+    int barHeight = 0;
+    if (bar && !bar->isHidden() && !(menuBar() && menuBar()->isNativeMenuBar())) {
+        barHeight = bar->heightForWidth(width());
+        if (barHeight <= 0)
+            barHeight = bar->sizeHint().height();
+    }
+    return height() - barHeight;
+}
+
+int Window1::Left() const { return geometry().x(); }
+int Window1::Top() const { return geometry().y(); }
+
+void Window1::setHeight(int height) {
+    resize(width(), height + (QMainWindow::height() - Height()));
+    m_locks->apply(QSize(Width(), Height()));
+}
+
+void Window1::setLeftTop(int left, int top) { setGeometry(left, top, width(), QMainWindow::height()); }
+
+// ---------------------------------------------------------------------------
+// Construction
+
+void Window1::Layout() {
+    MenuBar1 *bar = MenuBar1::instance();
+    setMenuBar(bar);
+    bar->setMainWindow(this);
+
+    setWindowTitle(QStringLiteral("Tessaly"));
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("contentArea"));
+    setCentralWidget(m_content);
+    m_content->installEventFilter(this);
+
+    resize(DesignWidth, DesignHeight);
+    const int barHeight = height() - Height();
+    resize(DesignWidth, DesignHeight + barHeight);
+    setMinimumSize(800, 600 + barHeight);
+    setMaximumSize(32000, 32000);
+    m_locks = new EdgeLocks(QSize(DesignWidth, DesignHeight));
+
+    // Many resizes in a row show the item again once, when they are over.
+    m_reloadTimer = new QTimer(this);
+    m_reloadTimer->setSingleShot(true);
+    m_reloadTimer->setInterval(0);
+    connect(m_reloadTimer, &QTimer::timeout, this, [this] {
+        if (ItemsList)
+            ItemsList->LoadCurrItem();
+    });
+}
+
+void Window1::setUpIconButton(myIconCanvas *button, const QImage &icon, const QImage &over,
+                              const QImage &disabled) {
+    button->icon = icon;
+    button->overIcon = over;
+    if (!disabled.isNull())
+        button->disabledIcon = disabled;
+    button->bgColor = bgColor;
+    button->bgImage = BkgFade();
+    button->parentWindowInterface = this;
+    button->showIcon(1);
+    button->lockIcon = false;
+}
+
+void Window1::CreateControls() {
+    QWidget *c = m_content;
+    const Qt::Edges topRight = Qt::TopEdge | Qt::RightEdge;
+
+    auto place = [this](QWidget *w, const char *name, int left, int top, int width, int height, Qt::Edges locks) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(left, top, width, height);
+        m_locks->lock(w, locks);
+    };
+    auto iconButton = [&](const char *name, int left, int top, const QImage &backdrop) {
+        auto *b = new myIconCanvas(c);
+        place(b, name, left, top, 95, 55, topRight);
+        b->currImage = backdrop;
+        return b;
+    };
+
+    // 1
+    ItemInformationPrinter = new QTextBrowser(c);
+    place(ItemInformationPrinter, "ItemInformationPrinter", 723, 619, 40, 23,
+          Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    ItemInformationPrinter->setOpenLinks(false);
+    ItemInformationPrinter->setVisible(false);
+
+    // 2
+    searchField = new QLineEdit(c);
+    place(searchField, "searchField", 20, 14, 494, 22, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
+    {
+        QPalette pal = searchField->palette();
+        pal.setColor(QPalette::Text, QColor(0x7B, 0x7B, 0x7B));
+        pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+        searchField->setPalette(pal);
+    }
+    searchField->setPlaceholderText(SearchCue);
+    searchField->setText(SearchCue);
+    searchField->setCursorPosition(0);
+    searchField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    connect(searchField, &QLineEdit::textChanged, this, [this] { searchField_TextChange(); });
+    searchField->installEventFilter(this);
+
+    // 3
+    ItemsList = new CustomListBox(c);
+    place(ItemsList, "ItemsList", 20, 81, 258, 549, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
+    ItemsList->setFont(designFont(QStringLiteral("Helvetica"), 14));
+    ItemsList->setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    // 4
+    imageCanvas = new PictureCanvas(c);
+    place(imageCanvas, "imageCanvas", 284, 81, 456, 549,
+          Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    imageCanvas->paintHandler = [this](PictureCanvas *canvas) { imageCanvas_Paint(canvas); };
+    imageCanvas->mouseDownHandler = [this](PictureCanvas *canvas, int x, int y, Qt::KeyboardModifiers m) {
+        imageCanvas_MouseDown(canvas, x, y, m);
+    };
+
+    // 5 to 10: the icon buttons, each given its pictures as it opens.
+    ShowTextButton = iconButton("ShowTextButton", 922, 4, show_text_icon());
+    setUpIconButton(ShowTextButton, hide_text_icon(), hide_text_over(), QImage());
+    connect(ShowTextButton, &myIconCanvas::mouseDown, this, &Window1::ShowTextButton_MouseDown);
+
+    PrintButton = iconButton("PrintButton", 624, 741, print_icon());
+    PrintButton->setEnabled(false);
+    PrintButton->setVisible(false);
+    setUpIconButton(PrintButton, print_icon(), print_over(), print_icon_grey());
+    connect(PrintButton, &myIconCanvas::mouseDown, this, &Window1::PrintButton_MouseDown);
+
+    FlipButton = iconButton("FlipButton", 826, 4, flip_image_icon());
+    setUpIconButton(FlipButton, flip_image_icon(), flip_image_over(), flip_image_icon());
+    connect(FlipButton, &myIconCanvas::mouseDown, this, &Window1::FlipButton_MouseDown);
+
+    NotesIcon = iconButton("NotesIcon", 730, 4, notes_icon());
+    setUpIconButton(NotesIcon, notes_icon(), notes_icon_over(), notes_icon_grey());
+    connect(NotesIcon, &myIconCanvas::mouseDown, this, &Window1::NotesIcon_MouseDown);
+
+    ClearSearchIcon = new myIconCanvas(c);
+    place(ClearSearchIcon, "ClearSearchIcon", 513, 14, 22, 22, topRight);
+    ClearSearchIcon->currImage = clear_search_light();
+    setUpIconButton(ClearSearchIcon, clear_search_light(), clear_search_dark(), clear_search_light());
+    connect(ClearSearchIcon, &myIconCanvas::mouseDown, this, &Window1::ClearSearchIcon_MouseDown);
+
+    QuizIcon = iconButton("QuizIcon", 634, 4, quiz_icon());
+    setUpIconButton(QuizIcon, quiz_icon(), quiz_over(), QImage());
+    connect(QuizIcon, &myIconCanvas::mouseDown, this, &Window1::QuizIcon_MouseDown);
+    // The quiz icon has no context menu of its own.
+    QuizIcon->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    // 11
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(UpdateCheck::AutomaticCheckDelayMs);
+    setTimerMode(Timer1, 0);
+    connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
+
+    // 12
+    collapseListButton = new QPushButton(QStringLiteral("Hide/Show All"), c);
+    place(collapseListButton, "collapseListButton", 64, 47, 164, 20, Qt::LeftEdge | Qt::TopEdge);
+    collapseListButton->setAutoDefault(false);
+    connect(collapseListButton, &QPushButton::clicked, this, &Window1::collapseListButton_Action);
+
+    // 13
+    ItemInformation = new QTextBrowser(c);
+    place(ItemInformation, "ItemInformation", 746, 81, 258, 549, Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    ItemInformation->setOpenLinks(false);
+
+    // 14
+    SearchButton = new QPushButton(QStringLiteral("Search"), c);
+    place(SearchButton, "SearchButton", 543, 15, 80, 20, topRight);
+    SearchButton->setAutoDefault(false);
+    connect(SearchButton, &QPushButton::clicked, this, &Window1::SearchButton_Action);
+
+    // 15
+    SearchFocusTimer = new QTimer(this);
+    SearchFocusTimer->setObjectName(QStringLiteral("SearchFocusTimer"));
+    SearchFocusTimer->setInterval(1000);
+    setTimerMode(SearchFocusTimer, 2);
+    connect(SearchFocusTimer, &QTimer::timeout, this, &Window1::SearchFocusTimer_Action);
+
+    // Keyboard order: the controls with the lower tab index first.
+    QWidget::setTabOrder(collapseListButton, ItemInformation);
+    QWidget::setTabOrder(ItemInformation, searchField);
+    QWidget::setTabOrder(searchField, ItemsList);
+    QWidget::setTabOrder(ItemsList, SearchButton);
+}
+
+// The Edit menu already acts on whichever text view has the focus, the two
+// page views included, so only the File commands are the window's own.
+void Window1::AddMenuHandlers() {
+    MenuBar1 *bar = MenuBar1::instance();
+    if (QAction *about = bar->item(QStringLiteral("FileAboutTessaly")))
+        connect(about, &QAction::triggered, this, [this] { _FileAboutTessaly_Action(); });
+    if (QAction *updates = bar->item(QStringLiteral("FileCheckForUpdates")))
+        connect(updates, &QAction::triggered, this, [this] { _FileCheckForUpdates_Action(); });
+}
+
+// ---------------------------------------------------------------------------
+// Set-up and layout
+
+void Window1::Setup(bool alreadyVisible) {
+    if (!alreadyVisible)
+        setVisible(false);
+    ItemsList->PopulateMe();
+    ItemsList->setExpanded(0, true);
+    ItemsList->setListIndex(0);
+    HandleResize();
+    setVisible(true);
+}
+
+void Window1::HandleResize() {
+    // Bring the locked controls up to date first, for a size changed while
+    // the window was hidden.
+    m_locks->apply(QSize(Width(), Height()));
+
+    const int W = Width();
+    const int Lw = ItemsList->width();
+    const QRect text = ItemInformation->geometry();
+    const QRect canvas = imageCanvas->geometry();
+    if (showText) {
+        ItemInformation->setGeometry(W - 20 - Lw, text.y(), Lw, text.height());
+        imageCanvas->setGeometry(20 + Lw + 6, canvas.y(), W - 2 * 20 - Lw - Lw - 2 * 6, canvas.height());
+        ItemInformation->setVisible(true);
+    } else {
+        // The page view stays, without width, just beyond the right edge.
+        ItemInformation->setGeometry(W + 10, text.y(), 0, text.height());
+        imageCanvas->setGeometry(20 + Lw + 6, canvas.y(), W - 2 * 20 - Lw - 6, canvas.height());
+    }
+    m_locks->recapture(ItemInformation);
+    m_locks->recapture(imageCanvas);
+    ItemsList->LoadCurrItem();
+}
+
+qint32 Window1::getBGHeight() { return Height(); }
+
+qint32 Window1::getBGTopOffset(qint32 top) { return -top; }
+
+// ---------------------------------------------------------------------------
+// Window events
+
+void Window1::Event_Open() {
+    App *app = App::instance();
+    if (app && !app->licenseID.isEmpty())
+        UsageStats::startUsageStats(app->myAppName);
+}
+
+void Window1::Event_Activate() { UpdateCheck::armAutomaticCheck(Timer1); }
+
+void Window1::Timer1_Action() {
+    if (App *app = App::instance())
+        app->debugLog(QStringLiteral("checking for new updates..."));
+    UpdateCheck::startAutomaticCheck();
+}
+
+void Window1::Event_Paint(QPainter &g) {
+    const QSize size = m_content->size();
+    if (m_background.size() != size) {
+        const QImage picture = BkgFade();
+        m_background = picture.isNull() ? QPixmap()
+                                        : QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio,
+                                                                            Qt::SmoothTransformation));
+    }
+    if (!m_background.isNull())
+        g.drawPixmap(0, 0, m_background);
+}
+
+void Window1::Event_Resized() {
+    m_reloadTimer->start();
+}
+
+void Window1::Event_Close() {
+    App *app = App::instance();
+    const QString licenseID = app ? app->licenseID : QString();
+    auto quit = [] {
+        if (App *a = App::instance())
+            a->requestQuit(0);
+        else
+            QCoreApplication::quit();
+    };
+    if (!licenseID.isEmpty())
+        UsageStats::finishUsageStats(licenseID, quit);
+    else
+        quit();
+}
+
+bool Window1::Event_KeyDown(int key) {
+    // Nothing is selected: there is no row to move from or to open.
+    const int index = ItemsList->ListIndex();
+    if (index < 0)
+        return false;
+    switch (key) {
+    case Qt::Key_Down:
+        if (index < ItemsList->ListCount() - 1)
+            ItemsList->setListIndex(index + 1);
+        break;
+    case Qt::Key_Up:
+        if (index > 0)
+            ItemsList->setListIndex(index - 1);
+        break;
+    case Qt::Key_Left:
+        if (ItemsList->Expanded(index))
+            ItemsList->setExpanded(index, false);
+        break;
+    case Qt::Key_Right:
+        if (!ItemsList->Expanded(index))
+            ItemsList->setExpanded(index, true);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void Window1::collapseListButton_Action() {
+    bool anyOpen = false;
+    for (int row = 0; row <= ItemsList->ListCount() - 1; ++row) {
+        if (ItemsList->RowTag(row).compare(FolderTag, Qt::CaseInsensitive) == 0 && ItemsList->Expanded(row))
+            anyOpen = true;
+    }
+    if (!anyOpen) {
+        ItemsList->setAllExpanded(true);
+    } else {
+        ItemsList->setAllExpanded(false);
+        ItemsList->scrollToTop();
+    }
+}
+
+bool Window1::_FileAboutTessaly_Action() {
+    if (showAboutBox)
+        showAboutBox();
+    return true;
+}
+
+bool Window1::_FileCheckForUpdates_Action() {
+    UpdateCheck::checkFromMenu();
+    return true;
+}
+
+void Window1::paintEvent(QPaintEvent *event) { QMainWindow::paintEvent(event); }
+
+void Window1::keyPressEvent(QKeyEvent *event) {
+    Event_KeyDown(event->key());
+    QMainWindow::keyPressEvent(event);
+}
+
+void Window1::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    const QSize size(Width(), Height());
+    if (size == m_locks->size())
+        return;
+    m_locks->apply(size);
+    Event_Resized();
+}
+
+void Window1::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMaximized())
+        Event_Resized(); // the maximize event shows the item again, like a resize
+}
+
+void Window1::closeEvent(QCloseEvent *event) {
+    event->accept();
+    if (m_closing)
+        return;
+    m_closing = true;
+    // The window goes at once; the usage record may take a while to send.
+    hide();
+    Event_Close();
+}
+
+bool Window1::event(QEvent *event) {
+    if (event->type() == QEvent::WindowActivate)
+        Event_Activate();
+    return QMainWindow::event(event);
+}
+
+bool Window1::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_content && event->type() == QEvent::Paint) {
+        QPainter g(m_content);
+        Event_Paint(g);
+        return true;
+    }
+    if (watched == searchField) {
+        if (event->type() == QEvent::FocusIn)
+            searchField_GotFocus();
+        else if (event->type() == QEvent::FocusOut)
+            searchField_LostFocus();
+        else if (event->type() == QEvent::KeyPress)
+            searchField_KeyDown(static_cast<QKeyEvent *>(event)->key());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title, QImage &graphics, bool drawBorder,
+                                    bool useBuffer, bool marginMode) {
+    if (App *app = App::instance())
+        app->debugLog(QStringLiteral("Draw Picture To Graphics:") + title);
+
+    const QSizeF logical = graphics.deviceIndependentSize();
+    const int W = int(logical.width());
+    const int H = int(logical.height());
+    if (W <= 0 || H <= 0)
+        return;
+
+    QImage buffer;
+    QImage *surface = &graphics;
+    if (useBuffer) {
+        buffer = QImage(graphics.size(), QImage::Format_ARGB32_Premultiplied);
+        buffer.setDevicePixelRatio(graphics.devicePixelRatio());
+        surface = &buffer;
+    }
+
+    {
+        QPainter g(surface);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        g.setRenderHint(QPainter::TextAntialiasing);
+        g.fillRect(QRect(0, 0, W, H), QColor(255, 255, 255));
+
+        const int B = int(H / 15.0);
+        const int T = title.trimmed().isEmpty() ? 10 : B;
+
+        if (!picture.isNull() && picture.width() > 0 && picture.height() > 0) {
+            App *app = App::instance();
+            const QImage shown = app && app->ShouldFlipImage() ? Utilities::FlipHorizontal(picture) : picture;
+            double A = double(H - T - B);
+            if (marginMode)
+                A -= H / 20.0;
+            const double R = double(shown.width()) / double(shown.height());
+            // No room left under the title band: no picture.
+            if (A > 0) {
+                double DW, DH;
+                if (W / A < R) {
+                    DW = marginMode ? W - W / 20.0 : double(W);
+                    DH = DW / R;
+                } else {
+                    DH = A;
+                    DW = A * R;
+                }
+                const double X = W / 2.0 - DW / 2.0;
+                const double Y = A / 2.0 - DH / 2.0 + T;
+                currChartX = int(X);
+                currChartY = int(Y);
+                currChartWidth = int(DW);
+                currChartHeight = int(DH);
+                g.drawImage(QRect(currChartX, currChartY, currChartWidth, currChartHeight), shown, shown.rect());
+            }
+        }
+
+        const QColor textColour(0x88, 0x88, 0x88);
+        g.setPen(textColour);
+        g.setFont(designFont(QStringLiteral("Helvetica"), 25, true));
+        {
+            const QFontMetricsF fm(g.font());
+            const int TW = int(fm.horizontalAdvance(title));
+            const int TH = title.isEmpty()
+                               ? 0
+                               : int(fm.boundingRect(QRectF(0, 0, W, INT_MAX), Qt::TextWordWrap, title).height());
+            const int TX = int(W / 2.0 - TW / 2.0);
+            const int TY = int(T / 2.0 + TH / 2.0);
+            if (!marginMode)
+                g.drawText(QPointF(TX, TY - fm.descent()), title);
+        }
+
+        g.setFont(designFont(QStringLiteral("Helvetica"), 12, true));
+        {
+            const QString copyright = Strings::translate(QStringLiteral("COPYRIGHT_LINE"));
+            const QFontMetricsF fm(g.font());
+            const int CH = int(fm.boundingRect(QRectF(0, 0, W, INT_MAX), Qt::TextWordWrap, copyright).height());
+            const int CY = H - B + CH + 15;
+            const int CX = int(W / 2.0 - fm.horizontalAdvance(copyright) / 2.0);
+            g.drawText(QPointF(CX, CY - fm.descent()), copyright);
+        }
+
+        if (drawBorder) {
+            g.setPen(QPen(QColor(0, 0, 0), 0));
+            g.setBrush(Qt::NoBrush);
+            g.drawRect(QRect(0, 0, W - 1, H - 1));
+        }
+    }
+
+    if (useBuffer) {
+        QPainter out(&graphics);
+        out.setCompositionMode(QPainter::CompositionMode_Source);
+        out.drawImage(QPoint(0, 0), buffer);
+    }
+}
+
+void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title, PictureCanvas *graphics,
+                                    bool drawBorder, bool useBuffer, bool marginMode) {
+    if (!graphics)
+        return;
+    const qreal ratio = graphics->devicePixelRatioF();
+    QImage surface(graphics->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (surface.isNull()) {
+        graphics->setImage(QImage());
+        return;
+    }
+    surface.setDevicePixelRatio(ratio);
+    surface.fill(Qt::white);
+    DrawPictureToGraphics(picture, title, surface, drawBorder, useBuffer, marginMode);
+    graphics->setImage(surface);
+}
+
+void Window1::imageCanvas_Paint(PictureCanvas *canvas) {
+    App *app = App::instance();
+    if (!app)
+        return;
+    app->debugLog(QStringLiteral("Paint"));
+    // The view is composed again only when the canvas's size has changed
+    // since it was composed; every change of what is shown composes it anew.
+    if (!app->currPicture.isNull() && canvas->image().deviceIndependentSize().toSize() != canvas->size())
+        DrawPictureToGraphics(app->currPicture, app->currTitle, canvas, true, true, false);
+}
+
+bool Window1::imageCanvas_MouseDown(PictureCanvas *canvas, int x, int y, Qt::KeyboardModifiers modifiers) {
+    App *app = App::instance();
+    if (!app || !app->myDBUtils)
+        return false;
+    if (app->currItemType.compare(QStringLiteral("charts"), Qt::CaseInsensitive) != 0)
+        return false;
+    const int row = ItemsList->ListIndex();
+    if (row < 0)
+        return false;
+    // A picture drawn with no size has no areas to hit.
+    if (currChartWidth <= 0 || currChartHeight <= 0)
+        return false;
+
+    const QString chartName = ItemsList->cell(row, 0);
+    QString target;
+    bool hit = false;
+    {
+        SqlStatement q = app->myDBUtils->txtDB.select(
+            QStringLiteral("select ctc.*, c.original_width, c.original_height from Charts c, ChartTapCoords ctc "
+                           "where ctc.chart_rowid = c.rowid and c.name like ? escape '\\'"),
+            {escapeLikePattern(chartName) + QLatin1Char('%')});
+        const bool frames = modifiers.testFlag(Qt::ShiftModifier);
+        while (q.isValid() && !q.atEnd()) {
+            const int left = q.integer(QStringLiteral("left"));
+            const int top = q.integer(QStringLiteral("top"));
+            const int originalWidth = q.integer(QStringLiteral("original_width"));
+            const int originalHeight = q.integer(QStringLiteral("original_height"));
+            const int width = q.integer(QStringLiteral("width"));
+            const int height = q.integer(QStringLiteral("height"));
+            // A chart stored without a size has nothing to scale its areas by.
+            if (originalWidth > 0 && originalHeight > 0) {
+                const double SX = double(currChartWidth) / originalWidth;
+                const double SY = double(currChartHeight) / originalHeight;
+                const int RX = int(left * SX + currChartX);
+                const int RY = int(top * SY + currChartY);
+                const int RW = int(width * SX);
+                const int RH = int(height * SY);
+                if (frames && canvas)
+                    canvas->addFrame(QRect(RX, RY, RW, RH));
+                if (RX < x && x < RX + RW && RY < y && y < RY + RH) {
+                    target = q.text(QStringLiteral("target_point_name"));
+                    hit = true;
+                    break;
+                }
+            }
+            q.next();
+        }
+    }
+    if (hit)
+        loadPointByName(target);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Showing an item
+
+namespace {
+
+// A file standing where the working folder belongs is removed; with
+// createFolder a missing folder is made.
+void checkWorkingFolder(bool createFolder) {
+    const QString folder = App::workingFolder();
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        Utilities::recursiveDelete(folder);
+    if (createFolder && !QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+}
+
+} // namespace
+
+void Window1::loadPoint(int id) {
+    App *app = App::instance();
+    if (!app)
+        return;
+    ListItem item;
+    item.myID = id;
+    // The picture first: it fills the item's name and type from the id.
+    app->currPicture = item.GetPicture();
+    app->currTitle = item.myName;
+    app->currItemType = item.ItemType;
+    DrawPictureToGraphics(app->currPicture, app->currTitle, imageCanvas, true, true, false);
+    app->currItemHTML = item.GetText();
+    checkWorkingFolder(false);
+    loadHTMLPage(ItemInformation, app->currItemHTML);
+}
+
+void Window1::loadChart(int id) {
+    App *app = App::instance();
+    if (!app)
+        return;
+    ListItem item;
+    item.myID = id;
+    app->currPicture = item.GetPicture();
+    app->currTitle = QString();
+    app->currItemType = item.ItemType;
+    DrawPictureToGraphics(app->currPicture, app->currTitle, imageCanvas, true, true, false);
+    app->currItemHTML = item.GetText();
+    checkWorkingFolder(false);
+    loadHTMLPage(ItemInformation, app->currItemHTML);
+}
+
+void Window1::loadChannel(const QString &name) {
+    App *app = App::instance();
+    if (!app)
+        return;
+    const QString overviewName = name + QStringLiteral(" All");
+    ListItem item;
+    item.myName = overviewName;
+    item.populateMyIDBasedOnMyName();
+    app->currPicture = item.GetPicture();
+    app->currTitle = QString();
+    app->currItemType = QStringLiteral("Channel");
+    DrawPictureToGraphics(app->currPicture, QString(), imageCanvas, true, true, false);
+    QString page = item.GetText();
+    page.replace(overviewName, name);
+    app->currItemHTML = page;
+    checkWorkingFolder(true);
+    loadHTMLPage(ItemInformation, app->currItemHTML);
+}
+
+void Window1::loadPointByName(const QString &name) {
+    App *app = App::instance();
+    if (!app || !app->myDBUtils)
+        return;
+    int id = -1;
+    {
+        SqlStatement q = app->myDBUtils->txtDB.select(
+            QStringLiteral("select rowid, * from PointInformation where point_name = ?"), {name});
+        if (!q.isValid() || q.atEnd())
+            return;
+        id = q.integer(QStringLiteral("rowid"));
+    }
+    loadPoint(id);
+}
+
+// ---------------------------------------------------------------------------
+// Search and the icon buttons' commands come with their own work; until then
+// they do nothing.
+
+void Window1::searchField_TextChange() {}
+void Window1::searchField_GotFocus() {}
+void Window1::searchField_LostFocus() {}
+bool Window1::searchField_KeyDown(int) { return false; }
+bool Window1::ShowTextButton_MouseDown(int, int) { return false; }
+bool Window1::FlipButton_MouseDown(int, int) { return false; }
+bool Window1::NotesIcon_MouseDown(int, int) { return false; }
+bool Window1::ClearSearchIcon_MouseDown(int, int) { return false; }
+bool Window1::QuizIcon_MouseDown(int, int) { return false; }
+void Window1::SearchButton_Action() {}
+void Window1::SearchFocusTimer_Action() {}
+void Window1::doSearch() {}
+
+// The print button is never shown or enabled, so printing is never asked for.
+bool Window1::PrintButton_MouseDown(int, int) { return false; }
+void Window1::DoPrinting() {}
