@@ -1,0 +1,366 @@
+#include "Figure.h"
+
+#include <QMutex>
+#include <QTransform>
+
+#include <cmath>
+#include <map>
+
+namespace cb {
+
+QPolygonF smoothCurve(const QList<QPointF> &pts, bool closed, int stepsPerSpan) {
+    QPolygonF out;
+    const int n = int(pts.size());
+    if (n < 3) {
+        for (const QPointF &p : pts)
+            out << p;
+        if (closed && n > 0)
+            out << pts.first();
+        return out;
+    }
+    auto at = [&](int i) -> QPointF {
+        if (closed)
+            return pts.at(((i % n) + n) % n);
+        if (i < 0)
+            return pts.first() * 2 - pts.at(1);
+        if (i >= n)
+            return pts.last() * 2 - pts.at(n - 2);
+        return pts.at(i);
+    };
+    const int spans = closed ? n : n - 1;
+    for (int i = 0; i < spans; ++i) {
+        const QPointF p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+        // Centripetal parametrisation keeps the curve from overshooting at
+        // tight corners such as the armpit or the webs of the fingers.
+        auto knot = [](QPointF a, QPointF b) { return std::pow(std::hypot(b.x() - a.x(), b.y() - a.y()), 0.5) + 1e-6; };
+        const double t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
+        for (int s = 0; s < stepsPerSpan; ++s) {
+            const double t = t1 + (t2 - t1) * s / stepsPerSpan;
+            const QPointF a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;
+            const QPointF a2 = (t2 - t) / (t2 - t1) * p1 + (t - t1) / (t2 - t1) * p2;
+            const QPointF a3 = (t3 - t) / (t3 - t2) * p2 + (t - t2) / (t3 - t2) * p3;
+            const QPointF b1 = (t2 - t) / (t2 - t0) * a1 + (t - t0) / (t2 - t0) * a2;
+            const QPointF b2 = (t3 - t) / (t3 - t1) * a2 + (t - t1) / (t3 - t1) * a3;
+            out << (t2 - t) / (t2 - t1) * b1 + (t - t1) / (t2 - t1) * b2;
+        }
+    }
+    out << (closed ? pts.first() : pts.last());
+    return out;
+}
+
+namespace {
+
+using Pts = QList<QPointF>;
+
+QPainterPath closedShape(const Pts &pts) {
+    QPainterPath path;
+    path.addPolygon(smoothCurve(pts, true));
+    path.closeSubpath();
+    return path;
+}
+
+void addLine(QPainterPath &path, const Pts &pts) {
+    const QPolygonF line = smoothCurve(pts, false);
+    path.moveTo(line.first());
+    for (int i = 1; i < line.size(); ++i)
+        path.lineTo(line.at(i));
+}
+
+void addEllipse(QPainterPath &path, QPointF centre, double rx, double ry) {
+    path.addEllipse(centre, rx, ry);
+}
+
+Pts mirrored(const Pts &pts) {
+    Pts out;
+    for (auto it = pts.rbegin(); it != pts.rend(); ++it)
+        out << QPointF(1000 - it->x(), it->y());
+    return out;
+}
+
+Pts flippedX(const Pts &pts) {
+    Pts out;
+    for (const QPointF &p : pts)
+        out << QPointF(1000 - p.x(), p.y());
+    return out;
+}
+
+// Both sides of a symmetric detail line.
+void addSymmetric(QPainterPath &path, const Pts &pts) {
+    addLine(path, pts);
+    addLine(path, flippedX(pts));
+}
+
+// The right half of the standing figure seen from the front or the back,
+// from the top of the head down to the crotch; the left half mirrors it.
+Pts halfOutline() {
+    return {
+        {500, 0},   {472, 4},   {453, 20},  {446, 45},  {446, 62},  {441, 60},  {438, 70},
+        {442, 86},  {450, 92},  {456, 104}, {466, 116}, {473, 128}, {472, 150}, {452, 164},
+        {420, 172}, {394, 178}, {376, 192}, {362, 222}, {350, 265}, {340, 310}, {331, 358},
+        {319, 400}, {306, 440}, {295, 470}, {287, 486}, {277, 502}, {268, 518}, {266, 530},
+        {273, 533}, {283, 522}, {284, 540}, {281, 556}, {288, 566}, {300, 565}, {310, 546},
+        {318, 520}, {324, 496}, {328, 478}, {346, 440}, {364, 400}, {377, 362}, {386, 320},
+        {396, 280}, {404, 244}, {410, 262}, {413, 300}, {418, 340}, {423, 390}, {418, 430},
+        {404, 470}, {395, 510}, {393, 550}, {398, 600}, {410, 660}, {421, 715}, {422, 752},
+        {420, 800}, {428, 870}, {438, 930}, {434, 958}, {428, 984}, {440, 999}, {470, 999},
+        {484, 990}, {478, 950}, {480, 900}, {486, 820}, {482, 760}, {480, 728}, {486, 680},
+        {494, 600}, {500, 553},
+    };
+}
+
+ViewFigure makeFront(bool back) {
+    ViewFigure f;
+    f.name = back ? "back" : "front";
+    f.caption = back ? "Back" : "Front";
+    Pts half = halfOutline();
+    Pts whole = half;
+    Pts other = mirrored(half);
+    other.removeFirst(); // the crotch point is shared
+    other.removeLast();  // and so is the top of the head
+    whole += other;
+    f.body << closedShape(whole);
+    f.extent = QRectF(250, -15, 500, 1030);
+    f.defaultZoom = 1.9;
+
+    QPainterPath &d = f.details;
+    if (!back) {
+        // hair
+        f.hair = closedShape({{500, -1}, {470, 4}, {452, 22}, {447, 44}, {452, 40}, {470, 22}, {500, 18},
+                              {530, 22}, {548, 40}, {553, 44}, {548, 22}, {530, 4}});
+        // face
+        addSymmetric(d, {{471, 45}, {480, 42}, {492, 45}});            // brow
+        addSymmetric(d, {{474, 55}, {482, 52}, {490, 55}});            // eye
+        addSymmetric(d, {{474, 55}, {482, 57}, {490, 55}});
+        addLine(d, {{497, 58}, {495, 76}, {500, 80}, {505, 76}});       // nose
+        addLine(d, {{488, 95}, {500, 97}, {512, 95}});                  // mouth
+        addSymmetric(d, {{462, 108}, {480, 119}, {500, 123}});          // jaw
+        addSymmetric(d, {{441, 67}, {444, 76}, {446, 84}});             // ear
+        // neck, collarbones and chest
+        addSymmetric(d, {{488, 172}, {470, 178}, {445, 176}, {420, 180}});
+        addSymmetric(d, {{420, 290}, {448, 300}, {480, 296}, {494, 284}});
+        addLine(d, {{500, 300}, {500, 330}, {500, 360}});
+        addSymmetric(d, {{416, 470}, {452, 505}, {488, 535}});          // groin
+        addSymmetric(d, {{446, 720}, {452, 712}, {460, 720}, {456, 738}, {447, 736}, {446, 720}}); // knee cap
+        addSymmetric(d, {{345, 362}, {362, 366}});                      // elbow crease
+        addSymmetric(d, {{300, 478}, {318, 484}});                      // wrist crease
+        addSymmetric(d, {{291, 540}, {297, 556}});                      // finger lines
+        addSymmetric(d, {{441, 942}, {452, 946}});                      // ankle
+        f.dots << QPointF(440, 265) << QPointF(560, 265);
+        addEllipse(d, QPointF(500, 430), 4, 5);                         // navel
+    } else {
+        f.hair = closedShape({{500, -1}, {470, 4}, {452, 22}, {446, 48}, {448, 80}, {462, 96}, {480, 102},
+                              {500, 104}, {520, 102}, {538, 96}, {552, 80}, {554, 48}, {548, 22}, {530, 4}});
+        addSymmetric(d, {{441, 67}, {444, 76}, {446, 84}});
+        addLine(d, {{500, 135}, {500, 250}, {500, 380}, {500, 505}});   // spine
+        for (int y = 150; y <= 500; y += 25)
+            d.addEllipse(QPointF(500, y), 2.2, 2.2);
+        addSymmetric(d, {{466, 198}, {440, 196}, {415, 200}, {440, 255}, {458, 290}, {466, 235}, {466, 198}}); // scapula
+        addSymmetric(d, {{425, 205}, {447, 205}, {466, 210}});        // scapular spine
+        addSymmetric(d, {{440, 490}, {470, 484}, {492, 494}});        // iliac crest area
+        addLine(d, {{500, 505}, {500, 552}});                         // cleft
+        addSymmetric(d, {{430, 565}, {460, 572}, {494, 566}});        // gluteal fold
+        addSymmetric(d, {{432, 727}, {452, 730}, {475, 726}});        // back of knee
+        addSymmetric(d, {{345, 356}, {358, 352}});                    // elbow
+        addSymmetric(d, {{438, 955}, {452, 975}});                    // heel
+    }
+    return f;
+}
+
+ViewFigure makeSide() {
+    ViewFigure f;
+    f.name = "side";
+    f.caption = "Right side";
+    f.extent = QRectF(330, -15, 570, 1030);
+    f.defaultZoom = 1.9;
+    f.body << closedShape({
+        {500, 0},   {532, 8},   {553, 28},  {562, 50},  {563, 56},  {572, 72},  {576, 77},  {566, 81},
+        {566, 88},  {570, 93},  {566, 99},  {567, 108}, {562, 119}, {546, 124}, {532, 128}, {529, 150},
+        {535, 175}, {550, 205}, {561, 240}, {566, 268}, {556, 292}, {550, 330}, {556, 380}, {561, 425},
+        {556, 470}, {540, 515}, {545, 555}, {547, 630}, {540, 700}, {541, 735}, {530, 790}, {520, 870},
+        {520, 940}, {534, 957}, {570, 975}, {598, 986}, {603, 998}, {540, 1000}, {480, 1000}, {466, 990},
+        {468, 960}, {476, 930}, {478, 880}, {470, 820}, {466, 775}, {472, 730}, {466, 680}, {454, 620},
+        {440, 570}, {434, 530}, {441, 485}, {458, 430}, {458, 380}, {448, 320}, {446, 260}, {452, 205},
+        {466, 160}, {470, 126}, {460, 112}, {447, 96},  {441, 70},  {445, 40},  {460, 18},
+    });
+    // The arm is raised forward so that the flank and its points stay in view.
+    f.body << closedShape({
+        {474, 186}, {500, 172}, {545, 170}, {620, 177}, {690, 181}, {760, 185}, {800, 186}, {834, 184},
+        {872, 190}, {890, 201}, {874, 212}, {832, 216}, {800, 214}, {760, 218}, {690, 224}, {620, 228},
+        {560, 234}, {518, 240}, {492, 228},
+    });
+    f.hair = closedShape({{500, -1}, {532, 8}, {552, 28}, {548, 32}, {528, 22}, {505, 22}, {486, 34}, {474, 58},
+                          {468, 86}, {455, 100}, {444, 84}, {441, 60}, {448, 32}, {466, 12}});
+    QPainterPath &d = f.details;
+    addLine(d, {{484, 56}, {478, 62}, {477, 74}, {483, 84}, {490, 78}}); // ear
+    addLine(d, {{540, 52}, {548, 50}, {555, 53}});                     // eye
+    addLine(d, {{536, 44}, {548, 42}, {558, 45}});                     // brow
+    addLine(d, {{490, 90}, {510, 110}, {540, 122}});                   // jaw
+    addLine(d, {{548, 190}, {528, 186}, {505, 188}});                  // collarbone
+    addLine(d, {{690, 186}, {694, 196}});                              // elbow
+    addLine(d, {{800, 190}, {802, 210}});                              // wrist
+    addLine(d, {{846, 200}, {880, 203}});                              // fingers
+    addLine(d, {{548, 718}, {556, 732}, {548, 748}});                  // knee cap
+    addLine(d, {{450, 560}, {480, 575}, {520, 580}});                  // hip crease
+    addEllipse(d, QPointF(500, 948), 8, 7);                            // outer ankle bone
+    addLine(d, {{582, 985}, {585, 996}});                              // toes
+    f.dots << QPointF(565, 266);
+    return f;
+}
+
+ViewFigure makeHeadSide() {
+    ViewFigure f;
+    f.name = "head-side";
+    f.caption = "Head, right side";
+    f.extent = QRectF(120, 40, 760, 960);
+    f.defaultZoom = 1.0;
+    f.body << closedShape({
+        {470, 80},  {565, 92},  {650, 140}, {700, 215}, {720, 285}, {714, 318}, {738, 378}, {780, 430},
+        {790, 446}, {776, 465}, {738, 470}, {746, 496}, {749, 518}, {728, 534}, {742, 552}, {738, 575},
+        {716, 592}, {728, 628}, {716, 668}, {680, 690}, {620, 700}, {588, 728}, {590, 820}, {612, 900},
+        {690, 960}, {760, 1000}, {250, 1000}, {300, 950}, {340, 880}, {345, 790}, {330, 710}, {262, 640},
+        {226, 540}, {214, 420}, {236, 260}, {316, 146},
+    });
+    f.hair = closedShape({{470, 78}, {565, 90}, {650, 138}, {684, 186}, {660, 192}, {600, 200}, {560, 230},
+                          {545, 290}, {520, 350}, {500, 400}, {470, 430}, {446, 392}, {420, 380}, {360, 420},
+                          {300, 560}, {262, 640}, {226, 540}, {214, 420}, {236, 260}, {316, 144}});
+    QPainterPath &d = f.details;
+    // ear
+    addLine(d, {{452, 400}, {420, 392}, {400, 420}, {398, 470}, {410, 515}, {440, 548}, {462, 540}, {470, 505},
+                {478, 470}, {476, 430}, {464, 404}});
+    addLine(d, {{448, 430}, {430, 428}, {424, 456}, {440, 470}, {450, 500}});
+    // eye and brow
+    addLine(d, {{628, 352}, {652, 340}, {676, 348}, {688, 356}});
+    addLine(d, {{630, 354}, {654, 364}, {686, 358}});
+    addLine(d, {{610, 318}, {650, 300}, {700, 306}});
+    // nose wing, mouth, jaw
+    addLine(d, {{736, 452}, {722, 446}, {716, 430}, {732, 418}});
+    addLine(d, {{690, 535}, {712, 534}, {730, 533}});
+    addLine(d, {{470, 560}, {498, 620}, {540, 664}, {600, 690}});
+    addLine(d, {{560, 440}, {620, 460}, {680, 470}});                 // cheekbone
+    // neck muscle and collarbone hint
+    addLine(d, {{470, 600}, {520, 720}, {580, 860}, {620, 920}});
+    addLine(d, {{560, 930}, {640, 950}, {720, 985}});
+    addLine(d, {{610, 740}, {596, 750}});                              // throat
+    return f;
+}
+
+Pts handPalmOutline() {
+    return {
+        {380, 1000}, {350, 900}, {330, 780}, {318, 650}, {300, 560}, {292, 450}, {298, 360}, {318, 330},
+        {340, 330}, {356, 360}, {364, 460}, {374, 520}, {380, 430}, {384, 300}, {392, 200}, {420, 178},
+        {446, 196}, {456, 300}, {462, 440}, {470, 500}, {472, 330}, {474, 180}, {482, 138}, {505, 124},
+        {530, 138}, {540, 180}, {544, 330}, {550, 500}, {556, 420}, {562, 280}, {570, 212}, {594, 192},
+        {618, 208}, {628, 280}, {632, 420}, {634, 560}, {654, 596}, {700, 548}, {738, 488}, {768, 462},
+        {794, 478}, {800, 510}, {782, 590}, {748, 680}, {712, 770}, {668, 860}, {630, 920}, {620, 1000},
+    };
+}
+
+ViewFigure makeHand(bool back) {
+    ViewFigure f;
+    f.name = back ? "hand-back" : "hand";
+    f.caption = back ? "Right hand, back" : "Right hand, palm";
+    f.extent = QRectF(220, 90, 620, 910);
+    f.defaultZoom = 1.0;
+    Pts outline = handPalmOutline();
+    QPainterPath d;
+    if (!back) {
+        f.body << closedShape(outline);
+        addLine(d, {{320, 640}, {400, 620}, {480, 630}, {560, 600}});      // heart line
+        addLine(d, {{330, 700}, {420, 680}, {520, 670}, {610, 620}});      // head line
+        addLine(d, {{620, 640}, {580, 720}, {570, 820}, {590, 930}});      // thenar crease
+        for (auto [x, y1, y2] : {std::tuple{330, 470, 400}, {420, 420, 300}, {505, 400, 270}, {594, 420, 300}}) {
+            addLine(d, {{x - 26.0, double(y1)}, {x + 26.0, double(y1)}});
+            addLine(d, {{x - 22.0, double(y2)}, {x + 22.0, double(y2)}});
+        }
+        addLine(d, {{730, 560}, {756, 548}});                              // thumb joint
+        addLine(d, {{380, 955}, {500, 965}, {620, 955}});                  // wrist creases
+        addLine(d, {{372, 985}, {500, 992}, {624, 985}});
+    } else {
+        f.body << closedShape(flippedX(outline));
+        for (double x : {670.0, 580.0, 495.0, 406.0}) {
+            addLine(d, {{x - 18, 545}, {x, 530}, {x + 18, 545}});          // knuckles
+            addLine(d, {{x - 3, 600}, {x + 5, 720}, {x + 20, 880}});       // tendons
+        }
+        auto nail = [&](double x, double y) {
+            QPainterPath n;
+            n.addRoundedRect(QRectF(x - 17, y, 34, 44), 12, 12);
+            d.addPath(n);
+        };
+        nail(670, 344);
+        nail(580, 200);
+        nail(495, 150);
+        nail(406, 206);
+        d.addEllipse(QPointF(1000 - 776, 490), 18, 24);
+        for (double x : {670.0, 580.0, 495.0, 406.0})
+            addLine(d, {{x - 20, x == 495.0 ? 290.0 : 330.0}, {x + 20, x == 495.0 ? 290.0 : 330.0}});
+        addLine(d, {{380, 960}, {500, 966}, {620, 960}});
+    }
+    f.details = d;
+    return f;
+}
+
+Pts footLateralOutline() {
+    return {
+        {330, 0},   {322, 200}, {312, 380}, {300, 500}, {272, 600}, {248, 700}, {246, 790}, {290, 850},
+        {420, 862}, {560, 862}, {700, 860}, {800, 858}, {870, 846}, {906, 826}, {904, 800}, {876, 786},
+        {800, 760}, {700, 716}, {600, 650}, {530, 570}, {505, 480}, {494, 300}, {488, 0},
+    };
+}
+
+ViewFigure makeFoot(bool medial) {
+    ViewFigure f;
+    f.name = medial ? "foot-medial" : "foot-side";
+    f.caption = medial ? "Right foot, inner side" : "Right foot, outer side";
+    f.extent = QRectF(180, 0, 780, 900);
+    f.defaultZoom = 1.0;
+    QPainterPath d;
+    if (!medial) {
+        f.body << closedShape(footLateralOutline());
+        d.addEllipse(QPointF(430, 560), 34, 38);                         // outer ankle bone
+        addLine(d, {{300, 770}, {360, 800}, {420, 812}});                // heel pad
+        addLine(d, {{640, 812}, {700, 818}, {780, 826}});                // edge of the sole
+        addLine(d, {{820, 790}, {826, 820}, {822, 846}});                // little toe
+        addLine(d, {{866, 794}, {880, 808}, {874, 822}});                // nail
+        addLine(d, {{570, 700}, {600, 760}, {640, 812}});                // fifth metatarsal base
+    } else {
+        Pts outline = flippedX(footLateralOutline());
+        // the inner side shows the arch
+        for (QPointF &p : outline) {
+            if (p.y() > 850 && p.x() > 350 && p.x() < 620)
+                p.setY(p.y() - 36 * std::sin((620 - p.x()) / 270.0 * M_PI));
+        }
+        f.body << closedShape(outline);
+        d.addEllipse(QPointF(560, 530), 36, 40);                          // inner ankle bone
+        addLine(d, {{420, 770}, {470, 790}, {540, 800}, {620, 820}});    // arch
+        addLine(d, {{200, 800}, {214, 784}, {226, 770}});                // big toe joint line
+        addLine(d, {{120, 800}, {130, 790}, {150, 786}});
+        QPainterPath nail;
+        nail.addRoundedRect(QRectF(100, 788, 40, 22), 8, 8);
+        d.addPath(nail);
+        addLine(d, {{430, 690}, {440, 705}});                             // navicular
+    }
+    f.details = d;
+    return f;
+}
+
+} // namespace
+
+const ViewFigure *viewFigure(const QString &view) {
+    static QMutex mutex;
+    static std::map<QString, ViewFigure> figures;
+    QMutexLocker lock(&mutex);
+    if (figures.empty()) {
+        figures["front"] = makeFront(false);
+        figures["back"] = makeFront(true);
+        figures["side"] = makeSide();
+        figures["head-side"] = makeHeadSide();
+        figures["hand"] = makeHand(false);
+        figures["hand-back"] = makeHand(true);
+        figures["foot-side"] = makeFoot(false);
+        figures["foot-medial"] = makeFoot(true);
+    }
+    auto it = figures.find(view);
+    return it == figures.end() ? nullptr : &it->second;
+}
+
+} // namespace cb

@@ -1,0 +1,32 @@
+// The schematic body figures on which pathways and points are drawn. Every
+// view lives in a normalized 1000 x 1000 box (see resources/content/FORMAT.md).
+#pragma once
+
+#include <QList>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+
+namespace cb {
+
+struct ViewFigure {
+    QString name;
+    QString caption;         // shown in the corner of a picture, e.g. "Right side"
+    QList<QPainterPath> body; // filled skin shapes, drawn in order with outline
+    QPainterPath hair;        // filled in a darker tone, no outline
+    QPainterPath details;     // thin lines: face, creases, bones
+    QList<QPointF> dots;      // small marks: nipples, navel
+    QRectF extent;            // the part of the box that the figure fills
+    double defaultZoom = 1.0; // zoom of a single point's picture
+};
+
+// The figure of a view; nullptr for an unknown view. The figures are built
+// on first use under a lock and never change afterwards.
+const ViewFigure *viewFigure(const QString &view);
+
+// A smooth curve through the points (centripetal Catmull-Rom), as a dense
+// polyline. closed joins the end to the start.
+QPolygonF smoothCurve(const QList<QPointF> &points, bool closed, int stepsPerSpan = 12);
+
+} // namespace cb

@@ -1,0 +1,622 @@
+#include "Pictures.h"
+
+#include "Figure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+
+namespace cb {
+
+namespace {
+
+const QColor background(0xFA, 0xF8, 0xF3);
+const QColor skin(0xF3, 0xE4, 0xD5);
+const QColor skinEdge(0x9E, 0x87, 0x74);
+const QColor hairTone(0xDD, 0xCC, 0xBB);
+const QColor detailTone(0xBF, 0xA9, 0x97);
+const QColor captionTone(0x8A, 0x80, 0x76);
+const QColor ink(0x33, 0x33, 0x33);
+const QColor marker(0xD2, 0x3F, 0x2F);
+const QColor extraColour(0x1F, 0x7A, 0x80);
+
+const int PointWidth = 600;
+const int PointHeight = 720;
+
+QFont uiFont(double pixelSize, bool bold = false, bool condensed = false) {
+    QFont font(condensed ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+double length(QPointF v) { return std::hypot(v.x(), v.y()); }
+
+// Finds free places for labels: each new label avoids the ones already
+// placed and the marks that were registered as taken.
+class LabelPlacer {
+public:
+    explicit LabelPlacer(QRectF bounds) : m_bounds(bounds) {}
+    void take(const QRectF &r) { m_taken << r; }
+    QRectF place(QPointF anchor, QSizeF size, const QList<QPointF> &directions, double distance) {
+        QRectF fallback;
+        for (double d : {distance, distance * 1.7, distance * 2.6}) {
+            for (QPointF dir : directions) {
+                const double len = length(dir);
+                if (len < 1e-9)
+                    continue;
+                dir /= len;
+                // the box's nearest point lies `d` away from the anchor in dir
+                const QPointF centre = anchor + dir * d
+                                       + QPointF(dir.x() * size.width() / 2, dir.y() * size.height() / 2);
+                QRectF r(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
+                if (fallback.isNull())
+                    fallback = r;
+                if (!m_bounds.contains(r))
+                    continue;
+                bool free = true;
+                for (const QRectF &t : m_taken)
+                    free = free && !t.intersects(r);
+                if (free) {
+                    m_taken << r;
+                    return r;
+                }
+            }
+        }
+        // keep it inside the picture even when it has to overlap
+        fallback.moveLeft(std::clamp(fallback.left(), m_bounds.left(), m_bounds.right() - fallback.width()));
+        fallback.moveTop(std::clamp(fallback.top(), m_bounds.top(), m_bounds.bottom() - fallback.height()));
+        m_taken << fallback;
+        return fallback;
+    }
+
+private:
+    QRectF m_bounds;
+    QList<QRectF> m_taken;
+};
+
+// Maps the window `crop` of a view's box onto `target` (aspect kept, centred).
+QTransform cropTransform(const QRectF &crop, const QRectF &target) {
+    const double scale = std::min(target.width() / crop.width(), target.height() / crop.height());
+    const QPointF offset = target.center() - crop.center() * scale;
+    return QTransform(scale, 0, 0, scale, offset.x(), offset.y());
+}
+
+// A window of the given size (in box units) around a centre, kept inside
+// the view's extent where it fits.
+QRectF windowAround(QPointF centre, QSizeF size, const QRectF &extent) {
+    QRectF r(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
+    const QRectF e = extent.adjusted(-20, -20, 20, 20);
+    if (r.width() < e.width())
+        r.moveLeft(std::clamp(r.left(), e.left(), e.right() - r.width()));
+    else
+        r.moveCenter(QPointF(e.center().x(), r.center().y()));
+    if (r.height() < e.height())
+        r.moveTop(std::clamp(r.top(), e.top(), e.bottom() - r.height()));
+    else
+        r.moveCenter(QPointF(r.center().x(), e.center().y()));
+    return r;
+}
+
+// The window of the box that fits an area of the given aspect, grown to the aspect.
+QRectF fitAspect(QRectF r, double aspect) {
+    if (r.width() / r.height() < aspect) {
+        const double w = r.height() * aspect;
+        r.adjust(-(w - r.width()) / 2, 0, (w - r.width()) / 2, 0);
+    } else {
+        const double h = r.width() / aspect;
+        r.adjust(0, -(h - r.height()) / 2, 0, (h - r.height()) / 2);
+    }
+    return r;
+}
+
+void drawFigure(QPainter &p, const ViewFigure &figure, const QTransform &t, double weight = 1.0) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const QPainterPath &shape : figure.body) {
+        const QPainterPath mapped = t.map(shape);
+        p.setPen(Qt::NoPen);
+        p.setBrush(skin);
+        p.drawPath(mapped);
+        p.setPen(QPen(skinEdge, 1.8 * weight, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(mapped);
+    }
+    if (!figure.hair.isEmpty()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(hairTone);
+        p.drawPath(t.map(figure.hair));
+        p.setPen(QPen(skinEdge, 1.8 * weight, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        // redraw the outline over the hair so that the head keeps its edge
+        p.drawPath(t.map(figure.body.first()));
+        for (int i = 1; i < figure.body.size(); ++i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(skin);
+            p.drawPath(t.map(figure.body.at(i)));
+            p.setPen(QPen(skinEdge, 1.8 * weight, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(t.map(figure.body.at(i)));
+        }
+    }
+    p.setPen(QPen(detailTone, 1.2 * weight, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(t.map(figure.details));
+    p.setPen(Qt::NoPen);
+    p.setBrush(detailTone);
+    for (const QPointF &dot : figure.dots)
+        p.drawEllipse(t.map(dot), 2.6 * weight, 2.6 * weight);
+    p.restore();
+}
+
+void drawCurve(QPainter &p, const QPolygonF &curve, const QTransform &t, const QColor &colour, double width) {
+    if (curve.size() < 2)
+        return;
+    p.save();
+    QColor c = colour;
+    c.setAlphaF(0.85);
+    p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(t.map(curve));
+    p.restore();
+}
+
+void drawSmallPoint(QPainter &p, QPointF at, const QColor &colour, double r = 4.2) {
+    p.setPen(QPen(colour, 2.0));
+    p.setBrush(Qt::white);
+    p.drawEllipse(at, r, r);
+}
+
+void drawMarker(QPainter &p, QPointF at) {
+    QRadialGradient halo(at, 22);
+    QColor glow = marker;
+    glow.setAlpha(90);
+    halo.setColorAt(0, glow);
+    glow.setAlpha(0);
+    halo.setColorAt(1, glow);
+    p.setPen(Qt::NoPen);
+    p.setBrush(halo);
+    p.drawEllipse(at, 22, 22);
+    p.setPen(QPen(Qt::white, 2.5));
+    p.setBrush(marker);
+    p.drawEllipse(at, 7.5, 7.5);
+    p.setPen(QPen(marker.darker(140), 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(at, 9.2, 9.2);
+}
+
+// The callout of the pictured point: its name and its English name in a
+// box beside the point, joined to it by a leader line.
+void drawCallout(QPainter &p, LabelPlacer &placer, QPointF at, QPointF outward, const QString &name,
+                 const QString &english, const QColor &accent) {
+    const QFont nameFont = uiFont(21, true);
+    const QFont subFont = uiFont(15);
+    QFont italic = subFont;
+    italic.setItalic(true);
+    const QFontMetricsF nm(nameFont), sm(italic);
+    const double pad = 9;
+    const double w = std::max(nm.horizontalAdvance(name), english.isEmpty() ? 0.0 : sm.horizontalAdvance(english)) + 2 * pad + 6;
+    const double h = nm.height() + (english.isEmpty() ? 0 : sm.height() + 2) + 2 * pad - 2;
+    const QPointF side(outward.x() >= 0 ? 1 : -1, 0);
+    const QList<QPointF> directions{side + QPointF(0, -0.35), side + QPointF(0, 0.35), side, QPointF(side.x(), -1),
+                                    QPointF(side.x(), 1), -side, QPointF(0, -1), QPointF(0, 1),
+                                    QPointF(-side.x(), -1), QPointF(-side.x(), 1)};
+    const QRectF box = placer.place(at, QSizeF(w, h), directions, 34);
+
+    // leader from the marker to the nearest point of the box
+    const QPointF nearest(std::clamp(at.x(), box.left(), box.right()), std::clamp(at.y(), box.top(), box.bottom()));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPointF dir = nearest - at;
+    if (length(dir) > 12) {
+        const QPointF start = at + dir / length(dir) * 10;
+        p.setPen(QPen(ink, 1.4));
+        p.drawLine(start, nearest);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 28));
+    p.drawRoundedRect(box.translated(1.5, 2), 7, 7);
+    p.setPen(QPen(accent, 1.6));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(box, 7, 7);
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawRoundedRect(QRectF(box.left() + 4, box.top() + 6, 4, box.height() - 12), 2, 2);
+    p.setPen(ink);
+    p.setFont(nameFont);
+    p.drawText(QPointF(box.left() + pad + 6, box.top() + pad - 1 + nm.ascent()), name);
+    if (!english.isEmpty()) {
+        p.setPen(captionTone.darker(130));
+        p.setFont(italic);
+        p.drawText(QPointF(box.left() + pad + 6, box.top() + pad + nm.height() + 1 + sm.ascent()), english);
+    }
+    p.restore();
+}
+
+void drawCaption(QPainter &p, const QRectF &area, const QString &text, Qt::Alignment align = Qt::AlignLeft) {
+    p.save();
+    p.setPen(captionTone);
+    QFont f = uiFont(14, true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    p.setFont(f);
+    p.drawText(area, int(align | Qt::AlignTop), text.toUpper());
+    p.restore();
+}
+
+void paintBackground(QPainter &p, const QRect &r) {
+    p.fillRect(r, background);
+}
+
+// The small picture of the whole figure that shows where the enlarged
+// window lies.
+void drawLocator(QPainter &p, const ViewFigure &figure, const QRectF &box, const QRectF &window,
+                 const QList<QPolygonF> &curves, const QColor &colour, QPointF point) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xD8, 0xD0, 0xC6), 1));
+    p.setBrush(QColor(255, 255, 255, 235));
+    p.drawRoundedRect(box, 8, 8);
+    const QTransform t = cropTransform(figure.extent, box.adjusted(8, 8, -8, -8));
+    drawFigure(p, figure, t, 0.55);
+    for (const QPolygonF &c : curves)
+        drawCurve(p, c, t, colour, 1.6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(marker);
+    p.drawEllipse(t.map(point), 2.8, 2.8);
+    p.setClipRect(box.adjusted(1, 1, -1, -1));
+    p.setPen(QPen(marker, 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(t.mapRect(window));
+    p.restore();
+}
+
+struct Scene {
+    QString view;
+    QColor colour;
+    QList<QPolygonF> curves;                  // pathway curves in the view
+    QList<std::pair<int, QPointF>> points;    // channel points in the view
+};
+
+Scene sceneFor(const ChannelLayout &layout, const QString &view) {
+    Scene scene;
+    scene.view = view;
+    scene.colour = layout.colour;
+    for (const SegmentLayout &segment : layout.segments) {
+        if (segment.view != view)
+            continue;
+        scene.curves << segment.curve;
+        for (const auto &[number, pos] : segment.points)
+            scene.points << std::pair{number, pos};
+    }
+    return scene;
+}
+
+QPointF outwardAt(const ViewFigure &figure, QPointF pos) {
+    const QPointF c = figure.extent.center();
+    QPointF d = pos - c;
+    if (std::abs(d.x()) < 8)
+        d.setX(figure.name == "side" || figure.name == "head-side" ? 1 : -1);
+    return QPointF(d.x() > 0 ? 1 : -1, 0);
+}
+
+// One pictured point: the enlarged part of the figure around it, the
+// pathway, the point's callout and a locator when enlarged.
+QImage renderSinglePoint(const Scene &scene, QPointF pos, double zoomOverride, const QString &name,
+                         const QString &english) {
+    const ViewFigure *figure = viewFigure(scene.view);
+    QImage image(PointWidth, PointHeight, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRect full(0, 0, PointWidth, PointHeight);
+    paintBackground(p, full);
+
+    const QRectF area(0, 0, PointWidth, PointHeight);
+    const double fit = std::min(area.width() / figure->extent.width(), area.height() / figure->extent.height());
+    const double zoom = zoomOverride > 0 ? zoomOverride : figure->defaultZoom;
+    const double scale = fit * zoom;
+    const QRectF window = windowAround(pos, QSizeF(area.width() / scale, area.height() / scale), figure->extent);
+    const QTransform t = cropTransform(window, area);
+
+    drawFigure(p, *figure, t, std::clamp(zoom * 0.8, 1.0, 1.4));
+    for (const QPolygonF &curve : scene.curves)
+        drawCurve(p, curve, t, scene.colour, 4.0);
+    const QPointF at = t.map(pos);
+    LabelPlacer placer(QRectF(10, 34, PointWidth - 20, PointHeight - 44));
+    // the locator sits in a lower corner away from the point
+    QRectF locator;
+    if (zoom > 1.05) {
+        const double lw = 104, lh = 150;
+        locator = at.x() < PointWidth / 2.0 ? QRectF(PointWidth - lw - 12, PointHeight - lh - 12, lw, lh)
+                                            : QRectF(12, PointHeight - lh - 12, lw, lh);
+        placer.take(locator.adjusted(-4, -4, 4, 4));
+    }
+    placer.take(QRectF(0, 0, 260, 30)); // caption
+    for (const auto &[number, ppos] : scene.points) {
+        const QPointF q = t.map(ppos);
+        placer.take(QRectF(q.x() - 6, q.y() - 6, 12, 12));
+        if (length(q - at) > 1)
+            drawSmallPoint(p, q, scene.colour);
+    }
+    drawMarker(p, at);
+    drawCallout(p, placer, at, outwardAt(*figure, pos), name, english, scene.colour.isValid() ? scene.colour : extraColour);
+    if (!locator.isNull())
+        drawLocator(p, *figure, locator, window, scene.curves, scene.colour, pos);
+    drawCaption(p, QRectF(14, 10, 400, 24), figure->caption);
+    return image;
+}
+
+// Numbers beside the points of a panel.
+void drawNumbers(QPainter &p, LabelPlacer &placer, const QList<std::tuple<QString, QPointF, QPointF>> &labels,
+                 const QColor &colour, double size) {
+    p.save();
+    const QFont font = uiFont(size, true, true);
+    const QFontMetricsF fm(font);
+    p.setFont(font);
+    for (const auto &[text, at, outward] : labels) {
+        const QSizeF s(fm.horizontalAdvance(text) + 4, fm.height() - 2);
+        const QList<QPointF> dirs{outward, outward + QPointF(0, -0.8), outward + QPointF(0, 0.8), QPointF(0, -1),
+                                  QPointF(0, 1), -outward, -outward + QPointF(0, -0.8), -outward + QPointF(0, 0.8)};
+        const QRectF r = placer.place(at, s, dirs, 5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 190));
+        p.drawRoundedRect(r.adjusted(-1, 0, 1, 0), 3, 3);
+        p.setPen(colour.darker(125));
+        p.drawText(r, Qt::AlignCenter, text);
+    }
+    p.restore();
+}
+
+struct Panel {
+    QString view;
+    QList<QPolygonF> curves;
+    QList<std::pair<QString, QPointF>> points; // label and position in the box
+};
+
+// Draws panels side by side (or in a grid) under a heading.
+QImage renderPanels(const QString &heading, const QString &subheading, const QList<Panel> &panels,
+                    const QColor &colour) {
+    const int n = int(panels.size());
+    int cols = n <= 1 ? 1 : (n <= 4 ? 2 : 3);
+    int rows = (n + cols - 1) / cols;
+    const int panelW = n == 1 ? 600 : 450;
+    const int panelH = n <= 2 ? 700 : (rows == 2 ? 520 : 440);
+    const int headH = 64;
+    const int width = cols * panelW;
+    const int height = headH + rows * panelH;
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paintBackground(p, image.rect());
+
+    p.setPen(colour.darker(115));
+    p.setFont(uiFont(27, true));
+    p.drawText(QRectF(20, 8, width - 40, 36), Qt::AlignLeft | Qt::AlignVCenter, heading);
+    p.setPen(captionTone);
+    p.setFont(uiFont(15));
+    p.drawText(QRectF(20, 40, width - 40, 20), Qt::AlignLeft | Qt::AlignVCenter, subheading);
+    p.setPen(QPen(colour, 2));
+    p.drawLine(QPointF(20, headH - 2), QPointF(width - 20, headH - 2));
+
+    for (int i = 0; i < n; ++i) {
+        const Panel &panel = panels.at(i);
+        const ViewFigure *figure = viewFigure(panel.view);
+        // rows that are not full are centred
+        const int row = i / cols;
+        const int inRow = std::min(cols, n - row * cols);
+        const double x0 = (width - inRow * panelW) / 2.0 + (i % cols) * panelW;
+        const QRectF area(x0, headH + row * panelH, panelW, panelH);
+        const QRectF inner = area.adjusted(8, 30, -8, -8);
+
+        // enlarge onto the points, but never so far that the body part is lost
+        QRectF bounds;
+        for (const auto &pt : panel.points)
+            bounds = bounds.isNull() ? QRectF(pt.second, QSizeF(1, 1)) : bounds.united(QRectF(pt.second, QSizeF(1, 1)));
+        for (const QPolygonF &c : panel.curves)
+            bounds = bounds.united(c.boundingRect());
+        const double minSide = figure->extent.height() > 900 ? 330 : 420;
+        bounds = bounds.adjusted(-60, -60, 60, 60);
+        if (bounds.width() < minSide)
+            bounds.adjust(-(minSide - bounds.width()) / 2, 0, (minSide - bounds.width()) / 2, 0);
+        if (bounds.height() < minSide)
+            bounds.adjust(0, -(minSide - bounds.height()) / 2, 0, (minSide - bounds.height()) / 2);
+        bounds = fitAspect(bounds, inner.width() / inner.height());
+        if (bounds.width() > figure->extent.width() * 1.05 && bounds.height() > figure->extent.height() * 1.02)
+            bounds = fitAspect(figure->extent, inner.width() / inner.height());
+        else
+            bounds = windowAround(bounds.center(), bounds.size(), figure->extent);
+        const QTransform t = cropTransform(bounds, inner);
+
+        p.save();
+        p.setClipRect(area.adjusted(2, 26, -2, -2));
+        drawFigure(p, *figure, t, 1.0);
+        for (const QPolygonF &c : panel.curves)
+            drawCurve(p, c, t, colour, 3.6);
+        LabelPlacer placer(area.adjusted(4, 28, -4, -4));
+        QList<std::tuple<QString, QPointF, QPointF>> labels;
+        for (const auto &[text, pos] : panel.points) {
+            const QPointF q = t.map(pos);
+            placer.take(QRectF(q.x() - 5, q.y() - 5, 10, 10));
+        }
+        for (const auto &[text, pos] : panel.points) {
+            drawSmallPoint(p, t.map(pos), colour, 4.6);
+            labels << std::tuple{text, t.map(pos), outwardAt(*figure, pos)};
+        }
+        drawNumbers(p, placer, labels, colour, panels.size() > 4 ? 13 : 15);
+        p.restore();
+        drawCaption(p, QRectF(area.left() + 14, area.top() + 6, panelW - 28, 22), figure->caption);
+        if (i % cols != 0) {
+            p.setPen(QPen(QColor(0xE2, 0xDA, 0xD0), 1));
+            p.drawLine(QPointF(area.left(), area.top() + 10), QPointF(area.left(), area.bottom() - 10));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+const SegmentLayout *ChannelLayout::segmentFor(int number) const {
+    for (const SegmentLayout &segment : segments)
+        if (segment.points.count(number))
+            return &segment;
+    return nullptr;
+}
+
+ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
+    ChannelLayout layout;
+    layout.code = code;
+    layout.colour = QColor(pathway.colour);
+    layout.overviewViews = pathway.overviewViews;
+    const int steps = 16;
+    for (const PathSegment &segment : pathway.segments) {
+        SegmentLayout out;
+        out.view = segment.view;
+        out.zoom = segment.zoom;
+        QList<QPointF> positions;
+        for (const PathNode &node : segment.nodes)
+            positions << node.pos;
+        out.curve = smoothCurve(positions, false, steps);
+        if (positions.size() < 3) // smoothCurve gives the plain points then
+            out.curve = QPolygonF(positions);
+        const int perNode = positions.size() < 3 ? 1 : steps;
+        // arc length along the curve
+        QList<double> along{0};
+        for (int i = 1; i < out.curve.size(); ++i)
+            along << along.last() + length(out.curve.at(i) - out.curve.at(i - 1));
+        auto pointAt = [&](double s) {
+            for (int i = 1; i < out.curve.size(); ++i) {
+                if (along.at(i) >= s) {
+                    const double span = along.at(i) - along.at(i - 1);
+                    const double f = span > 0 ? (s - along.at(i - 1)) / span : 0;
+                    return out.curve.at(i - 1) + (out.curve.at(i) - out.curve.at(i - 1)) * f;
+                }
+            }
+            return out.curve.last();
+        };
+        int previousNumber = 0, previousIndex = -1;
+        for (int i = 0; i < segment.nodes.size(); ++i) {
+            const PathNode &node = segment.nodes.at(i);
+            if (node.number == 0)
+                continue;
+            out.points[node.number] = node.pos;
+            if (previousIndex >= 0 && node.number > previousNumber + 1) {
+                const double s0 = along.value(previousIndex * perNode), s1 = along.value(i * perNode);
+                for (int k = previousNumber + 1; k < node.number; ++k)
+                    out.points[k] = pointAt(s0 + (s1 - s0) * (k - previousNumber) / double(node.number - previousNumber));
+            }
+            previousNumber = node.number;
+            previousIndex = i;
+        }
+        layout.segments << out;
+    }
+    return layout;
+}
+
+bool loadPictureFonts(QString *missing) {
+    const QStringList files{"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansCondensed.ttf",
+                            "DejaVuSansCondensed-Bold.ttf", "DejaVuSans-Oblique.ttf"};
+    const QStringList folders{"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
+                              "/usr/share/fonts/TTF", "/usr/local/share/fonts"};
+    bool all = true;
+    for (const QString &file : files) {
+        bool found = false;
+        for (const QString &folder : folders) {
+            const QString path = QDir(folder).filePath(file);
+            if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            all = false;
+            if (missing)
+                *missing += (missing->isEmpty() ? "" : ", ") + file;
+        }
+    }
+    return all;
+}
+
+QString channelTitle(const QString &code) {
+    static const std::map<QString, QString> titles{
+        {"LU", "Lung Channel"},          {"LI", "Large Intestine Channel"}, {"ST", "Stomach Channel"},
+        {"SP", "Spleen Channel"},        {"HT", "Heart Channel"},           {"SI", "Small Intestine Channel"},
+        {"BL", "Bladder Channel"},       {"KI", "Kidney Channel"},          {"PC", "Pericardium Channel"},
+        {"TE", "Triple Energizer Channel"}, {"GB", "Gallbladder Channel"},  {"LR", "Liver Channel"},
+        {"CV", "Conception Vessel (Ren)"},  {"GV", "Governing Vessel (Du)"}};
+    auto it = titles.find(code);
+    return it == titles.end() ? code : it->second;
+}
+
+QImage renderPoint(const ChannelLayout &layout, const PointRow &row) {
+    const SegmentLayout *segment = layout.segmentFor(row.number);
+    if (!segment)
+        return {};
+    const Scene scene = sceneFor(layout, segment->view);
+    return renderSinglePoint(scene, segment->points.at(row.number), segment->zoom, row.pointName, row.englishName);
+}
+
+QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel) {
+    QStringList views = layout.overviewViews;
+    if (views.isEmpty())
+        for (const SegmentLayout &s : layout.segments)
+            if (!views.contains(s.view))
+                views << s.view;
+    QList<Panel> panels;
+    for (const QString &view : views) {
+        Panel panel;
+        panel.view = view;
+        const Scene scene = sceneFor(layout, view);
+        panel.curves = scene.curves;
+        QSet<int> done;
+        for (const auto &[number, pos] : scene.points) {
+            if (done.contains(number))
+                continue;
+            done.insert(number);
+            panel.points << std::pair{QString::number(number), pos};
+        }
+        panels << panel;
+    }
+    const int count = int(channel.points.size());
+    const QString sub = count > 0 ? QStringLiteral("%1 points: %2 1 to %2 %3").arg(count).arg(channel.code).arg(count)
+                                  : QString();
+    return renderPanels(QStringLiteral("%1 (%2)").arg(channelTitle(channel.code), channel.code), sub, panels,
+                        layout.colour);
+}
+
+QImage renderExtraPoint(const PointRow &row) {
+    Scene scene;
+    scene.view = row.view;
+    scene.colour = extraColour;
+    return renderSinglePoint(scene, *row.pos, 0, row.pointName, row.englishName);
+}
+
+QImage renderExtraOverview(const QList<PointRow> &points) {
+    QList<Panel> panels;
+    for (const QString &view : knownViews()) {
+        Panel panel;
+        panel.view = view;
+        for (const PointRow &row : points) {
+            if (row.view != view || !row.pos)
+                continue;
+            QString label = row.pointName.section(' ', 0, 1);
+            label.remove(QStringLiteral("EX-"));
+            panel.points << std::pair{label, *row.pos};
+        }
+        if (!panel.points.isEmpty())
+            panels << panel;
+    }
+    return renderPanels(QStringLiteral("Extra Points"),
+                        QStringLiteral("%1 commonly used points outside the fourteen channels").arg(points.size()),
+                        panels, extraColour);
+}
+
+} // namespace cb

@@ -1,0 +1,111 @@
+// The readable content sources and the rules they must keep before they are
+// turned into the content and picture databases.
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+
+namespace cb {
+
+// The fourteen channels in the order in which the program lists them.
+const QStringList &channelCodes();
+
+// The fixed mapping from a chart title to the name of its picture.
+struct ChartPicture {
+    const char *title;
+    const char *picture;
+};
+const QList<ChartPicture> &chartPictureTable();
+
+// A problem found in the sources: the file, the entry it concerns and the
+// rule that the entry breaks.
+struct SourceError {
+    QString file;
+    QString entry;
+    QString rule;
+    QString text() const;
+};
+
+struct PointRow {
+    QString file;        // source file, for messages
+    QString pointName;
+    QString type;        // channel code or "Extra"
+    int number = 0;      // number within the channel (0 for the overview)
+    QString chineseName, englishName, location, attributes, tcmActions, indications,
+        secondaryIndications, needleInfo, cautions;
+    // Extra points only: where the point sits on the figure.
+    QString view;
+    std::optional<QPointF> pos;
+};
+
+struct Channel {
+    QString code;
+    PointRow overview;
+    QList<PointRow> points;
+};
+
+struct ChartSource {
+    QString title;
+    QString intro;
+    QString indications;
+    QStringList columns;
+    QList<QStringList> rows;
+};
+
+struct ConditionalGroup {
+    QString label;
+    QStringList points;
+};
+
+struct Protocol {
+    int id = 0;
+    QString condition;
+    QStringList primary;
+    QStringList secondary;
+    QList<ConditionalGroup> conditional;
+};
+
+// One drawn stretch of a channel in one view. Nodes are shape points; a node
+// with a number is that point's anchor. Numbers between two anchors are
+// spread evenly by arc length along the curve between them.
+struct PathNode {
+    int number = 0; // 0: shape only
+    QPointF pos;
+};
+struct PathSegment {
+    QString view;
+    QList<PathNode> nodes;
+    double zoom = 0; // 0: the view's default
+};
+struct Pathway {
+    QString colour;
+    QList<PathSegment> segments;
+    QStringList overviewViews; // empty: every view the segments use
+};
+
+struct Sources {
+    QList<Channel> channels; // in channelCodes() order
+    PointRow extraOverview;
+    QList<PointRow> extraPoints;
+    QList<ChartSource> charts;
+    QList<Protocol> protocols;
+    std::map<QString, Pathway> pathways; // by channel code
+};
+
+// The views in which figures can be drawn.
+const QStringList &knownViews();
+
+// Reads every source under the folder. Problems are appended to errors; the
+// result is only usable when errors stays empty.
+Sources loadSources(const QString &folder, QList<SourceError> &errors);
+
+// Cross-file rules: names, references between files, and that every item
+// can get a picture.
+void validateSources(const Sources &sources, QList<SourceError> &errors);
+
+} // namespace cb
