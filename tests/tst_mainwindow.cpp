@@ -1,0 +1,645 @@
+#include "app/App.h"
+#include "app/ProjectPictures.h"
+#include "app/Strings.h"
+#include "content/DBUtils.h"
+#include "mainwindow/CustomListBox.h"
+#include "mainwindow/Window1.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QtTest>
+
+namespace {
+
+const QRgb Red = 0xffff0000;
+const QRgb Blue = 0xff0000ff;
+const QRgb White = 0xffffffff;
+
+// A picture whose left half is red and right half blue, so that a mirrored
+// copy can be told from the original.
+QImage twoHalves(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Blue);
+    QPainter p(&image);
+    p.fillRect(0, 0, width / 2, height, QColor(Red));
+    return image;
+}
+
+QByteArray png(const QImage &image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void savePicture(const QString &folder, const QString &name, QRgb colour) {
+    QImage image(95, 55, QImage::Format_ARGB32);
+    image.fill(colour);
+    image.save(QDir(folder).filePath(name + ".png"));
+}
+
+// Two channels with points, three charts (one with tap areas, one listed
+// with a LIKE wildcard in its name, one stored without a size) and one
+// protocol.
+void writeMainWindowFixture(const QString &folder) {
+    QDir().mkpath(folder);
+    TestSupport::writeLangDat(folder, TestSupport::sampleLangXml());
+    const QString tu = QDir(folder).filePath("tu.dat");
+    QFile::remove(tu);
+    const QString columns = "point_name, type, chinese_name, english_name, location, attributes, indications";
+    QVERIFY(TestSupport::createDatabase(
+        tu, {
+                "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
+                "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
+                "needle_info text, cautions text)",
+                "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
+                "conditionalPoints text)",
+                "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
+                "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
+                "height integer, target_point_name text)",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('LU All', 'LU', '', '', '', 'The LU All pathway runs down the arm.', '')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', '', 'cough')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('LU 7 Lieque', 'LU', 'Lieque', 'Broken Sequence', 'Wrist', '', 'headache')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('ST All', 'ST', '', '', '', 'The ST All pathway.', '')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', '', 'fatigue')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('Back Shu', 'Charts', '', '', '', 'Back shu table', 'back shu')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('Back%', 'Charts', '', '', '', 'Odd name', 'odd')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('8 Influential Points', 'Charts', '', '', '', 'Influential', 'influential')",
+                "INSERT INTO Cookbook VALUES (1, 'Headache', 'LU 7 Lieque', 'ST 36 Zusanli', 'Cold@LU 1 Zhongfu')",
+                "INSERT INTO Charts VALUES ('Back Shu', 200, 100)",
+                "INSERT INTO Charts VALUES ('Back Shu Extra', 200, 100)",
+                "INSERT INTO Charts VALUES ('BackXShu', 200, 100)",
+                "INSERT INTO Charts VALUES ('8 Influential Points', 0, 0)",
+                // Back Shu: two overlapping areas; its prefix namesake one more.
+                "INSERT INTO ChartTapCoords VALUES (1, 10, 10, 50, 20, 'LU 1 Zhongfu')",
+                "INSERT INTO ChartTapCoords VALUES (1, 30, 15, 50, 20, 'ST 36 Zusanli')",
+                "INSERT INTO ChartTapCoords VALUES (2, 100, 50, 40, 20, 'LU 7 Lieque')",
+                "INSERT INTO ChartTapCoords VALUES (3, 0, 0, 200, 100, 'ST 36 Zusanli')",
+                "INSERT INTO ChartTapCoords VALUES (4, 0, 0, 200, 100, 'LU 1 Zhongfu')",
+            }));
+    const QString hinh = QDir(folder).filePath("hinh.dat");
+    QFile::remove(hinh);
+    QVERIFY(TestSupport::addPicture(hinh, "InstructionsScreen", png(twoHalves(40, 30))));
+    QVERIFY(TestSupport::addPicture(hinh, "LU 1 Zhongfu", png(twoHalves(400, 100))));
+    QVERIFY(TestSupport::addPicture(hinh, "LU 7 Lieque", png(twoHalves(100, 400))));
+    QVERIFY(TestSupport::addPicture(hinh, "ST 36 Zusanli", png(twoHalves(300, 200))));
+    QVERIFY(TestSupport::addPicture(hinh, "LU All", png(twoHalves(120, 80))));
+    QVERIFY(TestSupport::addPicture(hinh, "Chart_BackShu_Portrait", png(twoHalves(200, 100))));
+    QVERIFY(TestSupport::addPicture(hinh, "Chart_8_Influential_Points_Portrait", png(twoHalves(200, 100))));
+
+    savePicture(folder, "notes_icon", 0xff00aa00);
+    savePicture(folder, "notes_icon_grey", 0xff888888);
+    savePicture(folder, "notes_icon_over", 0xff00ff00);
+    QImage background(64, 64, QImage::Format_RGB32);
+    background.fill(0xffd8e4f0);
+    background.save(QDir(folder).filePath("BkgFade.png"));
+}
+
+int g_loads = 0;
+QtMessageHandler g_previousHandler = nullptr;
+
+void countingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.startsWith("Loading curr item"))
+        ++g_loads;
+    if (type != QtDebugMsg)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+// The main window through its real widgets: start-up state, what each kind
+// of row shows, folders, layout, picture fitting, mirroring, chart tap areas
+// and the arrow keys.
+class TestMainWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir resources;
+    App *app = nullptr;
+    Window1 *w = nullptr;
+
+    CustomListBox *list() const { return w->ItemsList; }
+
+    int rowOf(const QString &text) const {
+        for (int row = 0; row < list()->ListCount(); ++row)
+            if (list()->cell(row, 0) == text)
+                return row;
+        return -1;
+    }
+
+    void select(const QString &text) {
+        list()->setAllExpanded(true);
+        const int row = rowOf(text);
+        QVERIFY2(row >= 0, qPrintable(text));
+        list()->setListIndex(row);
+    }
+
+    // The colour of the shown view at a point of the drawn picture.
+    QRgb viewPixel(double fx, double fy) const {
+        const QImage &view = w->imageCanvas->image();
+        return view.pixel(int(w->currChartX + fx * w->currChartWidth), int(w->currChartY + fy * w->currChartHeight));
+    }
+
+    void resizeContent(int width, int height) {
+        w->resize(width, height + (w->height() - w->Height()));
+        QTRY_COMPARE(w->Width(), width);
+        QTRY_COMPARE(w->contentArea()->size(), QSize(width, height));
+    }
+
+private slots:
+    void initTestCase() {
+        writeMainWindowFixture(resources.path());
+        App::setResourcesFolderOverride(resources.path());
+        ProjectPictures::clearCache();
+        app = new App;
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!app->quitRequested());
+        // No update check from the tests.
+        app->updateRequested = true;
+        g_previousHandler = qInstallMessageHandler(countingHandler);
+    }
+
+    void cleanupTestCase() {
+        qInstallMessageHandler(g_previousHandler);
+        delete Window1::existingInstance();
+        delete app;
+    }
+
+    void init() {
+        app->currPicture = QImage();
+        app->currTitle.clear();
+        app->currItemType.clear();
+        app->currItemHTML.clear();
+        app->flipImage = false;
+        w = Window1::instance();
+        QVERIFY(!w->isVisible());
+        w->Setup(false);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+
+    void cleanup() {
+        delete Window1::existingInstance();
+        w = nullptr;
+    }
+
+    void startUpState() {
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->Width(), 1024);
+        QCOMPARE(w->Height(), 650);
+        // Three folders, "Points" open on its fifteen groups and selected.
+        QCOMPARE(list()->ListCount(), 18);
+        QCOMPARE(list()->cell(0, 0), QString("Points"));
+        QVERIFY(list()->Expanded(0));
+        QCOMPARE(list()->cell(1, 0), QString("LU"));
+        QCOMPARE(list()->cell(15, 0), QString("Extra"));
+        QCOMPARE(list()->cell(16, 0), QString("Protocols"));
+        QCOMPARE(list()->cell(17, 0), QString("Charts"));
+        QCOMPARE(list()->ListIndex(), 0);
+        // The instructions picture, an empty page, the grey notes icon.
+        QCOMPARE(app->currPicture.size(), QSize(40, 30));
+        QVERIFY(app->currTitle.isEmpty());
+        QVERIFY(app->currItemType.isEmpty());
+        QVERIFY(w->ItemInformation->toPlainText().isEmpty());
+        QVERIFY(!w->NotesIcon->isEnabled());
+        QCOMPARE(w->NotesIcon->currImage, notes_icon_grey());
+        QCOMPARE(w->imageCanvas->image().size(), w->imageCanvas->size());
+        // The controls where they were designed.
+        QCOMPARE(w->ItemsList->geometry(), QRect(20, 81, 258, 549));
+        QCOMPARE(w->imageCanvas->geometry(), QRect(284, 81, 456, 549));
+        QCOMPARE(w->ItemInformation->geometry(), QRect(746, 81, 258, 549));
+        QCOMPARE(w->searchField->geometry(), QRect(20, 14, 494, 22));
+        QCOMPARE(w->SearchButton->text(), QString("Search"));
+        QCOMPARE(w->collapseListButton->text(), QString("Hide/Show All"));
+        QVERIFY(!w->PrintButton->isVisible());
+        QVERIFY(!w->PrintButton->isEnabled());
+        QVERIFY(!w->ItemInformationPrinter->isVisible());
+    }
+
+    void rowKindShows_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QString>("pageHas");
+        QTest::addColumn<bool>("notes");
+        // Before each row, "LU 7 Lieque" is shown.
+        QTest::newRow("point") << "LU 1 Zhongfu" << "LU" << "LU 1 Zhongfu" << QSize(400, 100) << "Central Treasury"
+                               << true;
+        QTest::newRow("channel") << "LU" << "Channel" << "" << QSize(120, 80) << "pathway runs" << true;
+        QTest::newRow("chart") << "Back Shu" << "Charts" << "" << QSize(200, 100) << "Back shu table" << true;
+        QTest::newRow("Points folder") << "Points" << "" << "" << QSize(40, 30) << "" << false;
+        QTest::newRow("Charts folder") << "Charts" << "LU" << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence"
+                                       << false;
+        QTest::newRow("protocol") << "Headache" << "LU" << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence"
+                                  << false;
+        QTest::newRow("protocol group") << "Primary Points" << "LU" << "LU 7 Lieque" << QSize(100, 400)
+                                        << "Broken Sequence" << false;
+    }
+    void rowKindShows() {
+        QFETCH(QString, row);
+        QFETCH(QString, type);
+        QFETCH(QString, title);
+        QFETCH(QSize, picture);
+        QFETCH(QString, pageHas);
+        QFETCH(bool, notes);
+
+        select("LU 7 Lieque");
+        QCOMPARE(app->currTitle, QString("LU 7 Lieque"));
+        select(row);
+
+        QCOMPARE(app->currItemType, type);
+        QCOMPARE(app->currTitle, title);
+        QCOMPARE(app->currPicture.size(), picture);
+        const QString page = w->ItemInformation->toPlainText();
+        if (pageHas.isEmpty())
+            QVERIFY(page.isEmpty());
+        else
+            QVERIFY2(page.contains(pageHas), qPrintable(page));
+        QCOMPARE(w->NotesIcon->isEnabled(), notes);
+        QCOMPARE(w->NotesIcon->currImage, notes ? notes_icon() : notes_icon_grey());
+        // What is on the canvas is the view of what is shown, at its size.
+        QCOMPARE(w->imageCanvas->image().size(), w->imageCanvas->size());
+    }
+
+    // A channel's page names the channel by its code alone.
+    void channelPageUsesTheCode() {
+        select("LU");
+        QVERIFY(app->currItemHTML.contains("The LU pathway runs"));
+        QVERIFY(!app->currItemHTML.contains("LU All"));
+    }
+
+    void hideShowAll() {
+        // Right after start-up "Points" is open: the first press closes all.
+        QTest::mouseClick(w->collapseListButton, Qt::LeftButton);
+        QCOMPARE(list()->ListCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(!list()->Expanded(row));
+
+        // Everything closed: the next press opens every folder, those that
+        // appear while their parents open included.
+        QTest::mouseClick(w->collapseListButton, Qt::LeftButton);
+        QCOMPARE(list()->ListCount(), 32);
+        for (int row = 0; row < list()->ListCount(); ++row)
+            if (list()->RowTag(row) == "folder")
+                QVERIFY2(list()->Expanded(row), qPrintable(list()->cell(row, 0)));
+        QVERIFY(rowOf("LU 1 Zhongfu") > 0);
+        QVERIFY(rowOf("Back Shu") > 0);
+        QVERIFY(rowOf("Cold") > 0);
+
+        // One open folder is enough for the press to close them all and
+        // scroll back to the top.
+        w->resize(w->width(), 600 + (w->height() - w->Height()));
+        QTRY_COMPARE(w->Height(), 600);
+        list()->scrollToBottom();
+        QVERIFY(list()->verticalScrollBar()->value() > 0);
+        QTest::mouseClick(w->collapseListButton, Qt::LeftButton);
+        QCOMPARE(list()->ListCount(), 3);
+        QCOMPARE(list()->verticalScrollBar()->value(), 0);
+    }
+
+    void handleResize_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("showText");
+        QTest::addColumn<QRect>("text");
+        QTest::addColumn<QRect>("canvas");
+        QTest::newRow("1024, text shown") << 1024 << true << QRect(746, 81, 258, 549) << QRect(284, 81, 456, 549);
+        QTest::newRow("1024, text hidden") << 1024 << false << QRect(1034, 81, 0, 549) << QRect(284, 81, 720, 549);
+        QTest::newRow("800, text shown") << 800 << true << QRect(522, 81, 258, 549) << QRect(284, 81, 232, 549);
+        QTest::newRow("800, text hidden") << 800 << false << QRect(810, 81, 0, 549) << QRect(284, 81, 496, 549);
+    }
+    void handleResize() {
+        QFETCH(int, width);
+        QFETCH(bool, showText);
+        QFETCH(QRect, text);
+        QFETCH(QRect, canvas);
+
+        resizeContent(width, 650);
+        w->showText = showText;
+        w->HandleResize();
+        QCOMPARE(w->ItemInformation->geometry(), text);
+        QCOMPARE(w->imageCanvas->geometry(), canvas);
+        QCOMPARE(w->ItemsList->geometry(), QRect(20, 81, 258, 549));
+        // The shown item is drawn again at the canvas's new size.
+        QCOMPARE(w->imageCanvas->image().size(), canvas.size());
+
+        // Turning the text back on restores the designed arrangement for the
+        // width.
+        w->showText = true;
+        w->HandleResize();
+        QCOMPARE(w->ItemInformation->geometry(), QRect(width - 20 - 258, 81, 258, 549));
+        QCOMPARE(w->imageCanvas->geometry(), QRect(284, 81, width - 258 - 258 - 52, 549));
+    }
+
+    // Locked edges carry the layout through a resize, and a burst of resizes
+    // shows the item again once, at the final size.
+    void resizeFollowsLocksAndReloadsOnce() {
+        select("LU 1 Zhongfu");
+        QTest::qWait(20);
+        g_loads = 0;
+        for (int width = 1030; width <= 1200; width += 34)
+            w->resize(width, w->height() + 10);
+        QTRY_COMPARE(w->Width(), 1200);
+        QTest::qWait(50);
+        QCOMPARE(g_loads, 1);
+
+        const int W = w->Width(), H = w->Height();
+        QCOMPARE(w->ItemsList->geometry(), QRect(20, 81, 258, H - 101));
+        QCOMPARE(w->imageCanvas->geometry(), QRect(284, 81, W - 284 - 284, H - 101));
+        QCOMPARE(w->ItemInformation->geometry(), QRect(W - 278, 81, 258, H - 101));
+        QCOMPARE(w->searchField->geometry(), QRect(20, 14, W - 530, 22));
+        QCOMPARE(w->ShowTextButton->geometry(), QRect(W - 102, 4, 95, 55));
+        QCOMPARE(w->collapseListButton->geometry(), QRect(64, 47, 164, 20));
+        QCOMPARE(w->imageCanvas->image().size(), w->imageCanvas->size());
+        QCOMPARE(app->currTitle, QString("LU 1 Zhongfu"));
+    }
+
+    void pictureFit_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QRect>("drawn");
+        // Surface 300 x 230: a title band of 15, so 200 pixels of height
+        // with a title and 205 without one.
+        QTest::newRow("wide") << QSize(400, 100) << "T" << QRect(0, 77, 300, 75);
+        QTest::newRow("tall") << QSize(100, 400) << "T" << QRect(125, 15, 50, 200);
+        QTest::newRow("equal aspect") << QSize(150, 100) << "T" << QRect(0, 15, 300, 200);
+        QTest::newRow("wide, no title") << QSize(400, 100) << "" << QRect(0, 75, 300, 75);
+        QTest::newRow("tall, blank title") << QSize(100, 400) << "  " << QRect(124, 10, 51, 205);
+    }
+    void pictureFit() {
+        QFETCH(QSize, picture);
+        QFETCH(QString, title);
+        QFETCH(QRect, drawn);
+
+        QImage surface(300, 230, QImage::Format_ARGB32_Premultiplied);
+        surface.fill(Qt::black);
+        QImage source(picture, QImage::Format_RGB32);
+        source.fill(Red);
+        w->DrawPictureToGraphics(source, title, surface, true, true, false);
+        QCOMPARE(QRect(w->currChartX, w->currChartY, w->currChartWidth, w->currChartHeight), drawn);
+        // Centred on white, inside a black frame.
+        QCOMPARE(surface.pixel(drawn.center()), Red);
+        QCOMPARE(surface.pixel(0, 0), 0xff000000);
+        if (drawn.left() > 2)
+            QCOMPARE(surface.pixel(drawn.left() - 2, drawn.center().y()), White);
+        if (drawn.top() > 2 && title.trimmed().isEmpty())
+            QCOMPARE(surface.pixel(drawn.center().x(), drawn.top() - 2), White);
+
+        // Without a picture the rest is drawn and the place stays as it was.
+        surface.fill(Qt::black);
+        w->DrawPictureToGraphics(QImage(), title, surface, true, true, false);
+        QCOMPARE(QRect(w->currChartX, w->currChartY, w->currChartWidth, w->currChartHeight), drawn);
+        QCOMPARE(surface.pixel(drawn.center()), White);
+    }
+
+    // A surface without area, or too low for anything under the title band,
+    // draws no picture and keeps the stored place.
+    void pictureFitDegenerateSurfaces() {
+        QImage source(40, 20, QImage::Format_RGB32);
+        source.fill(Red);
+        QImage normal(300, 230, QImage::Format_ARGB32_Premultiplied);
+        w->DrawPictureToGraphics(source, "T", normal, true, true, false);
+        const QRect before(w->currChartX, w->currChartY, w->currChartWidth, w->currChartHeight);
+        for (const QSize size : {QSize(0, 0), QSize(100, 0), QSize(100, 10)}) {
+            QImage surface(size, QImage::Format_ARGB32_Premultiplied);
+            w->DrawPictureToGraphics(source, "", surface, true, true, false);
+            QCOMPARE(QRect(w->currChartX, w->currChartY, w->currChartWidth, w->currChartHeight), before);
+        }
+    }
+
+    void mirroring_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("flip");
+        QTest::addColumn<bool>("mirrored");
+        QTest::newRow("point, flip on") << "LU 1 Zhongfu" << true << true;
+        QTest::newRow("point, flip off") << "LU 1 Zhongfu" << false << false;
+        QTest::newRow("another point, flip on") << "ST 36 Zusanli" << true << true;
+        QTest::newRow("channel, flip on") << "LU" << true << false;
+        QTest::newRow("chart, flip on") << "Back Shu" << true << false;
+        QTest::newRow("instructions, flip on") << "Points" << true << false;
+    }
+    void mirroring() {
+        QFETCH(QString, row);
+        QFETCH(bool, flip);
+        QFETCH(bool, mirrored);
+        app->flipImage = flip;
+        select(row);
+        QCOMPARE(viewPixel(0.1, 0.5), mirrored ? Blue : Red);
+        QCOMPARE(viewPixel(0.9, 0.5), mirrored ? Red : Blue);
+        // Repainting the canvas keeps it as it is.
+        w->imageCanvas->repaint();
+        QCOMPARE(viewPixel(0.1, 0.5), mirrored ? Blue : Red);
+    }
+
+    void tapAreas_data() {
+        QTest::addColumn<bool>("showText");
+        QTest::addColumn<QPoint>("click");
+        QTest::addColumn<QString>("shows");
+        // Text shown: the 200 x 100 chart is drawn 456 x 228 at (0, 147),
+        // scale 2.28; the areas lie at 22, 169, 113 x 45 and 68, 181,
+        // 113 x 45, the prefix chart's at 227, 261, 91 x 45.
+        QTest::newRow("inside") << true << QPoint(30, 180) << "LU 1 Zhongfu";
+        QTest::newRow("left edge") << true << QPoint(22, 180) << "";
+        QTest::newRow("right edge") << true << QPoint(135, 180) << "";
+        QTest::newRow("top edge") << true << QPoint(30, 169) << "";
+        QTest::newRow("bottom edge") << true << QPoint(30, 214) << "";
+        QTest::newRow("just inside the corner") << true << QPoint(23, 170) << "LU 1 Zhongfu";
+        QTest::newRow("overlap: the first area wins") << true << QPoint(100, 190) << "LU 1 Zhongfu";
+        QTest::newRow("second area alone") << true << QPoint(150, 200) << "ST 36 Zusanli";
+        QTest::newRow("area of a chart with the name as prefix") << true << QPoint(280, 290) << "LU 7 Lieque";
+        QTest::newRow("outside every area") << true << QPoint(400, 350) << "";
+        // Text hidden: drawn 720 x 360 at (0, 81), scale 3.6; the areas lie
+        // at 36, 117, 180 x 72 and 108, 135, 180 x 72, the prefix chart's at
+        // 360, 261, 144 x 72.
+        QTest::newRow("scaled, inside") << false << QPoint(37, 118) << "LU 1 Zhongfu";
+        QTest::newRow("scaled, left edge") << false << QPoint(36, 150) << "";
+        QTest::newRow("scaled, where the unscaled area was") << false << QPoint(30, 180) << "";
+        QTest::newRow("scaled, prefix chart") << false << QPoint(400, 300) << "LU 7 Lieque";
+    }
+    void tapAreas() {
+        QFETCH(bool, showText);
+        QFETCH(QPoint, click);
+        QFETCH(QString, shows);
+
+        w->showText = showText;
+        w->HandleResize();
+        select("Back Shu");
+        QCOMPARE(app->currItemType, QString("Charts"));
+        const int chartRow = list()->ListIndex();
+        QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::NoModifier, click);
+        if (shows.isEmpty()) {
+            QCOMPARE(app->currItemType, QString("Charts"));
+            QVERIFY(app->currTitle.isEmpty());
+        } else {
+            QCOMPARE(app->currTitle, shows);
+            QVERIFY(w->ItemInformation->toPlainText().contains(shows));
+        }
+        // The list keeps the chart selected.
+        QCOMPARE(list()->ListIndex(), chartRow);
+        QVERIFY(w->imageCanvas->frames().isEmpty());
+    }
+
+    // The same point through its row and through a tap area.
+    void tapAreaShowsThePointAsItsRowDoes() {
+        select("LU 1 Zhongfu");
+        const QString page = app->currItemHTML;
+        const QImage view = w->imageCanvas->image();
+        select("Back Shu");
+        QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(30, 180));
+        QCOMPARE(app->currItemHTML, page);
+        QCOMPARE(w->imageCanvas->image(), view);
+    }
+
+    void shiftClickFramesAreas() {
+        select("Back Shu");
+        QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::ShiftModifier, QPoint(400, 350));
+        // A miss frames every area of the chart and of its prefix namesake.
+        const QList<QRect> frames = w->imageCanvas->frames();
+        QCOMPARE(frames.size(), 3);
+        QCOMPARE(frames.first(), QRect(22, 169, 113, 45));
+        w->imageCanvas->repaint();
+        const QImage shot = w->imageCanvas->grab().toImage();
+        QCOMPARE(shot.pixel(22, 190), 0xffff0000);
+        // The next view drops them.
+        list()->setListIndex(list()->ListIndex());
+        QVERIFY(w->imageCanvas->frames().isEmpty());
+
+        // A hit frames the areas examined up to it, then shows the point.
+        select("Back Shu");
+        QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::ShiftModifier, QPoint(150, 200));
+        QCOMPARE(app->currTitle, QString("ST 36 Zusanli"));
+        QVERIFY(w->imageCanvas->frames().isEmpty());
+    }
+
+    // Clicks that have no chart to act on, or nothing to scale by, do
+    // nothing.
+    void tapAreasWithoutAChart_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("unselect");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("a point is shown") << "LU 7 Lieque" << false << "LU";
+        QTest::newRow("a channel is shown") << "ST" << false << "Channel";
+        QTest::newRow("chart stored without a size") << "8 Influential Points" << false << "Charts";
+        QTest::newRow("wildcard in the chart's name") << "Back%" << false << "Charts";
+        QTest::newRow("no selected row") << "Back Shu" << true << "Charts";
+    }
+    void tapAreasWithoutAChart() {
+        QFETCH(QString, row);
+        QFETCH(bool, unselect);
+        QFETCH(QString, type);
+        // The stored place is that of a drawn chart, so only the guards stop
+        // a jump.
+        select("Back Shu");
+        select(row);
+        if (unselect)
+            list()->setListIndex(-1);
+        QCOMPARE(app->currItemType, type);
+        const QString title = app->currTitle;
+        for (const QPoint p : {QPoint(30, 180), QPoint(228, 260), QPoint(150, 200)}) {
+            QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::ShiftModifier, p);
+            QCOMPARE(app->currItemType, type);
+            QCOMPARE(app->currTitle, title);
+        }
+        QVERIFY(w->imageCanvas->frames().isEmpty());
+    }
+
+    void arrowKeys_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("count");
+        // Start-up: 18 rows, "Points" open and selected.
+        QTest::newRow("down from the first row") << "Points" << int(Qt::Key_Down) << 1 << 18;
+        QTest::newRow("up on the first row") << "Points" << int(Qt::Key_Up) << 0 << 18;
+        QTest::newRow("down on the last row") << "Charts" << int(Qt::Key_Down) << 17 << 18;
+        QTest::newRow("up from the last row") << "Charts" << int(Qt::Key_Up) << 16 << 18;
+        QTest::newRow("left closes an open row") << "Points" << int(Qt::Key_Left) << 0 << 3;
+        QTest::newRow("right on an open row") << "Points" << int(Qt::Key_Right) << 0 << 18;
+        QTest::newRow("right opens a closed row") << "LU" << int(Qt::Key_Right) << 1 << 20;
+        QTest::newRow("left on a closed row") << "LU" << int(Qt::Key_Left) << 1 << 18;
+        QTest::newRow("other keys") << "LU" << int(Qt::Key_A) << 1 << 18;
+        QTest::newRow("down with no row selected") << "" << int(Qt::Key_Down) << -1 << 18;
+        QTest::newRow("right with no row selected") << "" << int(Qt::Key_Right) << -1 << 18;
+        QTest::newRow("left with no row selected") << "" << int(Qt::Key_Left) << -1 << 18;
+    }
+    void arrowKeys() {
+        QFETCH(QString, start);
+        QFETCH(int, key);
+        QFETCH(int, index);
+        QFETCH(int, count);
+        list()->setListIndex(start.isEmpty() ? -1 : rowOf(start));
+        QTest::keyClick(w, Qt::Key(key));
+        QCOMPARE(list()->ListIndex(), index);
+        QCOMPARE(list()->ListCount(), count);
+    }
+
+    void arrowKeysShowTheItem() {
+        list()->setListIndex(rowOf("LU"));
+        QTest::keyClick(w, Qt::Key_Right);
+        QTest::keyClick(w, Qt::Key_Down);
+        QCOMPARE(app->currTitle, QString("LU 1 Zhongfu"));
+        QTest::keyClick(w, Qt::Key_Down);
+        QCOMPARE(app->currTitle, QString("LU 7 Lieque"));
+        QVERIFY(w->ItemInformation->toPlainText().contains("Broken Sequence"));
+    }
+
+    // A file where the working folder belongs goes; only a channel makes the
+    // folder again.
+    void workingFolder_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("folderMade");
+        QTest::newRow("point") << "LU 1 Zhongfu" << false;
+        QTest::newRow("chart") << "Back Shu" << false;
+        QTest::newRow("channel") << "LU" << true;
+    }
+    void workingFolder() {
+        QFETCH(QString, row);
+        QFETCH(bool, folderMade);
+        const QString folder = App::workingFolder();
+        QDir(folder).removeRecursively();
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        select(row);
+        QCOMPARE(QFileInfo(folder).isDir(), folderMade);
+        QCOMPARE(QFileInfo::exists(folder), folderMade);
+        App::prepareWorkingFolder();
+    }
+
+    void iconButtonsShowTheBackground() {
+        // The buttons slice the window's background: the host tells them
+        // where it lies.
+        QCOMPARE(w->getBGHeight(), 650);
+        QCOMPARE(w->getBGTopOffset(4), -4);
+        QCOMPARE(w->NotesIcon->bgImage, BkgFade());
+        QCOMPARE(w->NotesIcon->parentWindowInterface, static_cast<myIconCanvasInterface *>(w));
+        const QImage shot = w->contentArea()->grab().toImage();
+        QCOMPARE(shot.pixel(5, 5), 0xffd8e4f0);
+    }
+
+    // Closing hides the window at once and then ends the run.
+    void closeHidesThenQuits() {
+        QVERIFY(!app->quitRequested());
+        w->close();
+        QVERIFY(!w->isVisible());
+        QVERIFY(app->quitRequested());
+        QCOMPARE(app->exitCode(), 0);
+    }
+};
+
+TESSALY_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
