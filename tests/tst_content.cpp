@@ -1,0 +1,200 @@
+// The content databases as the build made them: the invariants that the
+// item tree, the item pages, the chart tap areas and the quizzes rely on.
+
+#include "app/Settings.h"
+#include "content/Database.h"
+#include "content/ListItem.h"
+#include "content/PictureDecoder.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+const QList<std::pair<QString, int>> Channels{{"LU", 11}, {"LI", 20}, {"ST", 45}, {"SP", 21}, {"HT", 9},
+                                              {"SI", 19}, {"BL", 67}, {"KI", 27}, {"PC", 9},  {"TE", 23},
+                                              {"GB", 44}, {"LR", 14}, {"CV", 24}, {"GV", 28}};
+
+QString resource(const char *name) { return QDir(QStringLiteral(TESSALY_RESOURCES_PATH)).filePath(name); }
+
+// The names in a protocol column, split the way the item tree splits them.
+QStringList listNames(const QString &column) {
+    QStringList names;
+    if (column.isEmpty())
+        return names;
+    for (const QString &part : column.split(','))
+        names << part.trimmed();
+    return names;
+}
+
+} // namespace
+
+class TestContent : public QObject {
+    Q_OBJECT
+    SqlConnection txt, img;
+
+    QString pictureNameOf(const QString &pointName, const QString &type) {
+        return type == "Charts" ? ListItem::chartPictureName(pointName) : pointName;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(txt.open(resource("tu.dat"), Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly), qPrintable(txt.lastError()));
+        QVERIFY2(img.open(resource("hinh.dat"), Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly), qPrintable(img.lastError()));
+        QVERIFY(QFileInfo(resource("hinh.dat")).size() < 60LL * 1024 * 1024);
+    }
+
+    void fifteenGroupsInTreeOrder() {
+        // the charts come first, then each channel's overview and points, then the extras
+        QStringList order;
+        for (SqlStatement q = txt.select("select type from PointInformation order by rowid"); !q.atEnd(); q.next())
+            if (order.isEmpty() || order.last() != q.text(0))
+                order << q.text(0);
+        QStringList expected{"Charts"};
+        for (const auto &[code, count] : Channels)
+            expected << code;
+        expected << "Extra";
+        QCOMPARE(order, expected);
+
+        for (const QString &group : expected.mid(1)) {
+            SqlStatement q = txt.select("select count(*) from PointInformation where type = ? and point_name = ?",
+                                        {group, group + " All"});
+            QVERIFY2(q.integer(0) == 1, qPrintable(group));
+        }
+    }
+
+    void channelPointsInNumberOrder() {
+        int total = 0;
+        for (const auto &[code, count] : Channels) {
+            // the same selection as the item tree
+            SqlStatement q = txt.select("select point_name from PointInformation where type = ? and point_name not like '% ALL' "
+                                        "order by rowid asc", {code});
+            int n = 0;
+            for (; !q.atEnd(); q.next()) {
+                ++n;
+                QVERIFY2(q.text(0).startsWith(QStringLiteral("%1 %2 ").arg(code).arg(n)), qPrintable(q.text(0)));
+            }
+            QCOMPARE(n, count);
+            total += n;
+        }
+        QCOMPARE(total, 361);
+        SqlStatement extras = txt.select("select count(*) from PointInformation where type = 'Extra' and point_name not like '% ALL'");
+        QVERIFY(extras.integer(0) >= 20);
+    }
+
+    void pointsHaveTheirRequiredColumns() {
+        SqlStatement q = txt.select("select point_name, chinese_name, english_name, location from PointInformation "
+                                    "where type <> 'Charts' and point_name not like '% ALL'");
+        for (; !q.atEnd(); q.next())
+            for (int c = 1; c <= 3; ++c)
+                QVERIFY2(!q.text(c).trimmed().isEmpty(), qPrintable(q.text(0) + " " + q.columnName(c)));
+    }
+
+    void namesKeepTheRules() {
+        QSet<QString> seen;
+        static const QRegularExpression endsInAll("\\sall$", QRegularExpression::CaseInsensitiveOption);
+        for (SqlStatement q = txt.select("select point_name, type from PointInformation"); !q.atEnd(); q.next()) {
+            const QString name = q.text(0), type = q.text(1);
+            QVERIFY2(!name.contains('\''), qPrintable(name));
+            QVERIFY2(!seen.contains(name), qPrintable("duplicate " + name));
+            seen.insert(name);
+            const bool overview = name == type + " All";
+            QVERIFY2(overview || type == "Charts" || !endsInAll.match(name).hasMatch(), qPrintable(name));
+        }
+        // only overview rows carry " All"
+        SqlStatement all = txt.select("select point_name, type from PointInformation where point_name like '% all'");
+        for (; !all.atEnd(); all.next())
+            QCOMPARE(all.text(0), all.text(1) + " All");
+    }
+
+    void elevenChartsWithTapAreas() {
+        QStringList titles;
+        for (SqlStatement q = txt.select("select point_name, attributes, indications from PointInformation where type = 'Charts' order by rowid");
+             !q.atEnd(); q.next()) {
+            titles << q.text(0);
+            QVERIFY(q.text(1).contains("<table"));
+            QVERIFY(!q.text(2).isEmpty());
+        }
+        QStringList mapped;
+        for (const auto &[chart, picture] : ListItem::ChartPictureTable)
+            mapped << chart;
+        std::sort(titles.begin(), titles.end());
+        std::sort(mapped.begin(), mapped.end());
+        QCOMPARE(titles, mapped);
+
+        for (const QString &title : titles) {
+            // the main window's selection: every chart whose name begins with the title
+            SqlStatement charts = txt.select("select count(*) from Charts where name like ? || '%' escape '\\'",
+                                             {escapeLikePattern(title)});
+            QCOMPARE(charts.integer(0), 1);
+            SqlStatement q = txt.select("select ctc.*, c.original_width, c.original_height from Charts c, ChartTapCoords ctc "
+                                        "where ctc.chart_rowid = c.rowid and c.name like ? || '%' escape '\\'",
+                                        {escapeLikePattern(title)});
+            int areas = 0;
+            for (; !q.atEnd(); q.next(), ++areas) {
+                const QRect area(q.integer("left"), q.integer("top"), q.integer("width"), q.integer("height"));
+                const QRect stored(0, 0, q.integer("original_width"), q.integer("original_height"));
+                QVERIFY2(!area.isEmpty() && stored.contains(area), qPrintable(title + " " + q.text("target_point_name")));
+                SqlStatement target = txt.select("select count(*) from PointInformation where point_name = ?",
+                                                 {q.text("target_point_name")});
+                QVERIFY2(target.integer(0) == 1, qPrintable(title + ": " + q.text("target_point_name")));
+            }
+            QVERIFY2(areas > 0, qPrintable(title));
+            // the stored size is the size of the picture as stored
+            SqlStatement size = txt.select("select original_width, original_height from Charts where name like ? || '%' escape '\\'",
+                                           {escapeLikePattern(title)});
+            SqlStatement picture = img.select("select image from image where name = ?", {ListItem::chartPictureName(title)});
+            const QImage image = PictureDecoder::decodePng(picture.blob(0));
+            QCOMPARE(image.size(), QSize(size.integer(0), size.integer(1)));
+        }
+    }
+
+    void protocolsNameExistingPoints() {
+        int protocols = 0;
+        QSet<int> ids;
+        for (SqlStatement q = txt.select("select * from Cookbook order by rowid"); !q.atEnd(); q.next(), ++protocols) {
+            const QString condition = q.text("condition");
+            QVERIFY(!condition.trimmed().isEmpty());
+            QVERIFY2(!ids.contains(q.integer("id")), qPrintable(condition));
+            ids.insert(q.integer("id"));
+            QStringList names = listNames(q.text("primaryPoints")) + listNames(q.text("secondaryPoints"));
+            QVERIFY2(!listNames(q.text("primaryPoints")).isEmpty(), qPrintable(condition));
+            const QString conditional = q.text("conditionalPoints");
+            if (!conditional.isEmpty()) {
+                for (const QString &group : conditional.split('|')) {
+                    const QStringList parts = group.split('@');
+                    QVERIFY2(parts.size() == 2 && !parts.at(0).trimmed().isEmpty(), qPrintable(condition + ": " + group));
+                    names += listNames(parts.at(1));
+                }
+            }
+            for (const QString &name : names) {
+                SqlStatement p = txt.select("select count(*) from PointInformation where point_name = ? and type <> 'Charts'", {name});
+                QVERIFY2(p.integer(0) == 1, qPrintable(condition + ": " + name));
+            }
+        }
+        QVERIFY(protocols >= 25);
+    }
+
+    void everyItemHasAPictureThatDecodes() {
+        QStringList wanted{"InstructionsScreen"};
+        for (SqlStatement q = txt.select("select point_name, type from PointInformation"); !q.atEnd(); q.next())
+            wanted << pictureNameOf(q.text(0), q.text(1));
+        int jpeg = 0, png = 0;
+        for (const QString &name : wanted) {
+            SqlStatement q = img.select("select image from image where name = ?", {name});
+            QVERIFY2(q.isValid() && !q.atEnd(), qPrintable("no picture " + name));
+            const QByteArray bytes = q.blob(0);
+            QImage picture = PictureDecoder::decodeJpeg(bytes);
+            picture.isNull() ? ++png : ++jpeg;
+            if (picture.isNull())
+                picture = PictureDecoder::decodePng(bytes);
+            QVERIFY2(!picture.isNull() && picture.width() >= 400 && picture.height() >= 400, qPrintable(name));
+        }
+        QVERIFY(jpeg > 0 && png > 0);
+    }
+};
+
+TESSALY_TEST_MAIN(TestContent)
+#include "tst_content.moc"

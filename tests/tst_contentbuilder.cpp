@@ -1,0 +1,360 @@
+// The content builder run as the build runs it, over small source folders
+// written by the test: good sources give both databases, and every kind of
+// bad source is refused with a message that names the file, the entry and
+// the rule, without touching the output folder.
+
+#include "app/Settings.h"
+#include "content/Database.h"
+#include "content/PictureDecoder.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QStringList Codes{"LU", "LI", "ST", "SP", "HT", "SI", "BL", "KI", "PC", "TE", "GB", "LR", "CV", "GV"};
+const QStringList ChartTitles{"5 Element Yang Points", "5 Element Yin Points", "The Master Plan 1",
+                              "The Master Plan 2",     "8 Influential Points", "Windows Of The Sky",
+                              "4 Command Points",      "8 Extra Meridians",    "Group Points",
+                              "Back Shu",              "Front Mu"};
+
+QJsonObject point(const QString &name) {
+    return QJsonObject{{"point_name", name},         {"chinese_name", "Pīnyīn"},
+                       {"english_name", "A Name"},   {"location", "Somewhere."},
+                       {"attributes", "Attr."},      {"tcmActions", "Acts."},
+                       {"indications", "Helps."},    {"secondaryIndications", "Also."},
+                       {"needle_info", "0.5 cun."},  {"cautions", "Care."}};
+}
+
+// A complete set of small sources: two points per channel, one extra
+// point, the eleven charts and one protocol.
+struct Fixture {
+    QMap<QString, QJsonObject> channels;
+    QJsonObject extra;
+    QJsonArray charts;
+    QJsonArray protocols;
+    QJsonObject pathways;
+
+    Fixture() {
+        for (const QString &code : Codes) {
+            channels[code] = QJsonObject{
+                {"code", code},
+                {"overview", QJsonObject{{"point_name", code + " All"}, {"attributes", "<p>About " + code + ".</p>"}}},
+                {"points", QJsonArray{point(code + " 1 First"), point(code + " 2 Second")}}};
+        }
+        QJsonObject yintang = point("EX-HN 3 Yintang");
+        yintang["view"] = "front";
+        yintang["pos"] = QJsonArray{500, 62};
+        extra = QJsonObject{{"overview", QJsonObject{{"point_name", "Extra All"}, {"attributes", "<p>Extras.</p>"}}},
+                            {"points", QJsonArray{yintang}}};
+        for (const QString &title : ChartTitles)
+            charts.append(QJsonObject{{"title", title},
+                                      {"intro", "<p>Intro.</p>"},
+                                      {"indications", "search words"},
+                                      {"columns", QJsonArray{"Channel", "Point"}},
+                                      {"rows", QJsonArray{QJsonArray{"Lung", "LU 1 First"}, QJsonArray{"Extra", "EX-HN 3 Yintang"}}}});
+        protocols.append(QJsonObject{
+            {"id", 1},
+            {"condition", "Headache"},
+            {"primary", QJsonArray{"LU 1 First", "EX-HN 3 Yintang"}},
+            {"secondary", QJsonArray{"LI 2 Second"}},
+            {"conditional", QJsonArray{QJsonObject{{"label", "With fever"}, {"points", QJsonArray{"GV 1 First", "ST 2 Second"}}}}}});
+        QFile real(QStringLiteral(CONTENT_SOURCE_DIR "/pathways.json"));
+        if (real.open(QIODevice::ReadOnly))
+            pathways = QJsonDocument::fromJson(real.readAll()).object();
+    }
+
+    void write(const QString &folder) const {
+        QDir(folder).mkpath("channels");
+        auto save = [&](const QString &name, const QJsonDocument &doc) {
+            QFile f(QDir(folder).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(doc.toJson());
+        };
+        for (auto it = channels.begin(); it != channels.end(); ++it)
+            save("channels/" + it.key() + ".json", QJsonDocument(it.value()));
+        save("extra.json", QJsonDocument(extra));
+        save("charts.json", QJsonDocument(charts));
+        save("protocols.json", QJsonDocument(protocols));
+        save("pathways.json", QJsonDocument(pathways));
+    }
+
+    // Changes one entry of a channel's points.
+    void editPoint(const QString &code, int index, const std::function<void(QJsonObject &)> &edit) {
+        QJsonArray points = channels[code]["points"].toArray();
+        QJsonObject p = points.at(index).toObject();
+        edit(p);
+        points[index] = p;
+        channels[code]["points"] = points;
+    }
+    void editChart(int index, const std::function<void(QJsonObject &)> &edit) {
+        QJsonObject c = charts.at(index).toObject();
+        edit(c);
+        charts[index] = c;
+    }
+    void editExtra(int index, const std::function<void(QJsonObject &)> &edit) {
+        QJsonArray points = extra["points"].toArray();
+        QJsonObject p = points.at(index).toObject();
+        edit(p);
+        points[index] = p;
+        extra["points"] = points;
+    }
+};
+
+// Spoils the sources: edits the fixture, or writes it into the folder and
+// then spoils a written file.
+using Breakage = std::function<void(Fixture &, const QString &folder)>;
+
+struct Run {
+    int exitCode = -1;
+    QString output;
+};
+
+Run runBuilder(const QString &sources, const QString &out) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(CONTENTBUILDER_PATH), {sources, out});
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Breakage)
+
+class TestContentBuilder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void goodSourcesGiveBothDatabases() {
+        QTemporaryDir dir;
+        const QString src = dir.filePath("src"), out = dir.filePath("out");
+        Fixture().write(src);
+        const Run run = runBuilder(src, out);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+
+        SqlConnection db;
+        QVERIFY2(db.open(QDir(out).filePath("tu.dat"), Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly),
+                 qPrintable(db.lastError()));
+        // rowids: the charts in file order, each channel's overview then its
+        // points, then the extra points
+        QStringList expected = ChartTitles;
+        for (const QString &code : Codes)
+            expected << code + " All" << code + " 1 First" << code + " 2 Second";
+        expected << "Extra All" << "EX-HN 3 Yintang";
+        QStringList names;
+        for (SqlStatement q = db.select("select rowid, point_name, type from PointInformation order by rowid"); !q.atEnd(); q.next()) {
+            QCOMPARE(q.integer(0), names.size() + 1);
+            names << q.text(1);
+        }
+        QCOMPARE(names, expected);
+        SqlStatement type = db.select("select type from PointInformation where point_name = ?", {"Extra All"});
+        QCOMPARE(type.text(0), QString("Extra"));
+
+        SqlStatement cook = db.select("select id, condition, primaryPoints, secondaryPoints, conditionalPoints from Cookbook");
+        QCOMPARE(cook.integer(0), 1);
+        QCOMPARE(cook.text(2), QString("LU 1 First, EX-HN 3 Yintang"));
+        QCOMPARE(cook.text(3), QString("LI 2 Second"));
+        QCOMPARE(cook.text(4), QString("With fever@GV 1 First, ST 2 Second"));
+
+        // every chart has its stored size and an area over each point cell,
+        // found the way the main window finds them: by a name beginning with the title
+        for (const QString &title : ChartTitles) {
+            SqlStatement q = db.select("select ctc.*, c.original_width, c.original_height from Charts c, ChartTapCoords ctc "
+                                       "where ctc.chart_rowid = c.rowid and c.name like ? || '%' escape '\\'",
+                                       {escapeLikePattern(title)});
+            QStringList targets;
+            for (; !q.atEnd(); q.next()) {
+                const QRect area(q.integer("left"), q.integer("top"), q.integer("width"), q.integer("height"));
+                QVERIFY(!area.isEmpty());
+                QVERIFY(QRect(0, 0, q.integer("original_width"), q.integer("original_height")).contains(area));
+                targets << q.text("target_point_name");
+            }
+            QCOMPARE(targets, QStringList({"LU 1 First", "EX-HN 3 Yintang"}));
+        }
+
+        SqlConnection img;
+        QVERIFY(img.open(QDir(out).filePath("hinh.dat"), Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly));
+        int jpeg = 0, png = 0;
+        QStringList pictureNames;
+        for (SqlStatement q = img.select("select name, image from image"); !q.atEnd(); q.next()) {
+            pictureNames << q.text(0);
+            const QByteArray bytes = q.blob(1);
+            if (!PictureDecoder::decodeJpeg(bytes).isNull())
+                ++jpeg;
+            else if (!PictureDecoder::decodePng(bytes).isNull())
+                ++png;
+            else
+                QFAIL(qPrintable("undecodable picture " + q.text(0)));
+        }
+        QVERIFY(jpeg > 0 && png > 0);
+        QVERIFY(pictureNames.contains("InstructionsScreen"));
+        QVERIFY(pictureNames.contains("Chart_BackShu_Portrait"));
+        for (const QString &name : expected)
+            if (!ChartTitles.contains(name))
+                QVERIFY2(pictureNames.contains(name), qPrintable(name));
+
+        // a point sits on one side of the figure, so mirroring its picture
+        // changes it visibly (even for a point on the midline, whose label
+        // stands to one side)
+        for (const QString &name : {"LU 1 First", "CV 1 First", "EX-HN 3 Yintang"}) {
+            SqlStatement q = img.select("select image from image where name = ?", {name});
+            const QImage picture = PictureDecoder::decodeJpeg(q.blob(0)).convertToFormat(QImage::Format_RGB32);
+            const QImage mirror = picture.mirrored(true, false);
+            qint64 differing = 0;
+            for (int y = 0; y < picture.height(); y += 2)
+                for (int x = 0; x < picture.width(); x += 2)
+                    differing += qAbs(qGray(picture.pixel(x, y)) - qGray(mirror.pixel(x, y))) > 40;
+            QVERIFY2(differing > picture.width() * picture.height() / 4 / 100, qPrintable(name));
+        }
+        QVERIFY(QDir(out).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void badSourcesAreRefused_data() {
+        QTest::addColumn<Breakage>("breakage");
+        QTest::addColumn<QStringList>("expected"); // all must appear in one message line
+
+        QTest::newRow("single quote in a name")
+            << Breakage([](Fixture &f, const QString &) { f.editPoint("GB", 1, [](QJsonObject &p) { p["point_name"] = "GB 2 Sec'ond"; }); })
+            << QStringList{"channels/GB.json: GB 2 Sec'ond:", "single quote"};
+        QTest::newRow("point name ending in blank and all")
+            << Breakage([](Fixture &f, const QString &) { f.editPoint("GB", 1, [](QJsonObject &p) { p["point_name"] = "GB 2 Second aLL"; }); })
+            << QStringList{"channels/GB.json: GB 2 Second aLL:", "blank and \"all\""};
+        QTest::newRow("duplicate point name")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonArray points = f.extra["points"].toArray();
+                   points.append(points.at(0));
+                   f.extra["points"] = points;
+               })
+            << QStringList{"extra.json: EX-HN 3 Yintang:", "duplicate point_name"};
+        QTest::newRow("protocol names a missing point")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonObject p = f.protocols.at(0).toObject();
+                   p["secondary"] = QJsonArray{"TE 5 Waiguan"};
+                   f.protocols[0] = p;
+               })
+            << QStringList{"protocols.json: Headache:", "\"TE 5 Waiguan\" does not exist"};
+        QTest::newRow("conditional point missing")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonObject p = f.protocols.at(0).toObject();
+                   p["conditional"] = QJsonArray{QJsonObject{{"label", "With nausea"}, {"points", QJsonArray{"PC 6 Neiguan"}}}};
+                   f.protocols[0] = p;
+               })
+            << QStringList{"protocols.json: Headache:", "conditional point \"PC 6 Neiguan\" does not exist"};
+        QTest::newRow("chart cell names a missing point")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.editChart(9, [](QJsonObject &c) { c["rows"] = QJsonArray{QJsonArray{"Lung", "BL 13 Feishu"}}; });
+               })
+            << QStringList{"charts.json: Back Shu:", "\"BL 13 Feishu\"", "names no existing point"};
+        QTest::newRow("chart cell names a missing extra point")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.editChart(0, [](QJsonObject &c) { c["rows"] = QJsonArray{QJsonArray{"Head", "EX-HN 5 Taiyang"}}; });
+               })
+            << QStringList{"charts.json: 5 Element Yang Points:", "\"EX-HN 5 Taiyang\""};
+        QTest::newRow("chart title not mapped to a picture")
+            << Breakage([](Fixture &f, const QString &) { f.editChart(9, [](QJsonObject &c) { c["title"] = "Back Shu Points"; }); })
+            << QStringList{"charts.json: Back Shu Points:", "not one of the chart picture titles"};
+        QTest::newRow("tap area outside its picture")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.editChart(10, [](QJsonObject &c) {
+                       QJsonArray rows;
+                       for (int i = 0; i < 80; ++i)
+                           rows.append(QJsonArray{QString("Row %1").arg(i), "LU 1 First"});
+                       c["rows"] = rows;
+                   });
+               })
+            << QStringList{"charts.json: Front Mu:", "tap area of \"LU 1 First\"", "outside the"};
+        QTest::newRow("extra point without a picture")
+            << Breakage([](Fixture &f, const QString &) { f.editExtra(0, [](QJsonObject &p) { p.remove("view"); }); })
+            << QStringList{"extra.json: EX-HN 3 Yintang:", "no picture"};
+        QTest::newRow("channel without a drawn pathway")
+            << Breakage([](Fixture &f, const QString &) { f.pathways.remove("GB"); })
+            << QStringList{"pathways.json: GB:", "no picture"};
+        QTest::newRow("point beyond its pathway")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonObject gb = f.pathways["GB"].toObject();
+                   gb["segments"] = QJsonArray{QJsonObject{{"view", "side"}, {"nodes", QJsonArray{QJsonArray{1, 500, 100}}}}};
+                   f.pathways["GB"] = gb;
+               })
+            << QStringList{"channels/GB.json: GB 2 Second:", "no picture"};
+        for (const char *column : {"chinese_name", "english_name", "location"}) {
+            QTest::addRow("missing %s", column)
+                << Breakage([column](Fixture &f, const QString &) { f.editPoint("SP", 1, [column](QJsonObject &p) { p.remove(column); }); })
+                << QStringList{"channels/SP.json: SP 2 Second:", QString("required column '%1'").arg(column)};
+        }
+        QTest::newRow("featured point lacks a column")
+            << Breakage([](Fixture &f, const QString &) { f.editPoint("LI", 1, [](QJsonObject &p) { p.remove("cautions"); }); })
+            << QStringList{"channels/LI.json: LI 2 Second:", "missing: cautions"};
+        QTest::newRow("points out of number order")
+            << Breakage([](Fixture &f, const QString &) { f.editPoint("HT", 1, [](QJsonObject &p) { p["point_name"] = "HT 3 Third"; }); })
+            << QStringList{"channels/HT.json: HT 3 Third:", "number order"};
+        QTest::newRow("broken JSON")
+            << Breakage([](Fixture &fixture, const QString &folder) {
+                   fixture.write(folder);
+                   QFile f(QDir(folder).filePath("protocols.json"));
+                   f.open(QIODevice::WriteOnly);
+                   f.write("[\n  {\"id\": 1,\n");
+               })
+            << QStringList{"protocols.json:", "not valid JSON (line"};
+        QTest::newRow("missing file")
+            << Breakage([](Fixture &fixture, const QString &folder) {
+                   fixture.write(folder);
+                   QFile::remove(QDir(folder).filePath("channels/KI.json"));
+               })
+            << QStringList{"channels/KI.json:", "missing"};
+    }
+
+    void badSourcesAreRefused() {
+        QFETCH(Breakage, breakage);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString src = dir.filePath("src"), out = dir.filePath("out");
+        Fixture fixture;
+        // a breakage edits the fixture, or writes it and then spoils a file
+        breakage(fixture, src);
+        if (!QDir(src).exists())
+            fixture.write(src);
+        // an earlier build's files stay untouched
+        QVERIFY(QDir().mkpath(out));
+        for (const char *name : {"tu.dat", "hinh.dat"}) {
+            QFile f(QDir(out).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("previous build");
+        }
+
+        const Run run = runBuilder(src, out);
+        QCOMPARE(run.exitCode, 1);
+        bool found = false;
+        for (const QString &line : run.output.split('\n')) {
+            bool all = true;
+            for (const QString &piece : expected)
+                all = all && line.contains(piece);
+            found = found || all;
+        }
+        QVERIFY2(found, qPrintable(run.output));
+        QCOMPARE(readFile(QDir(out).filePath("tu.dat")), QByteArray("previous build"));
+        QCOMPARE(readFile(QDir(out).filePath("hinh.dat")), QByteArray("previous build"));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+};
+
+TESSALY_TEST_MAIN(TestContentBuilder)
+#include "tst_contentbuilder.moc"
