@@ -1,0 +1,109 @@
+#include "app/App.h"
+#include "app/SplashScreen.h"
+#include "mainwindow/CustomListBox.h"
+#include "mainwindow/Window1.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+// The splash window and its hand-over to the main window.
+class TestSplash : public QObject {
+    Q_OBJECT
+    QTemporaryDir resources;
+
+private slots:
+    void initTestCase() {
+        TestSupport::writeFixtureResources(resources.path());
+        App::setResourcesFolderOverride(resources.path());
+    }
+
+    // Where the main window of 1024 x 650 goes, for the splash window centred
+    // on screens of three sizes.
+    void handOverGeometry_data() {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("splash");
+        QTest::addColumn<QRect>("main");
+        QTest::newRow("1440 x 900") << QRect(0, 0, 1440, 900) << QRect(560, 220, 320, 460)
+                                    << QRect(208, 125, 1024, 650);
+        QTest::newRow("1280 x 800") << QRect(0, 0, 1280, 800) << QRect(480, 170, 320, 460)
+                                    << QRect(128, 75, 1024, 650);
+        QTest::newRow("1024 x 600, lower than the window")
+            << QRect(0, 0, 1024, 600) << QRect(352, 70, 320, 460) << QRect(0, 0, 1024, 600);
+        QTest::newRow("narrower than the window") << QRect(0, 0, 800, 700) << QRect(240, 120, 320, 460)
+                                                  << QRect(-112, 25, 1024, 650);
+    }
+    void handOverGeometry() {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, splash);
+        QFETCH(QRect, main);
+        QCOMPARE(SplashScreen::handOverGeometry(screen, splash, QSize(1024, 650)), main);
+    }
+
+    // Start-up shows the splash window centred with the version; about
+    // 2000 ms later the main window appears once, fitted to the 1024 x 600
+    // screen and centred on the splash window, and the splash window goes.
+    void startUpHandsOverOnce() {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(screen.size(), QSize(1024, 600));
+
+        App app;
+        app.updateRequested = true; // no update check from the tests
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(app.Event_Open());
+        SplashScreen *splash = SplashScreen::existingInstance();
+        QVERIFY(splash);
+        QVERIFY(splash->isVisible());
+        QCOMPARE(splash->geometry(), QRect(352, 70, 320, 460));
+        QCOMPARE(splash->windowTitle(), QString("Tessaly Starting..."));
+        QCOMPARE(splash->VersionLabel->text(), "Version " + App::versionString());
+        QVERIFY(splash->mainWindowTimer->isActive());
+        QVERIFY(!Window1::existingInstance());
+
+        QTest::qWait(1500);
+        QVERIFY(!Window1::existingInstance());
+        QTRY_VERIFY_WITH_TIMEOUT(Window1::existingInstance() && Window1::existingInstance()->isVisible(), 3000);
+        QVERIFY(clock.elapsed() >= 1900);
+        Window1 *window = Window1::existingInstance();
+        QVERIFY(!splash->isVisible());
+        QVERIFY(!splash->mainWindowTimer->isActive());
+        QCOMPARE(window->Height(), 600);
+        QCOMPARE(window->Width(), 1024);
+        QCOMPARE(window->Left(), 0);
+        QCOMPARE(window->Top(), 0);
+        // Set up: the three folders with "Points" open on its groups.
+        QCOMPARE(window->ItemsList->ListCount(), 18);
+        QCOMPARE(window->ItemsList->ListIndex(), 0);
+
+        // Only once.
+        QTest::qWait(2500);
+        QCOMPARE(Window1::existingInstance(), window);
+        QCOMPARE(window->ItemsList->ListCount(), 18);
+        delete window;
+    }
+};
+
+// The tests run on one offscreen screen of 1024 x 600, lower than the main
+// window, with windows placed without frames so that a window's position is
+// that of its content.
+int main(int argc, char *argv[]) {
+    TestSupport::SandboxedFolders folders;
+    const QString config = QDir(folders.root.path()).filePath("screen.json");
+    QFile file(config);
+    file.open(QIODevice::WriteOnly);
+    file.write(R"({"windowFrameMargins": false, "screens": [{"name": "main", "x": 0, "y": 0, "width": 1024, "height": 600,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSplash tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_splash.moc"
