@@ -147,6 +147,7 @@ public:
         // %XX escapes are undone.
         QList<QPair<QString, QString>> form;
         QString requestType;
+        int connectionNumber = 0; // 1 for the first connection the peer accepted, and so on
         QString formValue(const QString &key) const {
             for (const auto &field : form)
                 if (field.first == key)
@@ -215,21 +216,21 @@ private:
             auto *socket = qobject_cast<QSslSocket *>(m_server->nextPendingConnection());
             if (!socket)
                 continue;
-            ++connections;
+            const int number = ++connections;
             auto buffer = std::make_shared<QByteArray>();
             QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, buffer] {
+            QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, buffer, number] {
                 *buffer += socket->readAll();
-                handle(socket, *buffer);
+                handle(socket, *buffer, number);
             });
             if (socket->bytesAvailable() > 0) {
                 *buffer += socket->readAll();
-                handle(socket, *buffer);
+                handle(socket, *buffer, number);
             }
         }
     }
 
-    void handle(QSslSocket *socket, QByteArray &buffer) {
+    void handle(QSslSocket *socket, QByteArray &buffer, int connectionNumber) {
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;
@@ -259,6 +260,7 @@ private:
         request.path = QString::fromUtf8(question < 0 ? target : target.left(question));
         request.query = question < 0 ? QString() : QString::fromUtf8(target.mid(question + 1));
         request.contentType = contentType;
+        request.connectionNumber = connectionNumber;
         request.body = buffer.mid(headerEnd + 4, contentLength);
         buffer.clear();
         if (request.method == "POST") {
