@@ -276,7 +276,7 @@ void iconButton(QPainter &p, const QRectF &r, const QString &label, int kind) {
 } // namespace
 
 QImage renderInstructions() {
-    const int W = 600, H = 720;
+    const int W = 600, H = 760;
     QImage image(W, H, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -284,11 +284,11 @@ QImage renderInstructions() {
     p.fillRect(image.rect(), paper);
 
     p.setPen(heading);
-    p.setFont(font(30, true));
+    p.setFont(font(32, true));
     p.drawText(QRectF(24, 14, W - 48, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Using Tessaly"));
     p.setPen(muted);
-    p.setFont(font(14));
-    p.drawText(QRectF(24, 52, W - 48, 20), Qt::AlignLeft | Qt::AlignVCenter,
+    p.setFont(font(16));
+    p.drawText(QRectF(24, 54, W - 48, 22), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("A quick tour of the main window"));
 
     // a small drawing of the main window
@@ -388,19 +388,19 @@ QImage renderInstructions() {
     for (int i = 0; i < legend.size(); ++i) {
         badge(p, QPointF(38, y + 12), i + 1);
         p.setPen(QColor(0x2B, 0x2B, 0x2B));
-        p.setFont(font(15, true));
-        const QFontMetricsF bm(font(15, true));
-        p.drawText(QPointF(60, y + 17), legend.at(i).first);
-        p.setFont(font(14));
+        p.setFont(font(17, true));
+        const QFontMetricsF bm(font(17, true));
+        p.drawText(QPointF(60, y + 19), legend.at(i).first);
+        p.setFont(font(15));
         p.setPen(QColor(0x44, 0x44, 0x44));
         const QRectF body(60 + bm.horizontalAdvance(legend.at(i).first) + 8, y + 2, W - 84 - bm.horizontalAdvance(legend.at(i).first) - 8, 60);
         const QRectF used = p.boundingRect(body, Qt::TextWordWrap, legend.at(i).second);
         p.drawText(body, Qt::TextWordWrap, legend.at(i).second);
-        y += std::max(30.0, used.height() + 10);
+        y += std::max(32.0, used.height() + 12);
     }
     p.setPen(muted);
-    p.setFont(font(12));
-    p.drawText(QRectF(24, H - 30, W - 48, 20), Qt::AlignCenter,
+    p.setFont(font(14));
+    p.drawText(QRectF(24, H - 32, W - 48, 22), Qt::AlignCenter,
                QStringLiteral("Educational sample content, not medical advice."));
     return image;
 }

@@ -307,6 +307,20 @@ QPointF outwardAt(const ViewFigure &figure, QPointF pos) {
     return QPointF(d.x() > 0 ? 1 : -1, 0);
 }
 
+// How far a single point's picture enlarges the figure: more for the small
+// parts of a whole-body view (head, hands, feet), where points lie close.
+double zoomFor(const ViewFigure &figure, QPointF pos) {
+    const bool wholeBody = figure.extent.height() > 1000;
+    if (!wholeBody)
+        return figure.defaultZoom;
+    if (pos.y() < 135)
+        return 3.8;
+    const bool hand = (figure.name == "front" || figure.name == "back") && pos.y() > 470 && std::abs(pos.x() - 500) > 170;
+    if (hand || pos.y() > 925)
+        return 3.2;
+    return figure.defaultZoom;
+}
+
 // One pictured point: the enlarged part of the figure around it, the
 // pathway, the point's callout and a locator when enlarged.
 QImage renderSinglePoint(const Scene &scene, QPointF pos, double zoomOverride, const QString &name,
@@ -321,7 +335,7 @@ QImage renderSinglePoint(const Scene &scene, QPointF pos, double zoomOverride, c
 
     const QRectF area(0, 0, PointWidth, PointHeight);
     const double fit = std::min(area.width() / figure->extent.width(), area.height() / figure->extent.height());
-    const double zoom = zoomOverride > 0 ? zoomOverride : figure->defaultZoom;
+    const double zoom = zoomOverride > 0 ? zoomOverride : zoomFor(*figure, pos);
     const double scale = fit * zoom;
     const QRectF window = windowAround(pos, QSizeF(area.width() / scale, area.height() / scale), figure->extent);
     const QTransform t = cropTransform(window, area);
@@ -385,13 +399,32 @@ struct Panel {
 QImage renderPanels(const QString &heading, const QString &subheading, const QList<Panel> &panels,
                     const QColor &colour) {
     const int n = int(panels.size());
-    int cols = n <= 1 ? 1 : (n <= 4 ? 2 : 3);
-    int rows = (n + cols - 1) / cols;
-    const int panelW = n == 1 ? 600 : 450;
-    const int panelH = n <= 2 ? 700 : (rows == 2 ? 520 : 440);
     const int headH = 64;
-    const int width = cols * panelW;
-    const int height = headH + rows * panelH;
+    // Panel rectangles below the heading. Three panels: the first, the whole
+    // body, takes the full height on the left; the other two stack beside it.
+    QList<QRectF> areas;
+    int width = 600, height = headH + 700;
+    if (n == 1) {
+        areas << QRectF(0, headH, 600, 700);
+    } else if (n == 2) {
+        width = 900;
+        areas << QRectF(0, headH, 450, 700) << QRectF(450, headH, 450, 700);
+    } else if (n == 3) {
+        width = 900;
+        height = headH + 1000;
+        areas << QRectF(0, headH, 450, 1000) << QRectF(450, headH, 450, 500) << QRectF(450, headH + 500, 450, 500);
+    } else {
+        const int cols = n <= 4 ? 2 : 3;
+        const int rows = (n + cols - 1) / cols;
+        const int panelW = 450, panelH = rows == 2 ? 520 : 440;
+        width = cols * panelW;
+        height = headH + rows * panelH;
+        for (int i = 0; i < n; ++i) {
+            const int row = i / cols;
+            const int inRow = std::min(cols, n - row * cols); // rows that are not full are centred
+            areas << QRectF((width - inRow * panelW) / 2.0 + (i % cols) * panelW, headH + row * panelH, panelW, panelH);
+        }
+    }
     QImage image(width, height, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -410,11 +443,7 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
     for (int i = 0; i < n; ++i) {
         const Panel &panel = panels.at(i);
         const ViewFigure *figure = viewFigure(panel.view);
-        // rows that are not full are centred
-        const int row = i / cols;
-        const int inRow = std::min(cols, n - row * cols);
-        const double x0 = (width - inRow * panelW) / 2.0 + (i % cols) * panelW;
-        const QRectF area(x0, headH + row * panelH, panelW, panelH);
+        const QRectF area = areas.at(i);
         const QRectF inner = area.adjusted(8, 30, -8, -8);
 
         // enlarge onto the points, but never so far that the body part is lost
@@ -453,11 +482,12 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
         }
         drawNumbers(p, placer, labels, colour, panels.size() > 4 ? 13 : 15);
         p.restore();
-        drawCaption(p, QRectF(area.left() + 14, area.top() + 6, panelW - 28, 22), figure->caption);
-        if (i % cols != 0) {
-            p.setPen(QPen(QColor(0xE2, 0xDA, 0xD0), 1));
+        drawCaption(p, QRectF(area.left() + 14, area.top() + 6, area.width() - 28, 22), figure->caption);
+        p.setPen(QPen(QColor(0xE2, 0xDA, 0xD0), 1));
+        if (area.left() > 0)
             p.drawLine(QPointF(area.left(), area.top() + 10), QPointF(area.left(), area.bottom() - 10));
-        }
+        if (area.top() > headH && area.left() > 0)
+            p.drawLine(QPointF(area.left() + 10, area.top()), QPointF(area.right() - 10, area.top()));
     }
     return image;
 }
