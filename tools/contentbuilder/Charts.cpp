@@ -68,11 +68,11 @@ QImage renderChart(const ChartSource &chart, const QSet<QString> &pointNames, QL
     const int cols = int(chart.columns.size());
     const int width = cols > 6 ? 1100 : 900;
     const double margin = 26, padX = 10, padY = 9;
-    const QFont headFont = font(17, true, true);
-    const QFont labelFont = font(17, true, true);
-    const QFont cellFont = font(16, false, true);
-    const QFont codeFont = font(19, true);
-    const QFont nameFont = font(15, false, true);
+    const QFont headFont = font(20, true, true);
+    const QFont labelFont = font(20, true, true);
+    const QFont cellFont = font(19, false, true);
+    const QFont codeFont = font(23, true);
+    const QFont nameFont = font(18, false, true);
     const QFontMetricsF hm(headFont), lm(labelFont), cm(cellFont), codeM(codeFont), nameM(nameFont);
 
     QList<QList<CellText>> cells;
@@ -95,7 +95,7 @@ QImage renderChart(const ChartSource &chart, const QSet<QString> &pointNames, QL
                 natural[c] = std::max(natural[c], w);
                 minimal[c] = std::max(minimal[c], w);
             } else {
-                natural[c] = std::max(natural[c], std::min(fm.horizontalAdvance(cell.plain), 320.0));
+                natural[c] = std::max(natural[c], std::min(fm.horizontalAdvance(cell.plain), 300.0));
                 minimal[c] = std::max(minimal[c], longestWord(cell.plain, fm));
             }
         }
@@ -122,8 +122,8 @@ QImage renderChart(const ChartSource &chart, const QSet<QString> &pointNames, QL
         return fm.boundingRect(QRectF(0, 0, w, 10000), Qt::TextWordWrap, s).height();
     };
     // title block
-    const QFont titleFont = font(34, true);
-    const QFont hintFont = font(15);
+    const QFont titleFont = font(38, true);
+    const QFont hintFont = font(18);
     const double titleH = 104;
     double headerH = 0;
     for (int c = 0; c < cols; ++c)
@@ -139,7 +139,7 @@ QImage renderChart(const ChartSource &chart, const QSet<QString> &pointNames, QL
             else
                 h = std::max(h, wrappedHeight(c == 0 ? lm : cm, cell.plain, widths[c] - 2 * padX));
         }
-        rowHeights << std::max(h + 2 * padY, 58.0);
+        rowHeights << std::max(h + 2 * padY, 64.0);
     }
     double total = titleH + headerH;
     for (double h : rowHeights)
