@@ -1,5 +1,6 @@
 #include "mainwindow/Window1.h"
 
+#include "app/AboutBox.h"
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/ProjectPictures.h"
@@ -196,8 +197,6 @@ private:
 
 // ---------------------------------------------------------------------------
 // The single instance
-
-std::function<void()> Window1::showAboutBox;
 
 Window1 *Window1::instance() {
     if (!g_window)
@@ -553,8 +552,10 @@ void Window1::collapseListButton_Action() {
 }
 
 bool Window1::_FileAboutTessaly_Action() {
-    if (showAboutBox)
-        showAboutBox();
+    AboutBox *about = AboutBox::instance();
+    about->show();
+    about->raise();
+    about->activateWindow();
     return true;
 }
 

@@ -143,10 +143,6 @@ public:
     bool _FileAboutTessaly_Action();
     bool _FileCheckForUpdates_Action();
 
-    // Where the About window is shown from; set by the About window's code.
-    // Until then the menu command does nothing.
-    static std::function<void()> showAboutBox;
-
 
     // Search and icon-button command handlers; filled in with the search and
     // the buttons' commands.

@@ -1,4 +1,6 @@
+#include "app/AboutBox.h"
 #include "app/App.h"
+#include "app/MenuBar1.h"
 #include "app/ProjectPictures.h"
 #include "app/Strings.h"
 #include "content/DBUtils.h"
@@ -6,7 +8,9 @@
 #include "mainwindow/Window1.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QBuffer>
 #include <QLineEdit>
 #include <QPainter>
@@ -629,6 +633,16 @@ private slots:
         QCOMPARE(w->NotesIcon->parentWindowInterface, static_cast<myIconCanvasInterface *>(w));
         const QImage shot = w->contentArea()->grab().toImage();
         QCOMPARE(shot.pixel(5, 5), 0xffd8e4f0);
+    }
+
+    void aboutFromTheFileMenu() {
+        QAction *about = MenuBar1::instance()->item("FileAboutTessaly");
+        QVERIFY(about);
+        about->trigger();
+        QTRY_VERIFY(AboutBox::instance()->isVisible());
+        AboutBox::instance()->hide();
+        // The window carries the program's menu bar.
+        QCOMPARE(w->menuBar(), static_cast<QMenuBar *>(MenuBar1::instance()));
     }
 
     // Closing hides the window at once and then ends the run.
