@@ -1,0 +1,367 @@
+#include "mainwindow/NotesEditWindow.h"
+
+#include "app/App.h"
+#include "app/MsgBox.h"
+#include "app/ProjectPictures.h"
+#include "content/DBUtils.h"
+#include "content/Database.h"
+#include "content/ListItemSupervisor.h"
+#include "mainwindow/CustomListBox.h"
+#include "mainwindow/Window1.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTextEdit>
+
+namespace {
+
+QPointer<NotesEditWindow> g_editor;
+
+// The window was designed with text sizes in pixels.
+QFont designFont(int pixelSize) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+constexpr int DesignWidth = 600;
+constexpr int DesignHeight = 351;
+
+SqlConnection *notesConnection() {
+    App *app = App::instance();
+    if (!app || !app->myDBUtils || !app->myDBUtils->notesDB.isOpen())
+        return nullptr;
+    return &app->myDBUtils->notesDB;
+}
+
+void logLine(const QString &message) {
+    if (App *app = App::instance())
+        app->debugLog(message);
+}
+
+// The empty type is stored as an empty text, never as NULL, so that the
+// chart notes it keys compare equal to ''.
+QString storedType(const QString &type) { return type.isNull() ? QStringLiteral("") : type; }
+
+} // namespace
+
+NotesEditWindow *NotesEditWindow::instance() {
+    if (!g_editor)
+        g_editor = new NotesEditWindow();
+    return g_editor;
+}
+
+NotesEditWindow *NotesEditWindow::existingInstance() { return g_editor; }
+
+NotesEditWindow::NotesEditWindow() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("NotesEditWindow"));
+    setWindowTitle(QStringLiteral("Untitled"));
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    resize(DesignWidth, DesignHeight);
+    setSizeGripEnabled(false);
+
+    // Tab order: the text area, then the buttons (which take no focus), then
+    // the label.
+    NotesTextArea = new QTextEdit(this);
+    NotesTextArea->setObjectName(QStringLiteral("NotesTextArea"));
+    NotesTextArea->setFont(designFont(14));
+    // Only the plain text is stored, so only plain text goes in: what the
+    // user sees is what comes back.
+    NotesTextArea->setAcceptRichText(false);
+    NotesTextArea->setTabChangesFocus(true);
+    NotesTextArea->setLineWrapMode(QTextEdit::WidgetWidth);
+    NotesTextArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    NotesTextArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    NotesTextArea->setFrameShape(QFrame::StyledPanel);
+    NotesTextArea->setAttribute(Qt::WA_MacShowFocusRect, false);
+    {
+        QPalette pal = NotesTextArea->palette();
+        pal.setColor(QPalette::Base, Qt::white);
+        pal.setColor(QPalette::Text, Qt::black);
+        // The selection is not shown while the area has no focus.
+        pal.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+        pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+        NotesTextArea->setPalette(pal);
+    }
+
+    CancelIcon = new myIconCanvas(this);
+    CancelIcon->setObjectName(QStringLiteral("CancelIcon"));
+    CancelIcon->currImage = cancel_icon();
+    CancelIcon_Open(CancelIcon);
+    connect(CancelIcon, &myIconCanvas::mouseDown, this, &NotesEditWindow::CancelIcon_MouseDown);
+
+    SaveIcon = new myIconCanvas(this);
+    SaveIcon->setObjectName(QStringLiteral("SaveIcon"));
+    SaveIcon->currImage = save_icon();
+    SaveIcon_Open(SaveIcon);
+    connect(SaveIcon, &myIconCanvas::mouseDown, this, &NotesEditWindow::SaveIcon_MouseDown);
+
+    StaticText1 = new QLabel(QStringLiteral("Enter or edit your notes below, then press \"Save\"."), this);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setFont(designFont(16));
+    StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    StaticText1->setTextInteractionFlags(Qt::NoTextInteraction);
+    {
+        QPalette pal = StaticText1->palette();
+        pal.setColor(QPalette::WindowText, Qt::black);
+        StaticText1->setPalette(pal);
+    }
+
+    setTabOrder(NotesTextArea, SaveIcon);
+    setTabOrder(SaveIcon, CancelIcon);
+    setTabOrder(CancelIcon, StaticText1);
+
+    layoutControls();
+}
+
+NotesEditWindow::~NotesEditWindow() {
+    if (m_modalParent)
+        m_modalParent->removeEventFilter(this);
+}
+
+void NotesEditWindow::layoutControls() {
+    // The label keeps its distance to the left, top and right edges, the
+    // text area to all four, the buttons to the right and bottom ones.
+    const int W = width();
+    const int H = height();
+    StaticText1->setGeometry(20, 13, W - 40, 20);
+    NotesTextArea->setGeometry(20, 45, W - 40, H - (DesignHeight - 238));
+    CancelIcon->setGeometry(W - (DesignWidth - 378), H - (DesignHeight - 288), 95, 55);
+    SaveIcon->setGeometry(W - (DesignWidth - 485), H - (DesignHeight - 288), 95, 55);
+}
+
+void NotesEditWindow::setUpIconButton(myIconCanvas *button, const QImage &icon, const QImage &over) {
+    button->icon = icon;
+    button->overIcon = over;
+    Window1 *main = Window1::existingInstance();
+    button->bgColor = main ? main->bgColor : QColor(0, 0, 0);
+    button->bgImage = BkgFade();
+    button->parentWindowInterface = this;
+    button->showIcon(1);
+    button->lockIcon = false;
+}
+
+void NotesEditWindow::SaveIcon_Open(myIconCanvas *button) { setUpIconButton(button, save_icon(), save_over()); }
+
+void NotesEditWindow::CancelIcon_Open(myIconCanvas *button) {
+    setUpIconButton(button, cancel_icon(), cancel_over());
+}
+
+// ---------------------------------------------------------------------------
+// Loading and saving
+
+bool NotesEditWindow::loadNoteFromItemIDAndType(qint32 itemID, const QString &itemType) {
+    currItemID = itemID;
+    currType = itemType;
+
+    SqlConnection *db = notesConnection();
+    if (!db) {
+        NotesTextArea->clear();
+        return false;
+    }
+    const SqlStatement q = db->select(QStringLiteral("select value from notes where item_id = ? and item_type = ?"),
+                                      {itemID, storedType(itemType)});
+    if (!q.isValid()) {
+        logLine(QStringLiteral("Cannot read the note: ") + db->lastError());
+        NotesTextArea->clear();
+        return false;
+    }
+    NotesTextArea->setPlainText(q.atEnd() ? QString() : q.text(0));
+    return true;
+}
+
+bool NotesEditWindow::SaveNoteForItemIDAndType(qint32 itemID, const QString &itemType) {
+    SqlConnection *db = notesConnection();
+    if (!db)
+        return false;
+    const QString type = storedType(itemType);
+    const QString text = NotesTextArea->toPlainText();
+
+    // IMMEDIATE takes the write lock at once, so that no other writer can add
+    // the key's row between the count and the write.
+    if (!db->exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"))) {
+        // Nothing of ours is open; a transaction that someone else holds on
+        // this connection is not ours to end.
+        logLine(QStringLiteral("Cannot begin saving the note: ") + db->lastError());
+        return false;
+    }
+
+    bool ok = false;
+    {
+        int count = -1;
+        {
+            const SqlStatement q = db->select(
+                QStringLiteral("select count(*) as count from notes where item_id = ? and item_type = ?"),
+                {itemID, type});
+            if (q.isValid() && !q.atEnd())
+                count = q.integer(0);
+        }
+        if (count > 0)
+            ok = db->exec(QStringLiteral("update notes set value = ? where item_id = ? and item_type = ?"),
+                          {text, itemID, type});
+        else if (count == 0)
+            ok = db->exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
+                          {itemID, type, text});
+    }
+    if (ok)
+        ok = db->exec(QStringLiteral("COMMIT"));
+    if (ok)
+        return true;
+
+    logLine(QStringLiteral("Cannot save the note: ") + db->lastError());
+    // A COMMIT that failed (another reader held the file, say) leaves the
+    // transaction open; it must end here, or every later save would go into
+    // it and be lost with it when the program ends.
+    if (db->inTransaction() && !db->exec(QStringLiteral("ROLLBACK")))
+        logLine(QStringLiteral("Cannot roll back the note: ") + db->lastError());
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Showing
+
+bool NotesEditWindow::editNoteFor(qint32 itemID, const QString &itemType) {
+    NotesEditWindow *editor = instance();
+    if (!editor->loadNoteFromItemIDAndType(itemID, itemType)) {
+        MsgBox(DBUtils::DatabaseErrorMessage);
+        return false;
+    }
+    QPointer<NotesEditWindow> guard(editor);
+    if (!editor->ShowModalWithin(Window1::existingInstance()) || !guard)
+        return false; // the program is ending; nothing was written
+    const bool saved = guard->m_outcome == Outcome::Saved;
+    rebuildItemTree();
+    return saved;
+}
+
+bool NotesEditWindow::ShowModalWithin(QWidget *parent) {
+    if (parent && parentWidget() != parent)
+        setParent(parent, windowFlags()); // stays a window of its own, over the parent
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    if (m_modalParent)
+        m_modalParent->removeEventFilter(this);
+    m_modalParent = parent;
+    if (parent)
+        parent->installEventFilter(this);
+    m_outcome = Outcome::None;
+
+    QPointer<NotesEditWindow> guard(this);
+    exec();
+    if (!guard)
+        return false;
+    if (m_modalParent) {
+        m_modalParent->removeEventFilter(this);
+        m_modalParent = nullptr;
+    }
+    if (m_outcome == Outcome::Saved || m_outcome == Outcome::Cancelled)
+        return true;
+
+    // The showing ended without a save or a cancel: the program is quitting
+    // (which ends every event loop) or the main window went away. What was
+    // typed is dropped, as by a cancel.
+    m_outcome = Outcome::Abandoned;
+    NotesTextArea->clear();
+    if (isVisible())
+        hide();
+    return false;
+}
+
+bool NotesEditWindow::eventFilter(QObject *watched, QEvent *event) {
+    // The main window closing (as it does when the program quits) takes the
+    // editor with it, without writing anything.
+    if (watched == m_modalParent && event->type() == QEvent::Hide && !event->spontaneous() && isVisible() &&
+        m_outcome == Outcome::None) {
+        m_outcome = Outcome::Abandoned;
+        NotesTextArea->clear();
+        QDialog::done(QDialog::Rejected);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void NotesEditWindow::rebuildItemTree() {
+    Window1 *main = Window1::existingInstance();
+    App *app = App::instance();
+    if (!main || !main->ItemsList || !app || !app->myDBUtils)
+        return;
+    // Rows already listed stay; folders opened from now on use the notes as
+    // they now stand.
+    main->ItemsList->LIS = std::make_unique<ListItemSupervisor>(*app->myDBUtils);
+}
+
+// ---------------------------------------------------------------------------
+// Buttons
+
+bool NotesEditWindow::SaveIcon_MouseDown(int, int) {
+    if (!isVisible() || m_outcome != Outcome::None)
+        return false;
+    if (!SaveNoteForItemIDAndType(currItemID, currType)) {
+        // The editor stays open with the text as typed, so that the user can
+        // try again.
+        MsgBox(DBUtils::DatabaseErrorMessage);
+        return false;
+    }
+    NotesTextArea->clear();
+    currItemID = -1;
+    currType.clear();
+    m_outcome = Outcome::Saved;
+    QDialog::done(QDialog::Accepted);
+
+    // Selecting the selected row again shows its item anew, now with the note.
+    if (Window1 *main = Window1::existingInstance(); main && main->ItemsList && main->ItemsList->ListIndex() >= 0)
+        main->ItemsList->setListIndex(main->ItemsList->ListIndex());
+    return false;
+}
+
+bool NotesEditWindow::CancelIcon_MouseDown(int, int) {
+    if (!isVisible() || m_outcome != Outcome::None)
+        return false;
+    NotesTextArea->clear();
+    m_outcome = Outcome::Cancelled;
+    QDialog::done(QDialog::Rejected);
+    return false;
+}
+
+void NotesEditWindow::reject() { CancelIcon_MouseDown(0, 0); }
+
+void NotesEditWindow::TranslateUI() {
+    // The editor's texts are not translated.
+}
+
+// ---------------------------------------------------------------------------
+// Window events
+
+qint32 NotesEditWindow::getBGHeight() { return height(); }
+
+qint32 NotesEditWindow::getBGTopOffset(qint32 top) { return -top; }
+
+void NotesEditWindow::Event_Activate() { TranslateUI(); }
+
+bool NotesEditWindow::event(QEvent *event) {
+    if (event->type() == QEvent::WindowActivate)
+        Event_Activate();
+    return QDialog::event(event);
+}
+
+void NotesEditWindow::paintEvent(QPaintEvent *) {
+    QPainter g(this);
+    if (m_background.size() != size()) {
+        const QImage picture = BkgFade();
+        m_background = picture.isNull() ? QPixmap()
+                                        : QPixmap::fromImage(picture.scaled(size(), Qt::IgnoreAspectRatio,
+                                                                            Qt::SmoothTransformation));
+    }
+    if (!m_background.isNull())
+        g.drawPixmap(0, 0, m_background);
+    // The window has no frame of its own: a thin line sets it off from the
+    // main window behind it, which shows the same background.
+    g.setPen(QColor(0x80, 0x80, 0x80));
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void NotesEditWindow::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    layoutControls();
+}
