@@ -29,7 +29,7 @@ const QColor muted(0x80, 0x78, 0x70);
 const int ChartMaxHeight = 2600;
 
 QFont font(double px, bool bold = false, bool condensed = false) {
-    QFont f(condensed ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
+    QFont f(condensed ? QStringLiteral("Liberation Sans") : QStringLiteral("DejaVu Sans"));
     f.setPixelSize(int(std::lround(px)));
     f.setBold(bold);
     return f;

@@ -31,7 +31,9 @@ const int PointWidth = 600;
 const int PointHeight = 720;
 
 QFont uiFont(double pixelSize, bool bold = false, bool condensed = false) {
-    QFont font(condensed ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
+    // Liberation Sans is the narrower face; both come with the fonts that
+    // the build machine installs.
+    QFont font(condensed ? QStringLiteral("Liberation Sans") : QStringLiteral("DejaVu Sans"));
     font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
     font.setBold(bold);
     font.setStyleStrategy(QFont::PreferAntialias);
@@ -198,8 +200,7 @@ void drawMarker(QPainter &p, QPointF at) {
 void drawCallout(QPainter &p, LabelPlacer &placer, QPointF at, QPointF outward, const QString &name,
                  const QString &english, const QColor &accent) {
     const QFont nameFont = uiFont(21, true);
-    const QFont subFont = uiFont(15);
-    QFont italic = subFont;
+    QFont italic = uiFont(16, false, true);
     italic.setItalic(true);
     const QFontMetricsF nm(nameFont), sm(italic);
     const double pad = 9;
@@ -552,9 +553,10 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
 }
 
 bool loadPictureFonts(QString *missing) {
-    const QStringList files{"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansCondensed.ttf",
-                            "DejaVuSansCondensed-Bold.ttf", "DejaVuSans-Oblique.ttf"};
-    const QStringList folders{"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
+    const QStringList files{"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "LiberationSans-Regular.ttf",
+                            "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf"};
+    const QStringList folders{"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation2",
+                              "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/dejavu",
                               "/usr/share/fonts/TTF", "/usr/local/share/fonts"};
     bool all = true;
     for (const QString &file : files) {
@@ -618,7 +620,7 @@ QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel
     const int count = int(channel.points.size());
     const QString sub = count > 0 ? QStringLiteral("%1 points: %2 1 to %2 %3").arg(count).arg(channel.code).arg(count)
                                   : QString();
-    return renderPanels(QStringLiteral("%1 (%2)").arg(channelTitle(channel.code), channel.code), sub, panels,
+    return renderPanels(channelTitle(channel.code), sub, panels,
                         layout.colour);
 }
 
