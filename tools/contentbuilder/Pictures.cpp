@@ -48,7 +48,8 @@ class LabelPlacer {
 public:
     explicit LabelPlacer(QRectF bounds) : m_bounds(bounds) {}
     void take(const QRectF &r) { m_taken << r; }
-    QRectF place(QPointF anchor, QSizeF size, const QList<QPointF> &directions, double distance) {
+    // strict: give up (null rectangle) rather than overlap
+    QRectF place(QPointF anchor, QSizeF size, const QList<QPointF> &directions, double distance, bool strict = false) {
         QRectF fallback;
         for (double d : {distance, distance * 1.7, distance * 2.6}) {
             for (QPointF dir : directions) {
@@ -73,6 +74,8 @@ public:
                 }
             }
         }
+        if (strict)
+            return {};
         // keep it inside the picture even when it has to overlap
         fallback.moveLeft(std::clamp(fallback.left(), m_bounds.left(), m_bounds.right() - fallback.width()));
         fallback.moveTop(std::clamp(fallback.top(), m_bounds.top(), m_bounds.bottom() - fallback.height()));
@@ -363,6 +366,23 @@ QImage renderSinglePoint(const Scene &scene, QPointF pos, double zoomOverride, c
     }
     drawMarker(p, at);
     drawCallout(p, placer, at, outwardAt(*figure, pos), name, english, scene.colour.isValid() ? scene.colour : extraColour);
+    // the neighbours' numbers, where they fit without crowding
+    const QFont small = uiFont(13, true, true);
+    const QFontMetricsF sm(small);
+    p.setFont(small);
+    for (const auto &[number, ppos] : scene.points) {
+        const QPointF q = t.map(ppos);
+        if (length(q - at) < 1 || !QRectF(0, 0, PointWidth, PointHeight).contains(q))
+            continue;
+        const QString text = QString::number(number);
+        const QPointF out = outwardAt(*figure, ppos);
+        const QRectF r = placer.place(q, QSizeF(sm.horizontalAdvance(text) + 2, sm.height() - 3),
+                                      {out, out + QPointF(0, -0.8), out + QPointF(0, 0.8), -out}, 5, true);
+        if (r.isNull())
+            continue;
+        p.setPen(scene.colour.darker(120));
+        p.drawText(r, Qt::AlignCenter, text);
+    }
     if (!locator.isNull())
         drawLocator(p, *figure, locator, window, scene.curves, scene.colour, pos);
     drawCaption(p, QRectF(14, 10, 400, 24), figure->caption);
