@@ -11,7 +11,7 @@ PACKAGES=(
   libsqlcipher-dev
   libbenchmark-dev
   openssl ca-certificates
-  fonts-dejavu-core fonts-liberation2
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
 )
 
 step() { printf '\n==> %s\n' "$*"; }
