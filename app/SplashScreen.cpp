@@ -3,18 +3,17 @@
 #include "app/App.h"
 #include "app/ProjectPictures.h"
 #include "app/Strings.h"
-#include "mainwindow/Window1.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
 SplashScreen *g_splash = nullptr;
 }
+
+std::function<void(SplashScreen *)> SplashScreen::handOver;
 
 // The splash artwork, stretched over the whole window.
 class SplashCanvas : public QWidget {
@@ -99,15 +98,8 @@ QRect SplashScreen::handOverGeometry(const QRect &screen, const QRect &splash, c
 }
 
 void SplashScreen::mainWindowTimer_Action() {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect screenRect = screen ? screen->geometry() : QRect();
-    Window1 *window = Window1::instance();
-    const QRect place = handOverGeometry(screenRect, geometry(), QSize(window->Width(), window->Height()));
-    if (place.height() != window->Height())
-        window->setHeight(place.height());
-    window->setLeftTop(place.x(), place.y());
-    setVisible(false);
-    window->Setup(false);
+    if (handOver)
+        handOver(this);
 }
 
 bool SplashScreen::event(QEvent *event) {

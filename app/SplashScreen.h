@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QTimer;
 
@@ -19,10 +21,13 @@ public:
     QTimer *mainWindowTimer = nullptr;
     QLabel *VersionLabel = nullptr;
 
-    // Creates the main window, fits its height to the main screen, centres it
-    // on the splash window, hides the splash window and sets the main window
-    // up.
+    // The timer's action: the main window takes over through handOver.
     void mainWindowTimer_Action();
+    // Taking over: create the main window, fit its height to the main screen,
+    // centre it on the splash window, hide the splash window and set the main
+    // window up. The main window's library provides it and main() installs
+    // it, so that the shell's library does not depend on the windows'.
+    static std::function<void(SplashScreen *)> handOver;
     // The splash window has no texts that change with the language.
     void TranslateUI() {}
 

@@ -1,5 +1,7 @@
 #include "app/App.h"
 #include "app/MenuBar1.h"
+#include "app/SplashScreen.h"
+#include "mainwindow/Window1.h"
 
 #include <QApplication>
 
@@ -11,6 +13,8 @@ int main(int argc, char *argv[]) {
     // hide the main window for a while: the run ends when the main window is
     // closed (or Quit is chosen), not when no window happens to be visible.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    SplashScreen::handOver = [](SplashScreen *splash) { Window1::takeOverFromSplash(splash); };
 
     App app;
     MenuBar1::instance();

@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/ProjectPictures.h"
+#include "app/SplashScreen.h"
 #include "app/Strings.h"
 #include "app/Utilities.h"
 #include "content/DBUtils.h"
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QTimer>
@@ -423,6 +425,19 @@ void Window1::AddMenuHandlers() {
 
 // ---------------------------------------------------------------------------
 // Set-up and layout
+
+void Window1::takeOverFromSplash(QWidget *splash) {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect screenRect = screen ? screen->geometry() : QRect();
+    Window1 *window = instance();
+    const QRect place =
+        SplashScreen::handOverGeometry(screenRect, splash->geometry(), QSize(window->Width(), window->Height()));
+    if (place.height() != window->Height())
+        window->setHeight(place.height());
+    window->setLeftTop(place.x(), place.y());
+    splash->setVisible(false);
+    window->Setup(false);
+}
 
 void Window1::Setup(bool alreadyVisible) {
     if (!alreadyVisible)

@@ -105,6 +105,10 @@ public:
     void setLeftTop(int left, int top);
     QWidget *contentArea() const { return m_content; }
 
+    // Takes over from the splash window: creates the window, lowers it to
+    // the main screen's height when the screen is lower, centres it on the
+    // splash window, hides the splash window and sets the window up.
+    static void takeOverFromSplash(QWidget *splash);
     // The first fill and show, called once after the splash window.
     void Setup(bool alreadyVisible);
     // Lays out canvas and text view for the width and showText, then shows

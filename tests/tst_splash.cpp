@@ -20,6 +20,7 @@ private slots:
     void initTestCase() {
         TestSupport::writeFixtureResources(resources.path());
         App::setResourcesFolderOverride(resources.path());
+        SplashScreen::handOver = [](SplashScreen *splash) { Window1::takeOverFromSplash(splash); };
     }
 
     // Where the main window of 1024 x 650 goes, for the splash window centred
