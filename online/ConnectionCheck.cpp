@@ -57,7 +57,7 @@ void ConnectionCheckThread::Event_Run() {
 
     const WebServiceSettings &settings = WebServiceSettings::current();
     s->connected = false;
-    s->setSslConfiguration(settings.sslConfiguration());
+    s->setSslConfiguration(WebServiceSettings::currentSslConfiguration());
     s->setPeerVerifyName(settings.host);
     // Any failure (refused, unresolvable, a certificate that does not verify)
     // ends the check at once: waiting out the deadline would change nothing.

@@ -28,7 +28,7 @@ void WebRequest::post(const QUrl &url, const QByteArray &formBody, int timeoutMs
 
 void WebRequest::start(const QUrl &url, const QByteArray *formBody, int timeoutMs) {
     QNetworkRequest request(url);
-    request.setSslConfiguration(WebServiceSettings::current().sslConfiguration());
+    request.setSslConfiguration(WebServiceSettings::currentSslConfiguration());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (formBody) {

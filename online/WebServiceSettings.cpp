@@ -2,10 +2,17 @@
 
 #include "app/Settings.h"
 
+#include <optional>
+
 namespace {
-WebServiceSettings &currentSettings() {
-    static WebServiceSettings settings = WebServiceSettings::defaults();
-    return settings;
+struct Current {
+    WebServiceSettings settings = WebServiceSettings::defaults();
+    std::optional<QSslConfiguration> ssl;
+};
+
+Current &current() {
+    static Current c;
+    return c;
 }
 } // namespace
 
@@ -15,9 +22,23 @@ WebServiceSettings WebServiceSettings::defaults() {
     return settings;
 }
 
-const WebServiceSettings &WebServiceSettings::current() { return currentSettings(); }
+const WebServiceSettings &WebServiceSettings::current() { return ::current().settings; }
 
-void WebServiceSettings::setCurrent(const WebServiceSettings &settings) { currentSettings() = settings; }
+void WebServiceSettings::setCurrent(const WebServiceSettings &settings) {
+    Current &c = ::current();
+    // Reading the system's authorities is slow: only a change of the
+    // authorities makes the configuration anew.
+    if (settings.extraCaCertificates != c.settings.extraCaCertificates)
+        c.ssl.reset();
+    c.settings = settings;
+}
+
+const QSslConfiguration &WebServiceSettings::currentSslConfiguration() {
+    Current &c = ::current();
+    if (!c.ssl)
+        c.ssl = c.settings.sslConfiguration();
+    return *c.ssl;
+}
 
 QUrl WebServiceSettings::endpoint() const {
     QUrl url;
@@ -32,7 +53,9 @@ QUrl WebServiceSettings::endpoint() const {
 QSslConfiguration WebServiceSettings::sslConfiguration() const {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    // Adding to the default set would switch off the loading of the system's
+    // authorities on demand; the full list keeps both.
     if (!extraCaCertificates.isEmpty())
-        config.addCaCertificates(extraCaCertificates);
+        config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCaCertificates);
     return config;
 }

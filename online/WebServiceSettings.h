@@ -34,4 +34,6 @@ struct WebServiceSettings {
     // The TLS configuration of every connection: peer verification on, with
     // the system's authorities plus extraCaCertificates.
     QSslConfiguration sslConfiguration() const;
+    // The same for current(), made once per setCurrent().
+    static const QSslConfiguration &currentSslConfiguration();
 };
