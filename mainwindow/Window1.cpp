@@ -579,8 +579,6 @@ bool Window1::_FileCheckForUpdates_Action() {
     return true;
 }
 
-void Window1::paintEvent(QPaintEvent *event) { QMainWindow::paintEvent(event); }
-
 void Window1::keyPressEvent(QKeyEvent *event) {
     Event_KeyDown(event->key());
     QMainWindow::keyPressEvent(event);

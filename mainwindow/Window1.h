@@ -38,7 +38,6 @@ public:
     std::function<void(PictureCanvas *, int, int, Qt::KeyboardModifiers)> mouseDownHandler;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
@@ -96,7 +95,7 @@ public:
     QPushButton *SearchButton = nullptr;
     QTimer *SearchFocusTimer = nullptr;
 
-    // The content area's geometry.
+    // Width and Height of the content area; Left and Top of the window.
     int Width() const;
     int Height() const;
     int Left() const;
@@ -147,9 +146,8 @@ public:
     bool _FileAboutTessaly_Action();
     bool _FileCheckForUpdates_Action();
 
-
-    // Search and icon-button command handlers; filled in with the search and
-    // the buttons' commands.
+    // The search's and the icon buttons' commands. Connected to their
+    // controls; they do nothing until those commands are written.
     void searchField_TextChange();
     void searchField_GotFocus();
     void searchField_LostFocus();
@@ -166,7 +164,6 @@ public:
     void DoPrinting();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
