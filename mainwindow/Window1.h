@@ -38,6 +38,7 @@ public:
     std::function<void(PictureCanvas *, int, int, Qt::KeyboardModifiers)> mouseDownHandler;
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
