@@ -1,0 +1,445 @@
+#include "app/App.h"
+#include "app/MsgBox.h"
+#include "app/ProjectPictures.h"
+#include "app/Settings.h"
+#include "app/Strings.h"
+#include "content/DBUtils.h"
+#include "mainwindow/CustomListBox.h"
+#include "mainwindow/NotesEditWindow.h"
+#include "mainwindow/Window1.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QRgb SaveColour = 0xff00aa00;
+const QRgb CancelColour = 0xffaa0000;
+const QRgb BackgroundColour = 0xffd8e4f0;
+
+void savePicture(const QString &folder, const QString &name, QRgb colour, int width = 95, int height = 55) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    QVERIFY(image.save(QDir(folder).filePath(name + ".png")));
+}
+
+// Rowids: 1 LU All, 2 LU 1 Zhongfu, 3 ST All, 4 ST 36 Zusanli, 5 Back Shu
+// (a chart), 6 Yintang (an extra point; "Extra" has no overview row).
+void writeNotesFixture(const QString &folder) {
+    QDir().mkpath(folder);
+    TestSupport::writeLangDat(folder, TestSupport::sampleLangXml());
+    const QString tu = QDir(folder).filePath("tu.dat");
+    QFile::remove(tu);
+    const QString columns = "point_name, type, chinese_name, english_name, location, indications";
+    QVERIFY(TestSupport::createDatabase(
+        tu, {
+                "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
+                "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
+                "needle_info text, cautions text)",
+                "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
+                "conditionalPoints text)",
+                "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
+                "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
+                "height integer, target_point_name text)",
+                "INSERT INTO PointInformation (" + columns + ") VALUES ('LU All', 'LU', '', '', '', '')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', 'cough')",
+                "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', '')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', 'fatigue')",
+                "INSERT INTO PointInformation (" + columns + ") VALUES ('Back Shu', 'Charts', '', '', '', 'back')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('Yintang', 'Extra', 'Yintang', 'Hall of Impression', 'Brow', 'insomnia')",
+                "INSERT INTO Charts VALUES ('Back Shu', 200, 100)",
+            }));
+    const QString hinh = QDir(folder).filePath("hinh.dat");
+    QFile::remove(hinh);
+    QVERIFY(TestSupport::addPicture(hinh, "InstructionsScreen", TestSupport::encodeImage(40, 30, "PNG")));
+
+    savePicture(folder, "save_icon", SaveColour);
+    savePicture(folder, "save_over", 0xff00ff00);
+    savePicture(folder, "cancel_icon", CancelColour);
+    savePicture(folder, "cancel_over", 0xffff0000);
+    savePicture(folder, "BkgFade", BackgroundColour, 64, 64);
+}
+
+} // namespace
+
+// The notes editor through its real widgets over the real main window: the
+// keys of points, channels and charts, insert and update, apostrophes, empty
+// notes, cancelling, the page and the search seeing a saved note, and saves
+// that fail.
+class TestNotes : public QObject {
+    Q_OBJECT
+    QTemporaryDir resources;
+    App *app = nullptr;
+    Window1 *w = nullptr;
+    // A second connection to the notes file: it reads what was committed
+    // and holds the locks that make a save fail.
+    SqlConnection other;
+    QStringList messages;
+
+    CustomListBox *list() const { return w->ItemsList; }
+
+    int rowOf(const QString &text) const {
+        for (int row = 0; row < list()->ListCount(); ++row)
+            if (list()->cell(row, 0) == text)
+                return row;
+        return -1;
+    }
+
+    void selectRow(const QString &text) {
+        list()->setAllExpanded(true);
+        const int row = rowOf(text);
+        QVERIFY2(row >= 0, qPrintable(text));
+        list()->setListIndex(row);
+    }
+
+    // The rows listed for a search term, found the way the search finds
+    // them: every folder closed and opened again under the term.
+    bool listedUnder(const QString &term, const QString &text) {
+        const int selected = list()->ListIndex();
+        const QString selectedText = selected >= 0 ? list()->cell(selected, 0) : QString();
+        app->myDBUtils->searchTerm = term;
+        list()->setAllExpanded(false);
+        list()->setAllExpanded(true);
+        const bool found = rowOf(text) >= 0;
+        app->myDBUtils->searchTerm.clear();
+        list()->setAllExpanded(false);
+        list()->setAllExpanded(true);
+        if (!selectedText.isEmpty())
+            list()->setListIndex(rowOf(selectedText));
+        return found;
+    }
+
+    struct Stored {
+        int rows = 0;
+        QString value;
+        bool isNull = false;
+    };
+    // What is committed for a key, read through the second connection.
+    Stored stored(qint32 id, const QString &type) {
+        Stored s;
+        SqlStatement q = other.select("select value from notes where item_id = ? and item_type = ?", {id, type});
+        for (; q.isValid() && !q.atEnd(); q.next()) {
+            if (s.rows == 0) {
+                s.value = q.text(0);
+                s.isNull = q.isNull(0);
+            }
+            ++s.rows;
+        }
+        return s;
+    }
+    int allRows() {
+        const SqlStatement q = other.select("select count(*) from notes");
+        return q.isValid() ? q.integer(0) : -1;
+    }
+
+    // Opens the editor for the key as the notes icon does and runs the steps
+    // once it is shown modal. Returns what editNoteFor returned; an editor
+    // that the steps leave open is cancelled so that the test goes on, and
+    // *leftOpen says so.
+    bool edit(qint32 id, const QString &type, const std::function<void(NotesEditWindow *)> &steps,
+              bool *leftOpen = nullptr) {
+        bool open = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, [&] {
+            NotesEditWindow *e = NotesEditWindow::existingInstance();
+            if (!e || !e->isVisible())
+                return;
+            steps(e);
+            if (e->isVisible()) {
+                open = true;
+                e->reject();
+            }
+        });
+        timer.start(0);
+        const bool saved = NotesEditWindow::editNoteFor(id, type);
+        if (leftOpen)
+            *leftOpen = open;
+        return saved;
+    }
+
+    static void typeNote(NotesEditWindow *e, const QString &text) {
+        e->NotesTextArea->setFocus();
+        e->NotesTextArea->selectAll();
+        QTest::keyClick(e->NotesTextArea, Qt::Key_Delete);
+        QTest::keyClicks(e->NotesTextArea, text);
+    }
+
+private slots:
+    void initTestCase() {
+        writeNotesFixture(resources.path());
+        App::setResourcesFolderOverride(resources.path());
+        ProjectPictures::clearCache();
+        app = new App;
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!app->quitRequested());
+        app->updateRequested = true; // no update check from the tests
+        QVERIFY(other.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),
+                           SqlConnection::OpenMode::ReadWrite));
+        setMsgBoxHandler([this](const QString &message) { messages.append(message); });
+    }
+
+    void cleanupTestCase() {
+        setMsgBoxHandler({});
+        delete Window1::existingInstance(); // the editor goes with it
+        other.close();
+        delete app;
+    }
+
+    void init() {
+        messages.clear();
+        QVERIFY(other.exec("DELETE FROM notes"));
+        w = Window1::instance();
+        w->Setup(false);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+
+    void cleanup() {
+        delete NotesEditWindow::existingInstance();
+        delete Window1::existingInstance();
+        w = nullptr;
+        QVERIFY(!app->myDBUtils->notesDB.inTransaction());
+    }
+
+    // The editor as designed, and its controls following the edges they
+    // are anchored to when it is resized.
+    void layoutAndPictures() {
+        NotesEditWindow *e = NotesEditWindow::instance();
+        QCOMPARE(NotesEditWindow::instance(), e);
+        QCOMPARE(e->size(), QSize(600, 351));
+        QVERIFY(e->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(e->StaticText1->text(), QString("Enter or edit your notes below, then press \"Save\"."));
+        QCOMPARE(e->StaticText1->geometry(), QRect(20, 13, 560, 20));
+        QCOMPARE(e->NotesTextArea->geometry(), QRect(20, 45, 560, 238));
+        QCOMPARE(e->CancelIcon->geometry(), QRect(378, 288, 95, 55));
+        QCOMPARE(e->SaveIcon->geometry(), QRect(485, 288, 95, 55));
+        QVERIFY(e->NotesTextArea->tabChangesFocus());
+        QCOMPARE(e->SaveIcon->focusPolicy(), Qt::NoFocus);
+
+        // The buttons show their pictures over the window's own background.
+        const QImage shot = e->grab().toImage();
+        QCOMPARE(shot.pixel(485 + 10, 288 + 10), SaveColour);
+        QCOMPARE(shot.pixel(378 + 10, 288 + 10), CancelColour);
+        QCOMPARE(shot.pixel(300, 30), BackgroundColour);
+
+        // Resizing a shown editor.
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->resize(800, 500);
+        QTRY_COMPARE(e->StaticText1->geometry(), QRect(20, 13, 760, 20));
+        QCOMPARE(e->NotesTextArea->geometry(), QRect(20, 45, 760, 387));
+        QCOMPARE(e->CancelIcon->geometry(), QRect(578, 437, 95, 55));
+        QCOMPARE(e->SaveIcon->geometry(), QRect(685, 437, 95, 55));
+        QCOMPARE(e->getBGHeight(), 500);
+        QCOMPARE(e->getBGTopOffset(437), -437);
+        e->hide();
+    }
+
+    // One item of each kind through a note's whole life: a first save
+    // inserts, a second updates the same row, a cancel and Escape write
+    // nothing, an emptied note stays as an empty row. After each save the
+    // selected item's page shows the note, and the search finds a word of it.
+    void noteLifecycle_data() {
+        QTest::addColumn<QString>("row");   // the list row the user selected
+        QTest::addColumn<int>("itemID");    // the key the notes icon hands over
+        QTest::addColumn<QString>("itemType");
+        QTest::addColumn<bool>("onPage");   // the item's page shows its note
+        QTest::addColumn<bool>("searched"); // the search looks in the note
+
+        QTest::newRow("point") << "LU 1 Zhongfu" << 2 << "LU" << true << true;
+        QTest::newRow("extra point") << "Yintang" << 6 << "Extra" << true << true;
+        QTest::newRow("channel") << "LU" << 1 << "LU" << true << false;
+        QTest::newRow("chart") << "Back Shu" << 5 << "" << true << true;
+        QTest::newRow("Extra without overview row") << "Extra" << 0 << "Extra" << false << false;
+    }
+    void noteLifecycle() {
+        QFETCH(QString, row);
+        QFETCH(int, itemID);
+        QFETCH(QString, itemType);
+        QFETCH(bool, onPage);
+        QFETCH(bool, searched);
+
+        selectRow(row);
+        const int selected = list()->ListIndex();
+        QVERIFY(!listedUnder("zanthoxylum", row));
+
+        // A first note, with apostrophes and quotes.
+        const QString first = "Zanthoxylum: it's the patient's 'first' \"choice\"";
+        QString shownOnOpen = "not opened";
+        bool modal = false;
+        bool leftOpen = false;
+        QVERIFY(edit(itemID, itemType, [&](NotesEditWindow *e) {
+            shownOnOpen = e->NotesTextArea->toPlainText();
+            modal = QApplication::activeModalWidget() == e && e->windowModality() == Qt::WindowModal &&
+                    e->parentWidget() == w;
+            typeNote(e, first);
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+        }, &leftOpen));
+        QVERIFY(!leftOpen);
+        QVERIFY(modal);
+        QCOMPARE(shownOnOpen, QString());
+        NotesEditWindow *editor = NotesEditWindow::existingInstance();
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(editor->currItemID, -1);
+        QCOMPARE(editor->currType, QString());
+        QCOMPARE(editor->NotesTextArea->toPlainText(), QString());
+        QCOMPARE(stored(itemID, itemType).rows, 1);
+        QCOMPARE(stored(itemID, itemType).value, first);
+        QCOMPARE(allRows(), 1);
+        QCOMPARE(list()->ListIndex(), selected);
+        QCOMPARE(w->ItemInformation->toPlainText().contains(first), onPage);
+        QCOMPARE(listedUnder("zanthoxylum", row), searched);
+        QVERIFY(messages.isEmpty());
+
+        // Opened again it shows the note; a changed note updates the row.
+        const QString second = "O'Brien's second note\nover two lines";
+        QVERIFY(edit(itemID, itemType, [&](NotesEditWindow *e) {
+            shownOnOpen = e->NotesTextArea->toPlainText();
+            typeNote(e, "O'Brien's second note");
+            QTest::keyClick(e->NotesTextArea, Qt::Key_Return);
+            QTest::keyClicks(e->NotesTextArea, "over two lines");
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+        }));
+        QCOMPARE(shownOnOpen, first);
+        QCOMPARE(stored(itemID, itemType).rows, 1);
+        QCOMPARE(stored(itemID, itemType).value, second);
+        QCOMPARE(allRows(), 1);
+        QCOMPARE(w->ItemInformation->toPlainText().contains("O'Brien's second note"), onPage);
+        QVERIFY(!listedUnder("zanthoxylum", row));
+
+        // Cancel and Escape discard the edit; the tree is rebuilt all the same.
+        for (const bool byEscape : {false, true}) {
+            const ListItemSupervisor *treeBefore = list()->LIS.get();
+            QVERIFY(!edit(itemID, itemType, [&](NotesEditWindow *e) {
+                shownOnOpen = e->NotesTextArea->toPlainText();
+                typeNote(e, "discard me");
+                if (byEscape)
+                    QTest::keyClick(e->NotesTextArea, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(e->CancelIcon, Qt::LeftButton);
+            }, &leftOpen));
+            QVERIFY(!leftOpen);
+            QCOMPARE(shownOnOpen, second);
+            QVERIFY(!editor->isVisible());
+            QCOMPARE(editor->NotesTextArea->toPlainText(), QString());
+            QCOMPARE(editor->currItemID, itemID);
+            QCOMPARE(editor->currType, itemType);
+            QVERIFY(list()->LIS.get() != treeBefore);
+            QCOMPARE(stored(itemID, itemType).value, second);
+        }
+
+        // An emptied note stays as a row with an empty text.
+        QVERIFY(edit(itemID, itemType, [&](NotesEditWindow *e) {
+            shownOnOpen = e->NotesTextArea->toPlainText();
+            typeNote(e, QString());
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+        }));
+        QCOMPARE(shownOnOpen, second);
+        QCOMPARE(stored(itemID, itemType).rows, 1);
+        QCOMPARE(stored(itemID, itemType).value, QString());
+        QVERIFY(!stored(itemID, itemType).isNull);
+        QCOMPARE(allRows(), 1);
+        QVERIFY(!w->ItemInformation->toPlainText().contains("O'Brien"));
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A save that fails keeps the user's text in the open editor, says so,
+    // stores nothing of it, leaves the stored note as it was and no
+    // transaction open; once the cause is gone, saving again works.
+    void failingSave_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("previous"); // the stored note, empty for none
+
+        QTest::newRow("another program writing, note stored") << "writer" << "old note";
+        QTest::newRow("another program reading, note stored (COMMIT fails)") << "reader" << "old note";
+        QTest::newRow("another program reading, no note yet (COMMIT fails)") << "reader" << "";
+        QTest::newRow("notes table gone") << "drop" << "";
+    }
+    void failingSave() {
+        QFETCH(QString, cause);
+        QFETCH(QString, previous);
+        const qint32 id = 4;
+        const QString type = "ST";
+        if (!previous.isEmpty())
+            QVERIFY(other.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)", {id, type, previous}));
+        selectRow("ST 36 Zusanli");
+
+        const QString typed = "Don't lose this: ST 36's note";
+        bool causeSet = false, openAfterFailure = false, inTransaction = true, released = false;
+        QString textAfterFailure;
+        QStringList messagesAfterFailure;
+        Stored storedAfterFailure;
+        bool leftOpen = false;
+        const bool saved = edit(id, type, [&](NotesEditWindow *e) {
+            if (cause == "writer") {
+                causeSet = other.exec("BEGIN IMMEDIATE");
+            } else if (cause == "reader") {
+                causeSet = other.exec("BEGIN");
+                causeSet = causeSet && other.select("select count(*) from notes").isValid();
+            } else {
+                causeSet = other.exec("DROP TABLE notes");
+            }
+            typeNote(e, typed);
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+            openAfterFailure = e->isVisible();
+            textAfterFailure = e->NotesTextArea->toPlainText();
+            messagesAfterFailure = messages;
+            inTransaction = app->myDBUtils->notesDB.inTransaction();
+
+            if (cause == "writer")
+                released = other.exec("ROLLBACK");
+            else if (cause == "reader")
+                released = other.exec("COMMIT");
+            else
+                released = other.exec(DBUtils::NotesTableSQL);
+            storedAfterFailure = stored(id, type);
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+        }, &leftOpen);
+
+        QVERIFY(causeSet);
+        QVERIFY(released);
+        QVERIFY(openAfterFailure);
+        QCOMPARE(textAfterFailure, typed);
+        QCOMPARE(messagesAfterFailure, QStringList{"Sorry, there was a database error.  Please try again."});
+        QVERIFY(!inTransaction);
+        QCOMPARE(storedAfterFailure.rows, previous.isEmpty() ? 0 : 1);
+        QCOMPARE(storedAfterFailure.value, previous);
+
+        // The second try went through and closed the editor.
+        QVERIFY(saved);
+        QVERIFY(!leftOpen);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(stored(id, type).rows, 1);
+        QCOMPARE(stored(id, type).value, typed);
+        QVERIFY(!app->myDBUtils->notesDB.inTransaction());
+        QVERIFY(w->ItemInformation->toPlainText().contains(typed));
+    }
+
+    // A note that cannot be read opens no editor: an empty one could
+    // otherwise be saved over the note.
+    void unreadableNoteOpensNoEditor() {
+        QVERIFY(other.exec("insert into notes(item_id, item_type, value) values (2, 'LU', 'kept')"));
+        selectRow("LU 1 Zhongfu");
+        QVERIFY(other.exec("ALTER TABLE notes RENAME TO notes_elsewhere"));
+        bool opened = false;
+        QVERIFY(!edit(2, "LU", [&](NotesEditWindow *) { opened = true; }));
+        QVERIFY(other.exec("ALTER TABLE notes_elsewhere RENAME TO notes"));
+        QVERIFY(!opened);
+        QCOMPARE(messages, QStringList{"Sorry, there was a database error.  Please try again."});
+        QCOMPARE(stored(2, "LU").value, QString("kept"));
+    }
+};
+
+TESSALY_TEST_MAIN(TestNotes)
+#include "tst_notes.moc"
