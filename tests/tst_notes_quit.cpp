@@ -1,0 +1,152 @@
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "app/MsgBox.h"
+#include "app/ProjectPictures.h"
+#include "app/Settings.h"
+#include "app/Strings.h"
+#include "content/DBUtils.h"
+#include "mainwindow/CustomListBox.h"
+#include "mainwindow/NotesEditWindow.h"
+#include "mainwindow/Window1.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+// Quitting the program while the notes editor is open. Quitting ends every
+// event loop of the process for good, so this runs in a test program of its
+// own, as its only test.
+class TestNotesQuit : public QObject {
+    Q_OBJECT
+    QTemporaryDir resources;
+    App *app = nullptr;
+
+    // Opens the editor as the notes icon does and runs the steps once it is
+    // shown modal; an editor left open is cancelled.
+    static bool edit(qint32 id, const QString &type, const std::function<void(NotesEditWindow *)> &steps) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            NotesEditWindow *e = NotesEditWindow::existingInstance();
+            if (!e || !e->isVisible())
+                return;
+            steps(e);
+            if (e->isVisible())
+                e->reject();
+        });
+        timer.start(0);
+        return NotesEditWindow::editNoteFor(id, type);
+    }
+
+    static void typeNote(NotesEditWindow *e, const QString &text) {
+        e->NotesTextArea->setFocus();
+        e->NotesTextArea->selectAll();
+        QTest::keyClick(e->NotesTextArea, Qt::Key_Delete);
+        QTest::keyClicks(e->NotesTextArea, text);
+    }
+
+private slots:
+    void initTestCase() {
+        // Rowids: 1 LU All, 2 LU 1 Zhongfu, 3 LU 7 Lieque.
+        QVERIFY(TestSupport::createDatabase(
+            QDir(resources.path()).filePath("tu.dat"),
+            {
+                "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
+                "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
+                "needle_info text, cautions text)",
+                "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
+                "conditionalPoints text)",
+                "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
+                "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
+                "height integer, target_point_name text)",
+                "INSERT INTO PointInformation (point_name, type) VALUES ('LU All', 'LU')",
+                "INSERT INTO PointInformation (point_name, type) VALUES ('LU 1 Zhongfu', 'LU')",
+                "INSERT INTO PointInformation (point_name, type) VALUES ('LU 7 Lieque', 'LU')",
+            }));
+        TestSupport::writeLangDat(resources.path(), TestSupport::sampleLangXml());
+        QVERIFY(TestSupport::addPicture(QDir(resources.path()).filePath("hinh.dat"), "InstructionsScreen",
+                                        TestSupport::encodeImage(40, 30, "PNG")));
+        App::setResourcesFolderOverride(resources.path());
+        ProjectPictures::clearCache();
+        app = new App;
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!app->quitRequested());
+        app->updateRequested = true; // no update check from the tests
+        setMsgBoxHandler([](const QString &) {});
+    }
+
+    void cleanupTestCase() {
+        setMsgBoxHandler({});
+        delete Window1::existingInstance();
+        delete app;
+    }
+
+    // The notes saved before stay, also one saved after a save whose COMMIT
+    // failed; the failed text, cancelled after the failure, and the text
+    // typed into the editor when Quit is chosen are not written; no
+    // transaction is left for the closing of the database to roll back.
+    void quitWithTheEditorOpen() {
+        Window1 *w = Window1::instance();
+        w->Setup(false);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+
+        QVERIFY(edit(2, "LU", [](NotesEditWindow *e) {
+            typeNote(e, "kept note");
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+        }));
+
+        // Another program reads the file, so the COMMIT of this save fails.
+        SqlConnection other;
+        QVERIFY(other.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),
+                           SqlConnection::OpenMode::ReadWrite));
+        bool failedAndOpen = false;
+        QVERIFY(!edit(3, "LU", [&](NotesEditWindow *e) {
+            other.exec("BEGIN");
+            other.select("select count(*) from notes");
+            typeNote(e, "failed note");
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+            failedAndOpen = e->isVisible();
+            other.exec("COMMIT");
+            QTest::mouseClick(e->CancelIcon, Qt::LeftButton);
+        }));
+        QVERIFY(failedAndOpen);
+        other.close();
+        QVERIFY(edit(3, "LU", [](NotesEditWindow *e) {
+            typeNote(e, "saved after the failure");
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+        }));
+
+        bool typed = false;
+        const ListItemSupervisor *treeBefore = w->ItemsList->LIS.get();
+        QVERIFY(!edit(1, "LU", [&](NotesEditWindow *e) {
+            typeNote(e, "typed before quitting");
+            typed = e->NotesTextArea->toPlainText() == "typed before quitting";
+            MenuBar1::instance()->item("FileQuit")->trigger();
+        }));
+        QVERIFY(typed);
+        QVERIFY(app->quitRequested());
+        QVERIFY(!NotesEditWindow::existingInstance()->isVisible());
+        QCOMPARE(w->ItemsList->LIS.get(), treeBefore); // nothing changed, nothing rebuilt
+        QVERIFY(!app->myDBUtils->notesDB.inTransaction());
+
+        // The program ends: its connections close; then the file is read anew.
+        app->myDBUtils.reset();
+        SqlConnection reopened;
+        QVERIFY(reopened.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),
+                              SqlConnection::OpenMode::ReadOnly));
+        SqlStatement q = reopened.select("select item_id, item_type, value from notes order by id");
+        QStringList rows;
+        for (; q.isValid() && !q.atEnd(); q.next())
+            rows << QString("%1|%2|%3").arg(q.integer(0)).arg(q.text(1), q.text(2));
+        QCOMPARE(rows, (QStringList{"2|LU|kept note", "3|LU|saved after the failure"}));
+    }
+};
+
+TESSALY_TEST_MAIN(TestNotesQuit)
+#include "tst_notes_quit.moc"
