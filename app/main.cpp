@@ -2,6 +2,8 @@
 #include "app/MenuBar1.h"
 #include "app/SplashScreen.h"
 #include "mainwindow/Window1.h"
+#include "online/InstallationId.h"
+#include "online/UpdateCheck.h"
 
 #include <QApplication>
 
@@ -22,5 +24,9 @@ int main(int argc, char *argv[]) {
         return app.exitCode() != 0 ? app.exitCode() : 1;
     if (app.quitRequested())
         return app.exitCode();
+    // The per-user folder exists now; the main window's open event sends the
+    // usage record with this id.
+    app.licenseID = InstallationId::loadOrCreate();
+    UpdateCheck::createHidden();
     return QApplication::exec();
 }
