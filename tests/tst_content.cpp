@@ -114,7 +114,7 @@ private slots:
         for (SqlStatement q = txt.select("select point_name, attributes, indications from PointInformation where type = 'Charts' order by rowid");
              !q.atEnd(); q.next()) {
             titles << q.text(0);
-            QVERIFY(q.text(1).contains("<table"));
+            QVERIFY(q.text(1).contains("<h3>")); // a section per row of the chart
             QVERIFY(!q.text(2).isEmpty());
         }
         QStringList mapped;

@@ -10,19 +10,24 @@
 
 namespace cb {
 
+// The page sits in a narrow text view beside the picture, where a wide table
+// would break its words letter by letter: each row becomes a short section
+// headed by its first cell, with one line per named column.
 QString chartPage(const ChartSource &chart) {
     QString html = chart.intro;
-    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\"><tr>");
-    for (const QString &column : chart.columns)
-        html += QStringLiteral("<th>%1</th>").arg(column);
-    html += QStringLiteral("</tr>");
     for (const QStringList &row : chart.rows) {
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < row.size(); ++c)
-            html += c == 0 ? QStringLiteral("<td><b>%1</b></td>").arg(row.at(c)) : QStringLiteral("<td>%1</td>").arg(row.at(c));
-        html += QStringLiteral("</tr>");
+        if (row.isEmpty())
+            continue;
+        html += QStringLiteral("<h3>%1</h3><p>").arg(row.at(0));
+        QStringList lines;
+        for (int c = 1; c < row.size(); ++c) {
+            if (row.at(c).trimmed().isEmpty())
+                continue;
+            const QString column = c < chart.columns.size() ? chart.columns.at(c) : QString();
+            lines << (column.isEmpty() ? row.at(c) : QStringLiteral("<b>%1:</b> %2").arg(column, row.at(c)));
+        }
+        html += lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
     }
-    html += QStringLiteral("</table>");
     return html;
 }
 
