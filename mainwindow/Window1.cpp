@@ -11,6 +11,7 @@
 #include "content/Database.h"
 #include "content/ListItem.h"
 #include "mainwindow/CustomListBox.h"
+#include "mainwindow/NotesEditWindow.h"
 #include "online/UpdateCheck.h"
 #include "online/UsageStats.h"
 
@@ -27,12 +28,15 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QTimer>
 
 #include <climits>
+#include <limits>
 
 // ---------------------------------------------------------------------------
 // Small helpers
@@ -622,8 +626,17 @@ bool Window1::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     if (watched == searchField) {
-        if (event->type() == QEvent::FocusIn)
+        if (event->type() == QEvent::FocusIn) {
             searchField_GotFocus();
+            // A click that gives the field the focus goes on to place the
+            // cursor; the whole text is selected again once it has, so that
+            // typing replaces the earlier term.
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+                QTimer::singleShot(0, searchField, [field = searchField] {
+                    if (field->hasFocus())
+                        field->selectAll();
+                });
+        }
         else if (event->type() == QEvent::FocusOut)
             searchField_LostFocus();
         else if (event->type() == QEvent::KeyPress)
@@ -893,21 +906,149 @@ void Window1::loadPointByName(const QString &name) {
 }
 
 // ---------------------------------------------------------------------------
-// Search and the icon buttons' commands come with their own work; until then
-// they do nothing.
+// Search
 
-void Window1::searchField_TextChange() {}
-void Window1::searchField_GotFocus() {}
-void Window1::searchField_LostFocus() {}
-bool Window1::searchField_KeyDown(int) { return false; }
-bool Window1::ShowTextButton_MouseDown(int, int) { return false; }
-bool Window1::FlipButton_MouseDown(int, int) { return false; }
-bool Window1::NotesIcon_MouseDown(int, int) { return false; }
-bool Window1::ClearSearchIcon_MouseDown(int, int) { return false; }
+namespace {
+
+// The whole number at the start of a cell's text (leading blanks and a sign
+// allowed), 0 when there is none.
+qint32 cellNumber(const QString &text) {
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return 0;
+    constexpr qlonglong lowest = std::numeric_limits<qint32>::min();
+    constexpr qlonglong highest = std::numeric_limits<qint32>::max();
+    bool ok = false;
+    const qlonglong value = match.captured(1).toLongLong(&ok);
+    if (!ok) // more digits than any number has
+        return qint32(match.captured(1).startsWith(u'-') ? lowest : highest);
+    return qint32(qBound(lowest, value, highest));
+}
+
+void setTextColour(QLineEdit *field, const QColor &colour) {
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Text, colour);
+    field->setPalette(pal);
+}
+
+} // namespace
+
+void Window1::searchField_GotFocus() {
+    searchField->selectAll();
+    if (searchField->text().compare(SearchCue, Qt::CaseInsensitive) == 0) {
+        // Taking the cue sentence away is no request to search.
+        const QSignalBlocker quiet(searchField);
+        searchField->clear();
+    }
+    setTextColour(searchField, QColor(0, 0, 0));
+}
+
+void Window1::searchField_LostFocus() { setTextColour(searchField, QColor(0x7B, 0x7B, 0x7B)); }
+
+void Window1::searchField_TextChange() {
+    // Emptying the field is the one change that searches by itself.
+    if (searchField->text().isEmpty())
+        doSearch();
+}
+
+bool Window1::searchField_KeyDown(int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        doSearch();
+    return false;
+}
+
+void Window1::SearchButton_Action() { doSearch(); }
+
+bool Window1::ClearSearchIcon_MouseDown(int, int) {
+    {
+        // The search below is the only one.
+        const QSignalBlocker quiet(searchField);
+        searchField->clear();
+    }
+    doSearch();
+    return false;
+}
+
+void Window1::SearchFocusTimer_Action() {
+    searchField->setFocus(Qt::OtherFocusReason);
+    setTimerMode(SearchFocusTimer, 0);
+}
+
+void Window1::doSearch() {
+    App *app = App::instance();
+    const QString term = searchField->text().trimmed();
+    if (app && app->myDBUtils)
+        app->myDBUtils->searchTerm = term;
+    // Every folder is closed and opened again under the new term, so the
+    // whole tree lists only what matches; without a term the list goes back
+    // to how it started, with only "Points" open.
+    ItemsList->setAllExpanded(false);
+    if (!term.isEmpty())
+        ItemsList->setAllExpanded(true);
+    else
+        ItemsList->setExpanded(0, true);
+    ItemsList->scrollToTop();
+    // The focus goes back to the field, so the user can go on typing.
+    SearchFocusTimer->setInterval(100);
+    setTimerMode(SearchFocusTimer, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The icon buttons
+
+bool Window1::ShowTextButton_MouseDown(int, int) {
+    showText = !showText;
+    if (showText) {
+        ShowTextButton->icon = hide_text_icon();
+        ShowTextButton->overIcon = hide_text_over();
+    } else {
+        ShowTextButton->icon = show_text_icon();
+        ShowTextButton->overIcon = show_text_over();
+    }
+    ShowTextButton->showIcon(1);
+    HandleResize();
+    return false;
+}
+
+bool Window1::FlipButton_MouseDown(int, int) {
+    App *app = App::instance();
+    if (!app)
+        return false;
+    // Charts, channels and the instructions are never mirrored: for them the
+    // setting only changes how the next point is drawn.
+    app->flipImage = !app->flipImage;
+    DrawPictureToGraphics(app->currPicture, app->currTitle, imageCanvas, true, true, false);
+    return false;
+}
+
+bool Window1::NotesIcon_MouseDown(int, int) {
+    // Without a selected row (its row closed away, say) there is no item
+    // whose note could be edited.
+    const int row = ItemsList->ListIndex();
+    if (row < 0 || row >= ItemsList->ListCount())
+        return false;
+    const QString kind = ItemsList->cell(row, 2);
+    qint32 itemID = 0;
+    QString itemType;
+    if (kind.compare(QStringLiteral("Channel"), Qt::CaseInsensitive) == 0) {
+        itemID = cellNumber(ItemsList->cell(row, 3));
+        itemType = ItemsList->cell(row, 1);
+    } else if (kind.compare(QStringLiteral("Point"), Qt::CaseInsensitive) == 0 ||
+               kind.compare(QStringLiteral("Chart"), Qt::CaseInsensitive) == 0) {
+        itemID = cellNumber(ItemsList->cell(row, 1));
+        itemType = ItemsList->cell(row, 3);
+    } else {
+        // Folders and protocols keep no notes; a key made from their cells
+        // would belong to no item.
+        return false;
+    }
+    NotesEditWindow::editNoteFor(itemID, itemType);
+    return false;
+}
+
+// The quiz menu comes with the quiz windows.
 bool Window1::QuizIcon_MouseDown(int, int) { return false; }
-void Window1::SearchButton_Action() {}
-void Window1::SearchFocusTimer_Action() {}
-void Window1::doSearch() {}
 
 // The print button is never shown or enabled, so printing is never asked for.
 bool Window1::PrintButton_MouseDown(int, int) { return false; }

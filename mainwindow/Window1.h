@@ -147,8 +147,12 @@ public:
     bool _FileAboutTessaly_Action();
     bool _FileCheckForUpdates_Action();
 
-    // The search's and the icon buttons' commands. Connected to their
-    // controls; they do nothing until those commands are written.
+    // The search: Return or keypad Enter in the field, the Search button,
+    // emptying the field and the clear icon store the field's trimmed text
+    // as the program-wide term and list what matches; typing alone does not.
+    // The icon buttons: the text view shown or hidden, the point's picture
+    // mirrored, the note of the selected row's item edited. The quiz icon's
+    // menu comes with the quiz windows.
     void searchField_TextChange();
     void searchField_GotFocus();
     void searchField_LostFocus();
