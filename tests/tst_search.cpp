@@ -1,0 +1,424 @@
+#include "app/App.h"
+#include "app/ProjectPictures.h"
+#include "app/Strings.h"
+#include "content/DBUtils.h"
+#include "mainwindow/CustomListBox.h"
+#include "mainwindow/NotesEditWindow.h"
+#include "mainwindow/Window1.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString Cue = "Enter a search term here to find matching charts, protocols, or points.";
+const QColor Grey(0x7B, 0x7B, 0x7B);
+const QColor Black(0, 0, 0);
+
+// Rowids: 1 LU All, 2 LU 1 Zhongfu, 3 LU 7 Lieque, 4 ST All, 5 ST 36 Zusanli,
+// 6 Back Shu and 7 Influential Points (charts). "shu" is only in the chart,
+// "headache" only in LU 7 and the protocol's name, "cough" only in LU 1.
+void writeSearchFixture(const QString &folder) {
+    QDir().mkpath(folder);
+    TestSupport::writeLangDat(folder, TestSupport::sampleLangXml());
+    const QString tu = QDir(folder).filePath("tu.dat");
+    QFile::remove(tu);
+    const QString columns = "point_name, type, chinese_name, english_name, location, attributes, indications";
+    QVERIFY(TestSupport::createDatabase(
+        tu, {
+                "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
+                "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
+                "needle_info text, cautions text)",
+                "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
+                "conditionalPoints text)",
+                "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
+                "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
+                "height integer, target_point_name text)",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('LU All', 'LU', '', '', '', 'The channel runs down the arm.', '')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', '', "
+                    "'Cough and a dry cough')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('LU 7 Lieque', 'LU', 'Lieque', 'Broken Sequence', 'Wrist', '', 'headache')",
+                "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', 'Stomach', '')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', '', 'fatigue')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('Back Shu', 'Charts', '', '', '', 'Back shu table', 'back shu')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('Influential Points', 'Charts', '', '', '', 'Influential', 'influential')",
+                "INSERT INTO Cookbook VALUES (1, 'Headache', 'LU 7 Lieque', 'ST 36 Zusanli', 'Cold@LU 1 Zhongfu')",
+            }));
+    const QString hinh = QDir(folder).filePath("hinh.dat");
+    QFile::remove(hinh);
+    QVERIFY(TestSupport::addPicture(hinh, "InstructionsScreen", TestSupport::encodeImage(40, 30, "PNG")));
+    QImage background(64, 64, QImage::Format_RGB32);
+    background.fill(0xffd8e4f0);
+    QVERIFY(background.save(QDir(folder).filePath("BkgFade.png")));
+}
+
+// The rows the list shows after Setup: "Points" open on its fifteen groups.
+QStringList startRows() {
+    return {"Points", "LU", "LI", "ST", "SP", "HT", "SI", "BL", "KI", "PC", "TE", "GB", "LR", "CV", "GV", "Extra",
+            "Protocols", "Charts"};
+}
+
+} // namespace
+
+// The search through the main window's real widgets: the cue sentence and the
+// focus, what starts a search and what does not, what each search lists, the
+// way back to the list as it started, and the term highlighted in the page.
+class TestSearch : public QObject {
+    Q_OBJECT
+    QTemporaryDir resources;
+    App *app = nullptr;
+    Window1 *w = nullptr;
+
+    CustomListBox *list() const { return w->ItemsList; }
+    QLineEdit *field() const { return w->searchField; }
+
+    QStringList rows() const {
+        QStringList texts;
+        for (int row = 0; row < list()->ListCount(); ++row)
+            texts << list()->cell(row, 0);
+        return texts;
+    }
+    QStringList openFolders() const {
+        QStringList texts;
+        for (int row = 0; row < list()->ListCount(); ++row)
+            if (list()->Expanded(row))
+                texts << list()->cell(row, 0);
+        return texts;
+    }
+    int rowOf(const QString &text) const { return rows().indexOf(text); }
+    QColor textColour() const { return field()->palette().color(QPalette::Text); }
+
+    // The field gets the focus the way the window's focus timer gives it.
+    void focusArrives() {
+        w->SearchFocusTimer_Action();
+        QTRY_VERIFY(field()->hasFocus());
+    }
+
+    void typeTerm(const QString &text) {
+        focusArrives();
+        field()->selectAll();
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QTest::keyClicks(field(), text);
+    }
+
+    // Starts the search the way the table names.
+    void start(const QString &how) {
+        if (how == "Return")
+            QTest::keyClick(field(), Qt::Key_Return);
+        else if (how == "keypad Enter")
+            QTest::keyClick(field(), Qt::Key_Enter, Qt::KeypadModifier);
+        else if (how == "button")
+            QTest::mouseClick(w->SearchButton, Qt::LeftButton);
+        else if (how == "clear icon")
+            QTest::mouseClick(w->ClearSearchIcon, Qt::LeftButton);
+        else if (how == "delete") {
+            field()->setFocus();
+            field()->selectAll();
+            QTest::keyClick(field(), Qt::Key_Delete);
+        } else
+            QFAIL(qPrintable("no way to search: " + how));
+    }
+
+    // Opens everything in a low window and scrolls to the bottom, so that a
+    // search has somewhere to scroll back from.
+    void scrollDown() {
+        list()->setAllExpanded(true);
+        list()->scrollToBottom();
+        QVERIFY(list()->verticalScrollBar()->value() > 0);
+    }
+
+    // The texts that the shown page highlights.
+    QStringList highlighted() const {
+        QStringList texts;
+        for (QTextBlock b = w->ItemInformation->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().background().color() == QColor(255, 255, 0))
+                    texts << it.fragment().text();
+        return texts;
+    }
+
+    // The search hands the focus back to the field; when the focus had left
+    // it (to the Search button), the field's text comes back selected so
+    // that typing replaces it.
+    void verifyFocusReturns(bool focusHadLeft) {
+        QCOMPARE(w->SearchFocusTimer->interval(), 100);
+        QVERIFY(w->SearchFocusTimer->isSingleShot());
+        QTRY_VERIFY(!w->SearchFocusTimer->isActive());
+        QTRY_VERIFY(field()->hasFocus());
+        if (focusHadLeft)
+            QCOMPARE(field()->selectedText(), field()->text());
+        QCOMPARE(textColour(), Black);
+    }
+
+private slots:
+    void initTestCase() {
+        writeSearchFixture(resources.path());
+        App::setResourcesFolderOverride(resources.path());
+        ProjectPictures::clearCache();
+        app = new App;
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!app->quitRequested());
+        app->updateRequested = true; // no update check from the tests
+    }
+
+    void cleanupTestCase() {
+        delete Window1::existingInstance();
+        delete app;
+    }
+
+    void init() {
+        app->myDBUtils->searchTerm.clear();
+        QVERIFY(app->myDBUtils->notesDB.exec("DELETE FROM notes"));
+        w = Window1::instance();
+        w->Setup(false);
+        // Low enough for the whole tree to need scrolling.
+        w->resize(w->width(), 600 + (w->height() - w->Height()));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(w->Height(), 600);
+    }
+
+    void cleanup() {
+        delete NotesEditWindow::existingInstance();
+        delete Window1::existingInstance();
+        w = nullptr;
+    }
+
+    // The field starts with the cue sentence in grey; about a second later
+    // the window gives it the focus, which takes the sentence away and
+    // turns the text black without searching; leaving it turns the text grey
+    // and leaves the field empty.
+    void cueAndFirstFocus() {
+        QCOMPARE(field()->text(), Cue);
+        QCOMPARE(field()->placeholderText(), Cue);
+        QCOMPARE(textColour(), Grey);
+        QVERIFY(w->SearchFocusTimer->isActive());
+        QVERIFY(!field()->hasFocus());
+        list()->setExpanded(rowOf("LU"), true);
+        const QStringList before = rows();
+
+        QTest::qWait(700);
+        QVERIFY(!field()->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(field()->hasFocus(), 1000);
+        QCOMPARE(field()->text(), QString());
+        QCOMPARE(textColour(), Black);
+        QVERIFY(!w->SearchFocusTimer->isActive());
+        QCOMPARE(rows(), before);
+        QCOMPARE(app->myDBUtils->searchTerm, QString());
+
+        list()->setFocus();
+        QTRY_VERIFY(!field()->hasFocus());
+        QCOMPARE(textColour(), Grey);
+        QCOMPARE(field()->text(), QString());
+    }
+
+    // Each way of starting a search lists what the trimmed term matches and
+    // only that: every folder open, filtered, and the list scrolled to the
+    // top. A blank term lists everything as after start-up.
+    void searches_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("open");
+
+        QTest::newRow("a point, Return") << "cough" << "Return" << "cough"
+                                         << QStringList{"Points", "LU", "LU 1 Zhongfu", "Protocols", "Charts"}
+                                         << QStringList{"Points", "LU", "Protocols", "Charts"};
+        QTest::newRow("a point and a protocol, keypad Enter, other case")
+            << "HEADACHE" << "keypad Enter" << "HEADACHE"
+            << QStringList{"Points", "LU", "LU 7 Lieque", "Protocols", "Headache", "Primary Points", "LU 7 Lieque",
+                           "Secondary Points", "ST 36 Zusanli", "Conditional Points", "Cold", "LU 1 Zhongfu",
+                           "Charts"}
+            << QStringList{"Points", "LU", "Protocols", "Headache", "Primary Points", "Secondary Points",
+                           "Conditional Points", "Cold", "Charts"};
+        QTest::newRow("a chart, blanks around, button")
+            << "  shu " << "button" << "shu" << QStringList{"Points", "Protocols", "Charts", "Back Shu"}
+            << QStringList{"Points", "Protocols", "Charts"};
+        QTest::newRow("nothing matches") << "zzyzx" << "Return" << "zzyzx"
+                                         << QStringList{"Points", "Protocols", "Charts"}
+                                         << QStringList{"Points", "Protocols", "Charts"};
+        QTest::newRow("blank, Return") << "   " << "Return" << "" << startRows() << QStringList{"Points"};
+        QTest::newRow("blank, button") << " " << "button" << "" << startRows() << QStringList{"Points"};
+    }
+    void searches() {
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, term);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, open);
+
+        typeTerm(typed);
+        scrollDown();
+        start(how);
+
+        QCOMPARE(app->myDBUtils->searchTerm, term);
+        QCOMPARE(rows(), listed);
+        QCOMPARE(openFolders(), open);
+        QCOMPARE(list()->verticalScrollBar()->value(), 0);
+        QCOMPARE(field()->text(), typed);
+        verifyFocusReturns(how == "button");
+    }
+
+    // After a search, each way of emptying it brings back the list as Setup
+    // left it: the three top folders with "Points" open, "Points" selected,
+    // scrolled to the top, no term.
+    void emptySearchRestoresTheStart_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("deleting the text") << "delete";
+        QTest::newRow("clear icon") << "clear icon";
+        QTest::newRow("blank, Return") << "Return";
+        QTest::newRow("blank, button") << "button";
+    }
+    void emptySearchRestoresTheStart() {
+        QFETCH(QString, how);
+        QCOMPARE(rows(), startRows());
+        QCOMPARE(list()->ListIndex(), 0);
+
+        typeTerm("headache");
+        QTest::keyClick(field(), Qt::Key_Return);
+        QCOMPARE(app->myDBUtils->searchTerm, QString("headache"));
+        QVERIFY(rows() != startRows());
+
+        if (how == "Return" || how == "button") {
+            field()->selectAll();
+            QTest::keyClicks(field(), "  ");
+        }
+        start(how);
+
+        QCOMPARE(app->myDBUtils->searchTerm, QString());
+        QCOMPARE(rows(), startRows());
+        QCOMPARE(openFolders(), QStringList{"Points"});
+        QCOMPARE(list()->ListIndex(), 0);
+        QCOMPARE(list()->verticalScrollBar()->value(), 0);
+        if (how == "delete" || how == "clear icon")
+            QCOMPARE(field()->text(), QString());
+        verifyFocusReturns(how == "button");
+    }
+
+    // Typing alone searches nothing, whether the focus then stays or moves
+    // away. Coming back to the field selects the whole earlier text, by
+    // keyboard or by mouse, so that typing replaces it.
+    void typingAloneChangesNothing() {
+        list()->setExpanded(rowOf("ST"), true);
+        list()->setListIndex(rowOf("ST 36 Zusanli"));
+        const QStringList before = rows();
+
+        typeTerm("cough");
+        QTest::qWait(150);
+        QCOMPARE(rows(), before);
+        QCOMPARE(app->myDBUtils->searchTerm, QString());
+
+        QTest::keyClick(field(), Qt::Key_Tab);
+        QTRY_VERIFY(!field()->hasFocus());
+        QCOMPARE(textColour(), Grey);
+        QCOMPARE(rows(), before);
+        QCOMPARE(list()->cell(list()->ListIndex(), 0), QString("ST 36 Zusanli"));
+        QCOMPARE(app->myDBUtils->searchTerm, QString());
+        QCOMPARE(field()->text(), QString("cough"));
+
+        // Back by the keyboard's focus change.
+        field()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field()->hasFocus());
+        QCOMPARE(field()->selectedText(), QString("cough"));
+        QCOMPARE(textColour(), Black);
+        QTest::keyClicks(field(), "fatigue");
+        QCOMPARE(field()->text(), QString("fatigue"));
+        QCOMPARE(rows(), before);
+
+        // Back by a click in the middle of the text.
+        list()->setFocus();
+        QTRY_VERIFY(!field()->hasFocus());
+        QTest::mouseClick(field(), Qt::LeftButton, {}, QPoint(20, field()->height() / 2));
+        QTRY_COMPARE(field()->selectedText(), QString("fatigue"));
+        QTest::keyClicks(field(), "leg");
+        QCOMPARE(field()->text(), QString("leg"));
+        QCOMPARE(app->myDBUtils->searchTerm, QString());
+        QCOMPARE(rows(), before);
+    }
+
+    // The page of an item shown after a search highlights every occurrence
+    // of the term, in any letter case; shown again after the search is
+    // emptied, it highlights nothing.
+    void highlightInThePage() {
+        typeTerm("cough");
+        QTest::keyClick(field(), Qt::Key_Return);
+        const int row = rowOf("LU 1 Zhongfu");
+        QVERIFY(row >= 0);
+        const QRect rect = list()->visualRect(list()->model()->index(row, 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center() + QPoint(20, 0));
+        QCOMPARE(list()->ListIndex(), row);
+        QCOMPARE(highlighted(), (QStringList{"Cough", "cough"}));
+        QVERIFY(w->ItemInformation->toPlainText().contains("Cough and a dry cough"));
+
+        QTest::mouseClick(w->ClearSearchIcon, Qt::LeftButton);
+        list()->setExpanded(rowOf("LU"), true);
+        list()->setListIndex(rowOf("LU 1 Zhongfu"));
+        QCOMPARE(highlighted(), QStringList());
+        QVERIFY(w->ItemInformation->toPlainText().contains("Cough and a dry cough"));
+    }
+
+    // A word of a note saved through the notes icon and the editor is found
+    // by the next search typed into the field.
+    void findsAWordOfANoteJustSaved_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("point") << "ST 36 Zusanli" << "ST";
+        QTest::newRow("chart") << "Influential Points" << "Charts";
+    }
+    void findsAWordOfANoteJustSaved() {
+        QFETCH(QString, item);
+        QFETCH(QString, folder);
+        list()->setExpanded(rowOf(folder), true);
+        list()->setListIndex(rowOf(item));
+        QVERIFY(w->NotesIcon->isEnabled());
+
+        typeTerm("zanthoxylum");
+        QTest::keyClick(field(), Qt::Key_Return);
+        QCOMPARE(rowOf(item), -1);
+
+        QTest::mouseClick(w->ClearSearchIcon, Qt::LeftButton);
+        list()->setExpanded(rowOf(folder), true);
+        list()->setListIndex(rowOf(item));
+        bool saved = false;
+        QTimer::singleShot(0, [&] {
+            NotesEditWindow *e = NotesEditWindow::existingInstance();
+            QVERIFY(e && e->isVisible());
+            QTest::keyClicks(e->NotesTextArea, "Try zanthoxylum here.");
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+            saved = !e->isVisible();
+            if (e->isVisible())
+                e->reject();
+        });
+        QTest::mouseClick(w->NotesIcon, Qt::LeftButton);
+        QVERIFY(saved);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+
+        typeTerm("Zanthoxylum");
+        QTest::keyClick(field(), Qt::Key_Return);
+        QVERIFY(rowOf(item) >= 0);
+        if (folder == "Charts")
+            QCOMPARE(rows(), (QStringList{"Points", "Protocols", "Charts", item}));
+        else
+            QCOMPARE(rows(), (QStringList{"Points", folder, item, "Protocols", "Charts"}));
+    }
+};
+
+TESSALY_TEST_MAIN(TestSearch)
+#include "tst_search.moc"
