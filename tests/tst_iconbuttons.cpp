@@ -1,0 +1,336 @@
+#include "app/App.h"
+#include "app/ProjectPictures.h"
+#include "app/Strings.h"
+#include "content/DBUtils.h"
+#include "mainwindow/CustomListBox.h"
+#include "mainwindow/NotesEditWindow.h"
+#include "mainwindow/Window1.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QRgb Red = 0xffff0000;
+const QRgb Blue = 0xff0000ff;
+
+// A picture whose left half is red and right half blue, so that a mirrored
+// copy can be told from the original.
+QByteArray twoHalves(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Blue);
+    QPainter(&image).fillRect(0, 0, width / 2, height, QColor(Red));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void savePicture(const QString &folder, const QString &name, QRgb colour) {
+    QImage image(95, 55, QImage::Format_ARGB32);
+    image.fill(colour);
+    QVERIFY(image.save(QDir(folder).filePath(name + ".png")));
+}
+
+// Rowids: 1 LU All, 2 LU 1 Zhongfu, 3 LU 7 Lieque, 4 ST All, 5 ST 36 Zusanli,
+// 6 Back Shu (a chart). "Extra" has no overview row.
+void writeIconButtonFixture(const QString &folder) {
+    QDir().mkpath(folder);
+    TestSupport::writeLangDat(folder, TestSupport::sampleLangXml());
+    const QString tu = QDir(folder).filePath("tu.dat");
+    QFile::remove(tu);
+    const QString columns = "point_name, type, chinese_name, english_name, location, indications";
+    QVERIFY(TestSupport::createDatabase(
+        tu, {
+                "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
+                "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
+                "needle_info text, cautions text)",
+                "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
+                "conditionalPoints text)",
+                "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
+                "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
+                "height integer, target_point_name text)",
+                "INSERT INTO PointInformation (" + columns + ") VALUES ('LU All', 'LU', '', '', '', '')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', 'cough')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('LU 7 Lieque', 'LU', 'Lieque', 'Broken Sequence', 'Wrist', 'headache')",
+                "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', '')",
+                "INSERT INTO PointInformation (" + columns +
+                    ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', 'fatigue')",
+                "INSERT INTO PointInformation (" + columns + ") VALUES ('Back Shu', 'Charts', '', '', '', 'back')",
+                "INSERT INTO Charts VALUES ('Back Shu', 200, 100)",
+            }));
+    const QString hinh = QDir(folder).filePath("hinh.dat");
+    QFile::remove(hinh);
+    QVERIFY(TestSupport::addPicture(hinh, "InstructionsScreen", twoHalves(40, 30)));
+    QVERIFY(TestSupport::addPicture(hinh, "LU 1 Zhongfu", twoHalves(400, 100)));
+    QVERIFY(TestSupport::addPicture(hinh, "LU 7 Lieque", twoHalves(100, 400)));
+    QVERIFY(TestSupport::addPicture(hinh, "LU All", twoHalves(120, 80)));
+    QVERIFY(TestSupport::addPicture(hinh, "Chart_BackShu_Portrait", twoHalves(200, 100)));
+
+    savePicture(folder, "hide_text_icon", 0xff102030);
+    savePicture(folder, "hide_text_over", 0xff112233);
+    savePicture(folder, "show_text_icon", 0xff405060);
+    savePicture(folder, "show_text_over", 0xff445566);
+    savePicture(folder, "flip_image_icon", 0xff708090);
+    savePicture(folder, "notes_icon", 0xff00aa00);
+    savePicture(folder, "notes_icon_grey", 0xff888888);
+    QImage background(64, 64, QImage::Format_RGB32);
+    background.fill(0xffd8e4f0);
+    QVERIFY(background.save(QDir(folder).filePath("BkgFade.png")));
+}
+
+} // namespace
+
+// The main window's icon buttons clicked as a user clicks them: the text
+// view hidden and shown again, the picture mirrored and back, the notes
+// editor opened for the selected row's key, and nothing harmful from any of
+// them, nor from the search, while no row is selected.
+class TestIconButtons : public QObject {
+    Q_OBJECT
+    QTemporaryDir resources;
+    App *app = nullptr;
+    Window1 *w = nullptr;
+
+    CustomListBox *list() const { return w->ItemsList; }
+
+    int rowOf(const QString &text) const {
+        for (int row = 0; row < list()->ListCount(); ++row)
+            if (list()->cell(row, 0) == text)
+                return row;
+        return -1;
+    }
+
+    void select(const QString &text) {
+        list()->setAllExpanded(true);
+        const int row = rowOf(text);
+        QVERIFY2(row >= 0, qPrintable(text));
+        list()->setListIndex(row);
+    }
+
+    // The colour of the shown view at a point of the drawn picture.
+    QRgb viewPixel(double fx, double fy) const {
+        const QImage &view = w->imageCanvas->image();
+        return view.pixel(int(w->currChartX + fx * w->currChartWidth), int(w->currChartY + fy * w->currChartHeight));
+    }
+    bool shownMirrored() const { return viewPixel(0.1, 0.5) == Blue && viewPixel(0.9, 0.5) == Red; }
+    bool shownUpright() const { return viewPixel(0.1, 0.5) == Red && viewPixel(0.9, 0.5) == Blue; }
+
+    void click(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10)); }
+
+    // Clicks the notes icon and reports the editor that it opened, if any,
+    // with the key and text it was loaded with; the editor is cancelled.
+    struct Opened {
+        bool opened = false;
+        qint32 itemID = 0;
+        QString itemType;
+        QString text;
+    };
+    Opened clickNotesIcon() {
+        Opened seen;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, [&] {
+            NotesEditWindow *e = NotesEditWindow::existingInstance();
+            if (!e || !e->isVisible())
+                return;
+            seen = {true, e->currItemID, e->currType, e->NotesTextArea->toPlainText()};
+            QTest::mouseClick(e->CancelIcon, Qt::LeftButton);
+        });
+        timer.start(0);
+        click(w->NotesIcon);
+        // An editor that opened was shown modal and cancelled before the
+        // click returned.
+        QCoreApplication::processEvents();
+        return seen;
+    }
+
+    int noteRows() {
+        const SqlStatement q = app->myDBUtils->notesDB.select("select count(*) from notes");
+        return q.isValid() ? q.integer(0) : -1;
+    }
+
+private slots:
+    void initTestCase() {
+        writeIconButtonFixture(resources.path());
+        App::setResourcesFolderOverride(resources.path());
+        ProjectPictures::clearCache();
+        app = new App;
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!app->quitRequested());
+        app->updateRequested = true; // no update check from the tests
+    }
+
+    void cleanupTestCase() {
+        delete Window1::existingInstance();
+        delete app;
+    }
+
+    void init() {
+        app->flipImage = false;
+        app->myDBUtils->searchTerm.clear();
+        QVERIFY(app->myDBUtils->notesDB.exec("DELETE FROM notes"));
+        w = Window1::instance();
+        w->Setup(false);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+
+    void cleanup() {
+        delete NotesEditWindow::existingInstance();
+        delete Window1::existingInstance();
+        w = nullptr;
+    }
+
+    // The first click hides the text view and gives the canvas its room,
+    // the second puts both back; the button offers the opposite command each
+    // time, and the shown point is drawn again at the canvas's new size.
+    void showAndHideText() {
+        select("LU 1 Zhongfu");
+        QVERIFY(w->showText);
+        QCOMPARE(w->ShowTextButton->currImage, hide_text_icon());
+        const int drawnWidth = w->currChartWidth;
+
+        click(w->ShowTextButton);
+        QVERIFY(!w->showText);
+        QCOMPARE(w->ShowTextButton->icon, show_text_icon());
+        QCOMPARE(w->ShowTextButton->overIcon, show_text_over());
+        QCOMPARE(w->ShowTextButton->currImage, show_text_icon());
+        QCOMPARE(w->ItemInformation->geometry(), QRect(1034, 81, 0, 549));
+        QCOMPARE(w->imageCanvas->geometry(), QRect(284, 81, 720, 549));
+        QCOMPARE(w->imageCanvas->image().size(), QSize(720, 549));
+        QVERIFY(w->currChartWidth > drawnWidth);
+        QCOMPARE(app->currTitle, QString("LU 1 Zhongfu"));
+        QVERIFY(shownUpright());
+
+        click(w->ShowTextButton);
+        QVERIFY(w->showText);
+        QCOMPARE(w->ShowTextButton->icon, hide_text_icon());
+        QCOMPARE(w->ShowTextButton->overIcon, hide_text_over());
+        QCOMPARE(w->ShowTextButton->currImage, hide_text_icon());
+        QCOMPARE(w->ItemInformation->geometry(), QRect(746, 81, 258, 549));
+        QVERIFY(w->ItemInformation->isVisible());
+        QCOMPARE(w->imageCanvas->geometry(), QRect(284, 81, 456, 549));
+        QCOMPARE(w->imageCanvas->image().size(), QSize(456, 549));
+        QCOMPARE(w->currChartWidth, drawnWidth);
+        QVERIFY(w->ItemInformation->toPlainText().contains("Central Treasury"));
+    }
+
+    // A point is mirrored at once; charts, channels and the instructions
+    // stay as they are. Two clicks restore the picture exactly, and the
+    // setting applies to the next point whatever was shown when it changed.
+    void mirror_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("mirrors");
+        QTest::newRow("point") << "LU 1 Zhongfu" << true;
+        QTest::newRow("tall point") << "LU 7 Lieque" << true;
+        QTest::newRow("channel") << "LU" << false;
+        QTest::newRow("chart") << "Back Shu" << false;
+        QTest::newRow("instructions") << "Points" << false;
+    }
+    void mirror() {
+        QFETCH(QString, row);
+        QFETCH(bool, mirrors);
+        select(row);
+        QVERIFY(shownUpright());
+        const QImage original = w->imageCanvas->image();
+
+        click(w->FlipButton);
+        QVERIFY(app->flipImage);
+        if (mirrors)
+            QVERIFY(shownMirrored());
+        else
+            QCOMPARE(w->imageCanvas->image(), original);
+
+        click(w->FlipButton);
+        QVERIFY(!app->flipImage);
+        QCOMPARE(w->imageCanvas->image(), original);
+
+        click(w->FlipButton);
+        select("ST 36 Zusanli"); // a point without a picture in between
+        select("LU 1 Zhongfu");
+        QVERIFY(shownMirrored());
+    }
+
+    // The notes icon opens the editor on the key of the selected row's item,
+    // loaded with that key's stored note.
+    void notesIconKeys_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("itemID");
+        QTest::addColumn<QString>("itemType");
+        QTest::newRow("point") << "LU 7 Lieque" << 3 << "LU";
+        QTest::newRow("channel") << "ST" << 4 << "ST";
+        QTest::newRow("chart") << "Back Shu" << 6 << "";
+        QTest::newRow("Extra, without overview row") << "Extra" << 0 << "Extra";
+    }
+    void notesIconKeys() {
+        QFETCH(QString, row);
+        QFETCH(int, itemID);
+        QFETCH(QString, itemType);
+        QVERIFY(app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)",
+                                             {itemID, itemType, "the stored note"}));
+        select(row);
+        QVERIFY(w->NotesIcon->isEnabled());
+
+        const Opened seen = clickNotesIcon();
+        QVERIFY(seen.opened);
+        QCOMPARE(seen.itemID, itemID);
+        QCOMPARE(seen.itemType, itemType);
+        QCOMPARE(seen.text, QString("the stored note"));
+        QCOMPARE(list()->cell(list()->ListIndex(), 0), row);
+    }
+
+    // With no row selected (the notes icon still enabled from the row that
+    // was), no button and no search opens an editor, writes a note, selects
+    // a row or fails; the mirror button only changes the setting and redraws
+    // what is shown.
+    void nothingSelected_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("notes icon") << "notes";
+        QTest::newRow("mirror button") << "mirror";
+        QTest::newRow("search") << "search";
+        QTest::newRow("empty search") << "empty search";
+        QTest::newRow("clear icon") << "clear";
+    }
+    void nothingSelected() {
+        QFETCH(QString, control);
+        select("LU 1 Zhongfu");
+        list()->setListIndex(-1);
+        QCOMPARE(list()->ListIndex(), -1);
+        QVERIFY(w->NotesIcon->isEnabled());
+
+        Opened seen;
+        if (control == "notes") {
+            seen = clickNotesIcon();
+        } else if (control == "mirror") {
+            click(w->FlipButton);
+            QVERIFY(app->flipImage);
+            QVERIFY(shownMirrored());
+        } else if (control == "clear") {
+            click(w->ClearSearchIcon);
+            QCOMPARE(list()->ListCount(), 18);
+        } else {
+            w->searchField->setText(control == "search" ? "cough" : "  ");
+            QTest::keyClick(w->searchField, Qt::Key_Return);
+            QCOMPARE(app->myDBUtils->searchTerm, control == "search" ? QString("cough") : QString());
+            QCOMPARE(list()->ListCount(), control == "search" ? 5 : 18);
+        }
+        QVERIFY(!seen.opened);
+        QVERIFY(!NotesEditWindow::existingInstance() || !NotesEditWindow::existingInstance()->isVisible());
+        QCOMPARE(noteRows(), 0);
+        QCOMPARE(list()->ListIndex(), -1);
+        QCOMPARE(app->currTitle, QString("LU 1 Zhongfu"));
+    }
+};
+
+TESSALY_TEST_MAIN(TestIconButtons)
+#include "tst_iconbuttons.moc"
