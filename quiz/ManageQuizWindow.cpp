@@ -1,0 +1,538 @@
+#include "quiz/ManageQuizWindow.h"
+
+#include "app/MsgBox.h"
+#include "content/DBUtils.h"
+#include "mainwindow/Window1.h"
+#include "quiz/QuizData.h"
+#include "quiz/QuizWindow.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+QPointer<ManageQuizWindow> g_editor;
+
+QFont designFont(int pixelSize, bool bold = false) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+struct ChannelPlace {
+    int left;
+    int top;
+};
+
+// Two columns, in the rows LU LI, ST SP, HT SI, BL KI, PC TE, GB LR, GV CV,
+// with "Extra" alone below them.
+const ChannelPlace ChannelPlaces[15] = {
+    {27, 165}, {27, 195}, {69, 315}, {27, 345}, {69, 165}, {27, 225}, {69, 195}, {69, 225},
+    {27, 255}, {27, 285}, {27, 315}, {69, 255}, {69, 285}, {69, 345}, {27, 376},
+};
+
+const QString AddHelp = QStringLiteral(
+    "Add Points: To add points to the Quiz Contents, select a point in the Available Points list on the left and "
+    "press the arrow button.  ");
+const QString RemoveHelp = QStringLiteral(
+    "Remove Points: To remove a point from the Quiz Contents list, select the point you wish to remove and press the "
+    "Remove button.  ");
+const QString AboutHelp = QStringLiteral(
+    "Quizzes consist of a flashcard-style review of the points you choose for the Quiz Contents list. At the end of "
+    "the quiz, you'll see your score and have the option to review the points you missed.");
+
+bool hasRow(const SqlStatement &q) { return q.isValid() && !q.atEnd(); }
+
+// The rowids of a query's first column, read to the end before anything is
+// written, so that deleting rows cannot disturb the walk.
+QList<qint32> readIDs(SqlStatement q) {
+    QList<qint32> ids;
+    for (; q.isValid() && !q.atEnd(); q.next())
+        ids.append(q.integer(0));
+    return ids;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The striped list
+
+const QColor StripedListWidget::StripeColour = QColor(0xF0, 0xF0, 0xFF);
+
+StripedListWidget::StripedListWidget(QWidget *parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::StyledPanel);
+    setFont(designFont(14));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    setPalette(pal);
+}
+
+qint32 StripedListWidget::rowID(int row) const {
+    const QListWidgetItem *it = item(row);
+    return it ? it->data(Qt::UserRole).toInt() : -1;
+}
+
+QList<qint32> StripedListWidget::selectedRowIDs() const {
+    QList<qint32> ids;
+    for (int row = 0; row < count(); ++row)
+        if (item(row)->isSelected())
+            ids.append(rowID(row));
+    return ids;
+}
+
+void StripedListWidget::paintEvent(QPaintEvent *event) {
+    {
+        QPainter g(viewport());
+        int rowHeight = count() > 0 ? sizeHintForRow(0) : 0;
+        if (rowHeight <= 0)
+            rowHeight = QFontMetrics(font()).height() + 2;
+        // The stripes continue below the last row, in the same rhythm.
+        const int offset = verticalScrollBar() ? verticalScrollBar()->value() : 0;
+        const int first = offset / rowHeight;
+        const int W = viewport()->width();
+        for (int row = first, y = first * rowHeight - offset; y < viewport()->height(); ++row, y += rowHeight)
+            if (row % 2 == 0)
+                g.fillRect(QRect(0, y, W, rowHeight), StripeColour);
+    }
+    QListWidget::paintEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// The single editor
+
+const QStringList ManageQuizWindow::ChannelCaptions = {
+    QStringLiteral("LU"), QStringLiteral("ST"), QStringLiteral("LR"), QStringLiteral("GV"), QStringLiteral("LI"),
+    QStringLiteral("HT"), QStringLiteral("SP"), QStringLiteral("SI"), QStringLiteral("BL"), QStringLiteral("PC"),
+    QStringLiteral("GB"), QStringLiteral("KI"), QStringLiteral("TE"), QStringLiteral("CV"), QStringLiteral("Extra"),
+};
+
+const QString ManageQuizWindow::NoPointsMessage = QStringLiteral(
+    "This quiz has no points to ask yet.  Add points to the Quiz Contents list, then begin the quiz.");
+
+ManageQuizWindow *ManageQuizWindow::instance() {
+    if (!g_editor)
+        g_editor = new ManageQuizWindow();
+    return g_editor;
+}
+
+ManageQuizWindow *ManageQuizWindow::existingInstance() { return g_editor; }
+
+ManageQuizWindow::~ManageQuizWindow() = default;
+
+ManageQuizWindow::ManageQuizWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("ManageQuizWindow"));
+    setWindowTitle(QStringLiteral("Manage Your Quiz"));
+    setFixedSize(758, 551);
+    CreateControls();
+}
+
+void ManageQuizWindow::CreateControls() {
+    for (int index = 0; index < 15; ++index) {
+        auto *button = new QPushButton(ChannelCaptions[index], this);
+        button->setObjectName(QStringLiteral("ChannelButtons%1").arg(index));
+        button->setGeometry(ChannelPlaces[index].left, ChannelPlaces[index].top, index == 14 ? 72 : 30, 22);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, index] { ChannelButtons_Action(index); });
+        ChannelButtons.append(button);
+    }
+
+    QuizNameLabel = new QLabel(QStringLiteral("Quiz Name Goes Here"), this);
+    QuizNameLabel->setObjectName(QStringLiteral("QuizNameLabel"));
+    QuizNameLabel->setGeometry(9, 6, 741, 33);
+    QuizNameLabel->setFont(designFont(20, true));
+    QuizNameLabel->setAlignment(Qt::AlignCenter);
+    QuizNameLabel->setTextFormat(Qt::PlainText); // a quiz's name is shown as typed
+
+    QuizNameLabel1 = new QLabel(QStringLiteral("Available Points"), this);
+    QuizNameLabel1->setObjectName(QStringLiteral("QuizNameLabel1"));
+    QuizNameLabel1->setGeometry(130, 145, 179, 20);
+    QuizNameLabel1->setFont(designFont(18));
+    QuizNameLabel1->setAlignment(Qt::AlignCenter);
+
+    QuizNameLabel11 = new QLabel(QStringLiteral("Quiz Contents"), this);
+    QuizNameLabel11->setObjectName(QStringLiteral("QuizNameLabel11"));
+    QuizNameLabel11->setGeometry(417, 145, 155, 20);
+    QuizNameLabel11->setFont(designFont(18));
+    QuizNameLabel11->setAlignment(Qt::AlignCenter);
+
+    availablePointsListbox = new StripedListWidget(this);
+    availablePointsListbox->setObjectName(QStringLiteral("availablePointsListbox"));
+    availablePointsListbox->setGeometry(119, 170, 200, 228);
+    connect(availablePointsListbox, &QAbstractItemView::doubleClicked, this,
+            [this] { availablePointsListbox_DoubleClick(); });
+
+    usedPointsListbox = new StripedListWidget(this);
+    usedPointsListbox->setObjectName(QStringLiteral("usedPointsListbox"));
+    usedPointsListbox->setGeometry(394, 170, 200, 228);
+    connect(usedPointsListbox, &QAbstractItemView::doubleClicked, this, [this] { usedPointsListbox_DoubleClick(); });
+
+    AddToQuizButton = new QPushButton(QStringLiteral("--->"), this);
+    AddToQuizButton->setObjectName(QStringLiteral("AddToQuizButton"));
+    AddToQuizButton->setGeometry(327, 267, 59, 22);
+    AddToQuizButton->setFocusPolicy(Qt::NoFocus);
+    AddToQuizButton->setAutoDefault(false);
+    connect(AddToQuizButton, &QPushButton::clicked, this, &ManageQuizWindow::AddToQuizButton_Action);
+
+    RemoveItemButton = new QPushButton(QStringLiteral("Remove"), this);
+    RemoveItemButton->setObjectName(QStringLiteral("RemoveItemButton"));
+    RemoveItemButton->setGeometry(458, 400, 72, 22);
+    RemoveItemButton->setFocusPolicy(Qt::NoFocus);
+    RemoveItemButton->setAutoDefault(false);
+    connect(RemoveItemButton, &QPushButton::clicked, this, &ManageQuizWindow::RemoveItemButton_Action);
+
+    Label1 = new QLabel(AddHelp + QStringLiteral("\n\n") + RemoveHelp, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(99, 44, 560, 88);
+    Label1->setWordWrap(true);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Label2 = new QLabel(AboutHelp + QStringLiteral("\n"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(606, 170, 132, 228);
+    Label2->setWordWrap(true);
+    Label2->setTextFormat(Qt::PlainText);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    PushButton1 = new QPushButton(QStringLiteral("Delete Quiz"), this);
+    PushButton1->setObjectName(QStringLiteral("PushButton1"));
+    PushButton1->setGeometry(20, 511, 122, 20);
+    PushButton1->setAutoDefault(false);
+    connect(PushButton1, &QPushButton::clicked, this, &ManageQuizWindow::PushButton1_Action);
+
+    PushButton2 = new QPushButton(QStringLiteral("Save And Close"), this);
+    PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    PushButton2->setGeometry(593, 511, 145, 20);
+    PushButton2->setAutoDefault(false);
+    connect(PushButton2, &QPushButton::clicked, this, &ManageQuizWindow::PushButton2_Action);
+
+    BevelButton1 = new QPushButton(QStringLiteral("Begin Quiz"), this);
+    BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
+    BevelButton1->setGeometry(265, 491, 211, 46);
+    BevelButton1->setFont(designFont(20));
+    BevelButton1->setFocusPolicy(Qt::NoFocus);
+    BevelButton1->setAutoDefault(false);
+    connect(BevelButton1, &QPushButton::clicked, this, &ManageQuizWindow::BevelButton1_Action);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Quiz Type"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(178, 424, 394, 51);
+
+    // Inside the group box; its children are placed from its own corner.
+    ImagesRadio = new QRadioButton(QStringLiteral("Images"), GroupBox1);
+    ImagesRadio->setObjectName(QStringLiteral("ImagesRadio"));
+    ImagesRadio->setGeometry(241 - 178, 448 - 424, 100, 20);
+    ImagesRadio->setChecked(true);
+
+    DescriptionsRadio = new QRadioButton(QStringLiteral("Descriptions"), GroupBox1);
+    DescriptionsRadio->setObjectName(QStringLiteral("DescriptionsRadio"));
+    DescriptionsRadio->setGeometry(376 - 178, 448 - 424, 115, 20);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void ManageQuizWindow::loadQuiz(const QString &name) {
+    quizID = -1;
+    if (SqlConnection *db = QuizData::quizDB()) {
+        const SqlStatement q = db->select(QStringLiteral("select id from Quiz where name = ?"), {name});
+        if (hasRow(q))
+            quizID = q.integer(0);
+    }
+    loadMeridian(ChannelCaptions[0]);
+    QuizNameLabel->setText(name);
+}
+
+void ManageQuizWindow::loadMeridian(const QString &channel) {
+    for (QPushButton *button : std::as_const(ChannelButtons))
+        button->setChecked(button->text().compare(channel, Qt::CaseInsensitive) == 0);
+    meridianDesignator = channel;
+    pointsUsed.clear();
+    pointsAvailable.clear();
+
+    SqlConnection *quiz = QuizData::quizDB();
+    SqlConnection *content = QuizData::txtDB();
+    if (quiz && content) {
+        const QList<qint32> items = readIDs(quiz->select(
+            QStringLiteral("select qi.item_id from Quiz q, QuizItem qi where q.id = ? and q.id = qi.quiz_id "
+                           "order by qi.item_id asc"),
+            {quizID}));
+        // An item whose point no longer exists stays stored but is not listed.
+        for (const qint32 id : items) {
+            const SqlStatement q =
+                content->select(QStringLiteral("select rowid from PointInformation where rowid = ?"), {id});
+            if (hasRow(q))
+                pointsUsed.append(QString::number(q.integer(0)));
+        }
+    }
+    if (content) {
+        SqlStatement q =
+            content->select(QStringLiteral("select rowid from PointInformation where type = ?"), {channel});
+        for (; q.isValid() && !q.atEnd(); q.next()) {
+            const QString id = QString::number(q.integer(0));
+            if (!pointsUsed.contains(id))
+                pointsAvailable.append(id);
+        }
+    }
+    ReloadData();
+}
+
+void ManageQuizWindow::ReloadData() {
+    availablePointsListbox->clear();
+    usedPointsListbox->clear();
+    SqlConnection *content = QuizData::txtDB();
+    if (!content)
+        return;
+    auto fill = [content](StripedListWidget *list, const QStringList &ids) {
+        for (const QString &id : ids) {
+            const SqlStatement q = content->select(
+                QStringLiteral("select point_name from PointInformation where rowid = ?"), {id.toInt()});
+            if (!hasRow(q))
+                continue;
+            auto *row = new QListWidgetItem(q.text(0));
+            row->setData(Qt::UserRole, id.toInt());
+            list->addItem(row);
+        }
+    };
+    fill(availablePointsListbox, pointsAvailable);
+    fill(usedPointsListbox, pointsUsed);
+}
+
+// ---------------------------------------------------------------------------
+// Adding and removing
+
+bool ManageQuizWindow::write(const QString &sql, const QVariantList &params) {
+    SqlConnection *db = QuizData::quizDB();
+    if (db && db->exec(sql, params))
+        return true;
+    QuizData::log(QStringLiteral("Cannot change the quiz: ") + (db ? db->lastError() : QString()));
+    m_writeFailed = true;
+    return false;
+}
+
+void ManageQuizWindow::reportWriteFailure() {
+    if (!m_writeFailed)
+        return;
+    m_writeFailed = false;
+    MsgBox(DBUtils::DatabaseErrorMessage);
+}
+
+void ManageQuizWindow::addSelectedPointsToQuiz() {
+    SqlConnection *quiz = QuizData::quizDB();
+    SqlConnection *content = QuizData::txtDB();
+    m_writeFailed = false;
+    // Without a quiz there is nothing to add to: rows stored under a quiz
+    // that does not exist could never be seen again.
+    if (quiz && content && quizID >= 0) {
+        for (const qint32 rowID : availablePointsListbox->selectedRowIDs()) {
+            QString type, name;
+            {
+                const SqlStatement q = content->select(
+                    QStringLiteral("select type, point_name from PointInformation where rowid = ?"), {rowID});
+                if (!hasRow(q))
+                    continue;
+                type = q.text(0);
+                name = q.text(1);
+            }
+            {
+                // When the check cannot be made nothing is written, so that
+                // a point never goes in twice.
+                const SqlStatement q = quiz->select(
+                    QStringLiteral("select count(*) from QuizItem where quiz_id = ? and item_id = ?"),
+                    {quizID, rowID});
+                if (!hasRow(q)) {
+                    m_writeFailed = true;
+                    continue;
+                }
+                if (q.integer(0) != 0)
+                    continue;
+            }
+            if (QuizData::isOverviewEntry(name, type))
+                removeAllPointsFromChannel(type);
+            if (!areAllPointsAddedForChannel(type))
+                write(QStringLiteral("insert into QuizItem (quiz_id, item_id) values (?, ?)"), {quizID, rowID});
+            if (areAllPointsAddedForChannel(type)) {
+                // The channel is complete: its overview entry stands for it.
+                // A channel without one keeps its points as they are.
+                qint32 overview = -1;
+                {
+                    const SqlStatement q =
+                        content->select(QStringLiteral("select rowid from PointInformation where point_name = ?"),
+                                        {QuizData::overviewName(type)});
+                    if (hasRow(q))
+                        overview = q.integer(0);
+                }
+                if (overview >= 0) {
+                    removeAllPointsFromChannel(type);
+                    write(QStringLiteral("insert into QuizItem (quiz_id, item_id) values (?, ?)"),
+                          {quizID, overview});
+                }
+            }
+        }
+    }
+    loadMeridian(meridianDesignator);
+    reportWriteFailure();
+}
+
+void ManageQuizWindow::removeAllPointsFromChannel(const QString &channel) {
+    SqlConnection *quiz = QuizData::quizDB();
+    SqlConnection *content = QuizData::txtDB();
+    if (!quiz || !content)
+        return;
+    const QList<qint32> items =
+        readIDs(quiz->select(QStringLiteral("select item_id from QuizItem where quiz_id = ?"), {quizID}));
+    for (const qint32 id : items) {
+        const SqlStatement q =
+            content->select(QStringLiteral("select type from PointInformation where rowid = ?"), {id});
+        if (hasRow(q) && q.text(0).compare(channel, Qt::CaseInsensitive) == 0)
+            write(QStringLiteral("delete from QuizItem where item_id = ? and quiz_id = ?"), {id, quizID});
+    }
+}
+
+bool ManageQuizWindow::areAllPointsAddedForChannel(const QString &channel) {
+    SqlConnection *quiz = QuizData::quizDB();
+    SqlConnection *content = QuizData::txtDB();
+    if (!quiz || !content)
+        return false;
+
+    SqlStatement itemsQuery =
+        quiz->select(QStringLiteral("select item_id from QuizItem where quiz_id = ?"), {quizID});
+    if (!itemsQuery.isValid())
+        return false;
+    const QList<qint32> items = readIDs(std::move(itemsQuery));
+    for (const qint32 id : items) {
+        const SqlStatement q =
+            content->select(QStringLiteral("select point_name from PointInformation where rowid = ?"), {id});
+        if (hasRow(q) && q.text(0).compare(QuizData::overviewName(channel), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+
+    SqlStatement ordinary =
+        content->select(QStringLiteral("select rowid from PointInformation where type = ? and point_name != ?"),
+                        {channel, QuizData::overviewName(channel)});
+    // Points that cannot be read are not taken for "all there".
+    if (!ordinary.isValid())
+        return false;
+    for (; !ordinary.atEnd(); ordinary.next()) {
+        const SqlStatement q = quiz->select(
+            QStringLiteral("select count(*) as count from QuizItem where quiz_id = ? and item_id = ?"),
+            {quizID, ordinary.integer(0)});
+        if (!hasRow(q) || q.integer(0) == 0)
+            return false;
+    }
+    return true;
+}
+
+void ManageQuizWindow::RemoveSelectedItems() {
+    m_writeFailed = false;
+    if (quizID >= 0) {
+        for (const qint32 rowID : usedPointsListbox->selectedRowIDs())
+            write(QStringLiteral("delete from QuizItem where quiz_id = ? and item_id = ?"), {quizID, rowID});
+    }
+    loadMeridian(meridianDesignator);
+    reportWriteFailure();
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void ManageQuizWindow::ChannelButtons_Action(int index) {
+    if (index >= 0 && index < ChannelButtons.size())
+        loadMeridian(ChannelButtons[index]->text());
+}
+
+void ManageQuizWindow::availablePointsListbox_DoubleClick() { addSelectedPointsToQuiz(); }
+
+void ManageQuizWindow::usedPointsListbox_DoubleClick() { RemoveSelectedItems(); }
+
+void ManageQuizWindow::AddToQuizButton_Action() { addSelectedPointsToQuiz(); }
+
+void ManageQuizWindow::RemoveItemButton_Action() { RemoveSelectedItems(); }
+
+void ManageQuizWindow::PushButton1_Action() {
+    const QString name = QuizNameLabel->text();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete Quiz"),
+                    QStringLiteral("Are you sure you want to delete the quiz titled: ") + name + QStringLiteral("?"),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("DeleteQuizDialog"));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(QStringLiteral("This action cannot be undone."));
+    QPushButton *deleteButton = box.addButton(QStringLiteral("Delete This Quiz"), QMessageBox::AcceptRole);
+    QPushButton *keepButton = box.addButton(QStringLiteral("Keep This Quiz"), QMessageBox::RejectRole);
+    box.setDefaultButton(deleteButton);
+    box.setEscapeButton(keepButton);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    if (box.clickedButton() != deleteButton)
+        return;
+
+    // The quiz shown is the one deleted, found by its id: another quiz that
+    // happens to have the same name stays. The quiz's points go with it
+    // through the database's trigger.
+    if (quizID >= 0) {
+        SqlConnection *db = QuizData::quizDB();
+        if (!db || !db->exec(QStringLiteral("delete from Quiz where id = ?"), {quizID})) {
+            // Nothing was deleted: the editor stays with the quiz.
+            QuizData::log(QStringLiteral("Cannot delete the quiz: ") + (db ? db->lastError() : QString()));
+            MsgBox(DBUtils::DatabaseErrorMessage);
+            return;
+        }
+    }
+    hide();
+}
+
+void ManageQuizWindow::PushButton2_Action() { hide(); }
+
+void ManageQuizWindow::BevelButton1_Action() {
+    QuizWindow *quiz = QuizWindow::instance();
+    quiz->hide();
+    Window1 *main = Window1::existingInstance();
+    if (main)
+        quiz->setFrame(main->Left(), main->Top(), main->Width(), main->Height());
+    quiz->quizType = ImagesRadio->isChecked() ? QStringLiteral("images") : QStringLiteral("text");
+    // The questions are read before any window changes, so that a quiz with
+    // nothing to ask leaves the user where he is.
+    if (!quiz->loadQuiz(quizID)) {
+        MsgBox(NoPointsMessage);
+        return;
+    }
+    if (main)
+        main->hide();
+    hide();
+    quiz->show();
+    quiz->raise();
+    quiz->activateWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+qint32 ManageQuizWindow::getBGHeight() { return height(); }
+
+qint32 ManageQuizWindow::getBGTopOffset(qint32 top) { return -top; }
+
+void ManageQuizWindow::closeEvent(QCloseEvent *event) {
+    // A close from the system does what "Save And Close" does.
+    event->ignore();
+    PushButton2_Action();
+}

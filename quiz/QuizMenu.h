@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+// The main window's way into the quizzes: the quiz icon's pop-up menu with
+// "Create New Quiz..." and, below a separator, the name of every quiz.
+namespace QuizMenu {
+
+inline const QString CreateNewQuizText = QStringLiteral("Create New Quiz...");
+
+// Every quiz's name, in the order in which the quiz database keeps them.
+QStringList quizNames();
+
+// Empties the new-quiz window's name field and shows the window.
+void openNewQuizWindow();
+// Loads the quiz of that name into the quiz editor and shows the editor.
+void openQuizEditor(const QString &name);
+
+// The menu: "Create New Quiz...", then, when there are quizzes, a separator
+// and one item per quiz. Each quiz item carries the quiz's name as its
+// data, so that any name, even "Create New Quiz...", opens its own quiz.
+QMenu *createMenu(QWidget *parent = nullptr);
+// Carries out the choice of one of the menu's items; nothing for none.
+void itemChosen(QAction *action);
+// Pops the menu up at the global position, waits for the choice and
+// carries it out.
+void popUp(const QPoint &globalPos, QWidget *parent = nullptr);
+
+} // namespace QuizMenu

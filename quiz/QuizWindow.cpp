@@ -1,0 +1,651 @@
+#include "quiz/QuizWindow.h"
+
+#include "app/App.h"
+#include "app/Utilities.h"
+#include "content/DBUtils.h"
+#include "mainwindow/Window1.h"
+#include "quiz/ManageQuizWindow.h"
+#include "quiz/QuizData.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBrowser>
+
+#include <climits>
+
+namespace {
+
+QPointer<QuizWindow> g_window;
+
+constexpr int DesignWidth = 800;
+constexpr int DesignHeight = 600;
+
+QFont designFont(const QString &family, int pixelSize, bool bold = false) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+bool hasRow(const SqlStatement &q) { return q.isValid() && !q.atEnd(); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The picture canvas
+
+QuizPictureCanvas::QuizPictureCanvas(QWidget *parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void QuizPictureCanvas::paintEvent(QPaintEvent *) {
+    QPainter g(this);
+    if (paintHandler)
+        paintHandler(this, g);
+}
+
+// ---------------------------------------------------------------------------
+// Anchored controls: each keeps its distance to the window edges it is
+// anchored to; along an edge that is not anchored it keeps its size.
+
+class QuizWindow::Anchors {
+public:
+    explicit Anchors(QSize size) : m_size(size) {}
+
+    void anchor(QWidget *widget, Qt::Edges edges) {
+        m_entries.append(Entry{widget, edges});
+        capture(m_entries.last());
+    }
+
+    // Takes the control's present geometry as the one to keep.
+    void recapture(QWidget *widget) {
+        for (Entry &e : m_entries)
+            if (e.widget == widget)
+                capture(e);
+    }
+
+    void apply(QSize size) {
+        if (size == m_size)
+            return;
+        m_size = size;
+        for (const Entry &e : std::as_const(m_entries)) {
+            int x = e.left, w = e.width;
+            if ((e.edges & Qt::LeftEdge) && (e.edges & Qt::RightEdge))
+                w = size.width() - e.left - e.right;
+            else if (e.edges & Qt::RightEdge)
+                x = size.width() - e.right - e.width;
+            int y = e.top, h = e.height;
+            if ((e.edges & Qt::TopEdge) && (e.edges & Qt::BottomEdge))
+                h = size.height() - e.top - e.bottom;
+            else if (e.edges & Qt::BottomEdge)
+                y = size.height() - e.bottom - e.height;
+            e.widget->setGeometry(x, y, qMax(w, 0), qMax(h, 0));
+        }
+    }
+
+private:
+    struct Entry {
+        QWidget *widget;
+        Qt::Edges edges;
+        int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
+    };
+
+    void capture(Entry &e) const {
+        const QRect g = e.widget->geometry();
+        e.left = g.x();
+        e.top = g.y();
+        e.width = g.width();
+        e.height = g.height();
+        e.right = m_size.width() - g.x() - g.width();
+        e.bottom = m_size.height() - g.y() - g.height();
+    }
+
+    QList<Entry> m_entries;
+    QSize m_size;
+};
+
+// ---------------------------------------------------------------------------
+// The single window
+
+QuizWindow *QuizWindow::instance() {
+    if (!g_window)
+        g_window = new QuizWindow();
+    return g_window;
+}
+
+QuizWindow *QuizWindow::existingInstance() { return g_window; }
+
+QuizWindow::QuizWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint) {
+    setObjectName(QStringLiteral("QuizWindow"));
+    setWindowTitle(QStringLiteral("Quiz"));
+    resize(DesignWidth, DesignHeight);
+    setMinimumSize(DesignWidth, DesignHeight);
+    setMaximumSize(32000, 32000);
+    m_anchors = new Anchors(QSize(DesignWidth, DesignHeight));
+    CreateControls();
+    Event_Open();
+}
+
+QuizWindow::~QuizWindow() { delete m_anchors; }
+
+void QuizWindow::CreateControls() {
+    const Qt::Edges LT = Qt::LeftEdge | Qt::TopEdge;
+    const Qt::Edges LTR = LT | Qt::RightEdge;
+    const Qt::Edges RB = Qt::RightEdge | Qt::BottomEdge;
+
+    auto place = [this](QWidget *w, const char *name, int left, int top, int width, int height, Qt::Edges edges,
+                        bool visible) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(left, top, width, height);
+        w->setVisible(visible);
+        m_anchors->anchor(w, edges);
+    };
+    auto label = [&](const char *name, const QString &text, int left, int top, int width, int height, int size,
+                     bool bold, Qt::Alignment alignment, const QColor &colour, Qt::Edges edges) {
+        auto *l = new QLabel(text, this);
+        place(l, name, left, top, width, height, edges, false);
+        l->setFont(designFont(QStringLiteral("Arial"), size, bold));
+        l->setAlignment(alignment | Qt::AlignVCenter);
+        l->setTextFormat(Qt::PlainText); // quiz and point names are shown as they are stored
+        l->setTextInteractionFlags(Qt::NoTextInteraction);
+        l->setAutoFillBackground(true);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, colour);
+        l->setPalette(pal);
+        return l;
+    };
+    auto button = [&](const char *name, const QString &text, int left, int top, int width, int height,
+                      Qt::Edges edges) {
+        auto *b = new QPushButton(text, this);
+        place(b, name, left, top, width, height, edges, false);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    Separator1 = new QFrame(this);
+    place(Separator1, "Separator1", 0, 556, 800, 6, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge, true);
+    Separator1->setFrameShape(QFrame::HLine);
+    Separator1->setFrameShadow(QFrame::Sunken);
+
+    ExitQuizButton = button("ExitQuizButton", QStringLiteral("Exit Quit"), 20, 568, 126, 20,
+                            Qt::LeftEdge | Qt::BottomEdge);
+    ExitQuizButton->setVisible(true);
+    connect(ExitQuizButton, &QPushButton::clicked, this, &QuizWindow::ExitQuizButton_Action);
+
+    PointInfoViewer = new QTextBrowser(this);
+    place(PointInfoViewer, "PointInfoViewer", 20, 100, 36, 47, Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge, false);
+    PointInfoViewer->setOpenLinks(false);
+    PointInfoViewer->setOpenExternalLinks(false);
+
+    ProgressLabel = label("ProgressLabel", QStringLiteral("Item 14 of 22"), 163, 35, 474, 24, 16, false,
+                          Qt::AlignHCenter, Qt::black, LTR);
+    TitleLabel = label("TitleLabel", QStringLiteral("Quiz Title Here"), 163, 8, 474, 24, 22, false,
+                       Qt::AlignHCenter, Qt::black, LTR);
+    QuestionLabel = label("QuestionLabel", QStringLiteral("What point is pictured below?"), 163, 64, 474, 24, 16,
+                          false, Qt::AlignHCenter, Qt::black, LTR);
+
+    PointImageCanvas = new QuizPictureCanvas(this);
+    place(PointImageCanvas, "PointImageCanvas", 20, 159, 36, 45, LTR | Qt::BottomEdge, false);
+    PointImageCanvas->paintHandler = [this](QuizPictureCanvas *canvas, QPainter &g) {
+        PointImageCanvas_Paint(canvas, g);
+    };
+
+    RevealSolutionButton = button("RevealSolutionButton", QStringLiteral("Reveal Solution"), 580, 524, 200, 20, RB);
+    RevealSolutionButton->setFont(designFont(QStringLiteral("Arial"), 14));
+    RevealSolutionButton->setDefault(true);
+    connect(RevealSolutionButton, &QPushButton::clicked, this, &QuizWindow::RevealSolutionButton_Action);
+
+    YesButton = button("YesButton", QStringLiteral("Yes"), 488, 524, 80, 20, RB);
+    connect(YesButton, &QPushButton::clicked, this, &QuizWindow::YesButton_Action);
+    NoButton = button("NoButton", QStringLiteral("No"), 396, 524, 80, 20, RB);
+    connect(NoButton, &QPushButton::clicked, this, &QuizWindow::NoButton_Action);
+
+    CorrectLabel = label("CorrectLabel", QStringLiteral("Were you correct?"), 84, 522, 300, 24, 16, true,
+                         Qt::AlignRight, Qt::black, RB);
+
+    FinalScoreNumberLabel = label("FinalScoreNumberLabel", QStringLiteral("84%"), 163, 100, 474, 228, 100, true,
+                                  Qt::AlignHCenter, QColor(0x00, 0x01, 0x94), LTR);
+    WantToRetryLabel = label("WantToRetryLabel", QStringLiteral("Would you like to retry the items you missed? "),
+                             163, 333, 474, 24, 18, false, Qt::AlignHCenter, Qt::black, LTR);
+
+    RetryNoButton = button("RetryNoButton", QStringLiteral("No"), 341, 427, 118, 20, LTR);
+    connect(RetryNoButton, &QPushButton::clicked, this, &QuizWindow::RetryNoButton_Action);
+    RetryYesButton = button("RetryYesButton", QStringLiteral("Yes"), 341, 376, 118, 20, LTR);
+    RetryYesButton->setDefault(true);
+    connect(RetryYesButton, &QPushButton::clicked, this, &QuizWindow::RetryYesButton_Action);
+
+    // Keyboard order.
+    QWidget::setTabOrder(ExitQuizButton, RevealSolutionButton);
+    QWidget::setTabOrder(RevealSolutionButton, YesButton);
+    QWidget::setTabOrder(YesButton, NoButton);
+    QWidget::setTabOrder(NoButton, RetryNoButton);
+    QWidget::setTabOrder(RetryNoButton, RetryYesButton);
+}
+
+void QuizWindow::Event_Open() {
+    // The window opens where the main window is, at its size.
+    if (Window1 *main = Window1::existingInstance())
+        setFrame(main->Left(), main->Top(), main->Width(), main->Height());
+}
+
+// ---------------------------------------------------------------------------
+// Place and size
+
+int QuizWindow::Left() const { return geometry().x(); }
+int QuizWindow::Top() const { return geometry().y(); }
+int QuizWindow::Width() const { return width(); }
+int QuizWindow::Height() const { return height(); }
+
+void QuizWindow::setFrame(int left, int top, int width, int height) {
+    setGeometry(left, top, qMax(width, minimumWidth()), qMax(height, minimumHeight()));
+    applyAnchors();
+}
+
+void QuizWindow::applyAnchors() {
+    m_anchors->apply(size());
+    // A description question's page keeps filling the width between the
+    // margins; in the answer it stays the right pane beside the picture.
+    if (!PointInfoViewer->isHidden() && PointImageCanvas->isHidden()) {
+        const QRect r = PointInfoViewer->geometry();
+        PointInfoViewer->setGeometry(20, r.y(), width() - 40, r.height());
+        m_anchors->recapture(PointInfoViewer);
+    }
+}
+
+void QuizWindow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    applyAnchors();
+}
+
+// ---------------------------------------------------------------------------
+// The four states
+
+namespace {
+
+void hideAll(std::initializer_list<QWidget *> widgets) {
+    for (QWidget *w : widgets)
+        w->setVisible(false);
+}
+
+void showAll(std::initializer_list<QWidget *> widgets) {
+    for (QWidget *w : widgets)
+        w->setVisible(true);
+}
+
+} // namespace
+
+void QuizWindow::SetUpTextQuestionUI() {
+    applyAnchors();
+    hideAll({FinalScoreNumberLabel, NoButton, CorrectLabel, PointImageCanvas, RetryNoButton, RetryYesButton,
+             YesButton, WantToRetryLabel});
+    const int top = QuestionLabel->y() + QuestionLabel->height() + 20;
+    const int bottom = RevealSolutionButton->y() - 20;
+    PointInfoViewer->setGeometry(20, top, width() - 40, bottom - top);
+    m_anchors->recapture(PointInfoViewer);
+    showAll({ExitQuizButton, PointInfoViewer, ProgressLabel, QuestionLabel, RevealSolutionButton, Separator1,
+             TitleLabel});
+    QuestionLabel->setText(QStringLiteral("What point is described below?"));
+}
+
+void QuizWindow::SetUpImageQuestionUI() {
+    applyAnchors();
+    hideAll({FinalScoreNumberLabel, NoButton, PointInfoViewer, CorrectLabel, RetryNoButton, RetryYesButton,
+             YesButton, WantToRetryLabel});
+    const int top = QuestionLabel->y() + QuestionLabel->height() + 20;
+    const int bottom = RevealSolutionButton->y() - 20;
+    PointImageCanvas->setGeometry(20, top, width() - 40, bottom - top);
+    m_anchors->recapture(PointImageCanvas);
+    showAll({ExitQuizButton, PointImageCanvas, ProgressLabel, QuestionLabel, RevealSolutionButton, Separator1,
+             TitleLabel});
+    QuestionLabel->setText(QStringLiteral("What point is pictured below?"));
+}
+
+void QuizWindow::SetUpAnswerUI() {
+    applyAnchors();
+    hideAll({FinalScoreNumberLabel, RetryNoButton, RetryYesButton, WantToRetryLabel, RevealSolutionButton});
+    const int top = QuestionLabel->y() + QuestionLabel->height() + 20;
+    const int bottom = RevealSolutionButton->y() - 20;
+    PointImageCanvas->setGeometry(20, top, int((width() - 40 - 20) / 2.0), bottom - top);
+    const QRect canvas = PointImageCanvas->geometry();
+    PointInfoViewer->setGeometry(canvas.x() + canvas.width() + 20, canvas.y(), canvas.width(), canvas.height());
+    m_anchors->recapture(PointImageCanvas);
+    m_anchors->recapture(PointInfoViewer);
+    showAll({CorrectLabel, YesButton, NoButton, ExitQuizButton, PointInfoViewer, ProgressLabel, QuestionLabel,
+             Separator1, TitleLabel, PointImageCanvas});
+}
+
+void QuizWindow::SetUpFinalUI() {
+    applyAnchors();
+    hideAll({NoButton, PointInfoViewer, CorrectLabel, YesButton, PointImageCanvas, RevealSolutionButton});
+    showAll({FinalScoreNumberLabel, RetryNoButton, RetryYesButton, WantToRetryLabel, ExitQuizButton, ProgressLabel,
+             QuestionLabel, Separator1, TitleLabel});
+}
+
+void QuizWindow::setUpQuestionUI() {
+    if (quizType == QLatin1String("images"))
+        SetUpImageQuestionUI();
+    else
+        SetUpTextQuestionUI();
+}
+
+// ---------------------------------------------------------------------------
+// The picture
+
+void QuizWindow::DrawPictureToGraphics(const QImage &picture, const QString &title, QImage &g, bool drawBorder,
+                                       bool useBuffer, bool marginMode) {
+    const QSizeF logical = g.deviceIndependentSize();
+    const int W = int(logical.width());
+    const int H = int(logical.height());
+    if (W <= 0 || H <= 0)
+        return;
+
+    QImage buffer;
+    QImage *surface = &g;
+    if (useBuffer) {
+        buffer = QImage(g.size(), QImage::Format_ARGB32_Premultiplied);
+        buffer.setDevicePixelRatio(g.devicePixelRatio());
+        surface = &buffer;
+    }
+
+    {
+        QPainter p(surface);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.fillRect(QRect(0, 0, W, H), QColor(255, 255, 255));
+
+        if (!picture.isNull() && picture.width() > 0 && picture.height() > 0) {
+            App *app = App::instance();
+            const QImage shown = app && app->ShouldFlipImage() ? Utilities::FlipHorizontal(picture) : picture;
+            const double A = marginMode ? H - H / 20.0 : double(H);
+            const double R = double(shown.width()) / double(shown.height());
+            double Dw, Dh;
+            if (W / A < R) {
+                Dw = marginMode ? W - W / 20.0 : double(W);
+                Dh = Dw / R;
+            } else {
+                Dh = A;
+                Dw = A * R;
+            }
+            const double x = W / 2.0 - Dw / 2.0;
+            const double y = A / 2.0 - Dh / 2.0;
+            p.drawImage(QRect(int(x), int(y), int(Dw), int(Dh)), shown, shown.rect());
+        }
+
+        if (!marginMode && !title.isEmpty()) {
+            p.setPen(QColor(0x88, 0x88, 0x88));
+            p.setFont(designFont(QStringLiteral("Helvetica"), 25, true));
+            const QFontMetricsF fm(p.font());
+            const int TW = int(fm.horizontalAdvance(title));
+            const int TH = int(fm.boundingRect(QRectF(0, 0, W, INT_MAX), Qt::TextWordWrap, title).height());
+            p.drawText(QPointF(int(W / 2.0 - TW / 2.0), int(TH / 2.0)), title);
+        }
+
+        if (drawBorder) {
+            p.setPen(QPen(QColor(0, 0, 0), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRect(0, 0, W - 1, H - 1));
+        }
+    }
+
+    if (useBuffer) {
+        QPainter p(&g);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(0, 0), buffer);
+    }
+}
+
+void QuizWindow::PointImageCanvas_Paint(QuizPictureCanvas *canvas, QPainter &g) {
+    const qreal ratio = canvas->devicePixelRatioF();
+    QImage surface(canvas->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (surface.isNull())
+        return;
+    surface.setDevicePixelRatio(ratio);
+    DrawPictureToGraphics(currPointImage, QString(), surface, true, true, false);
+    g.drawImage(QPoint(0, 0), surface);
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+bool QuizWindow::loadQuiz(qint32 id) {
+    SqlConnection *quiz = QuizData::quizDB();
+    SqlConnection *content = QuizData::txtDB();
+    if (!quiz || !content)
+        return false;
+
+    QString title;
+    QList<qint32> itemIDs;
+    {
+        SqlStatement q = quiz->select(
+            QStringLiteral("select q.name, i.item_id from Quiz q, QuizItem i where q.id = i.quiz_id and q.id = ? "
+                           "order by random()"),
+            {id});
+        if (hasRow(q))
+            title = q.text(0);
+        for (; q.isValid() && !q.atEnd(); q.next())
+            itemIDs.append(q.integer(1));
+    }
+
+    QList<QuizItem> items;
+    for (const qint32 itemID : itemIDs) {
+        QString name, type;
+        {
+            const SqlStatement q = content->select(
+                QStringLiteral("select point_name, type from PointInformation where rowid = ?"), {itemID});
+            if (!hasRow(q))
+                continue; // the point no longer exists
+            name = q.text(0);
+            type = q.text(1);
+        }
+        if (QuizData::isOverviewEntry(name, type)) {
+            // The overview entry asks all the channel's other points, as one
+            // block in an order of its own.
+            SqlStatement q = content->select(
+                QStringLiteral("select rowid from PointInformation where type = ? and point_name != ? "
+                               "order by random()"),
+                {type, name});
+            for (; q.isValid() && !q.atEnd(); q.next()) {
+                QuizItem item;
+                item.pointID = q.integer(0);
+                items.append(item);
+            }
+        } else {
+            QuizItem item;
+            item.pointID = itemID;
+            items.append(item);
+        }
+    }
+    if (items.isEmpty())
+        return false;
+
+    quizID = id;
+    quizItems = items;
+    myQuizTitle = title;
+    setUpQuestionUI();
+    TitleLabel->setText(myQuizTitle);
+    StartQuiz();
+    return true;
+}
+
+void QuizWindow::StartQuiz() {
+    quizItemCount = 0;
+    for (const QuizItem &item : std::as_const(quizItems))
+        if (!item.shown)
+            ++quizItemCount;
+    currItemCount = 0;
+    currItemIndex = -1;
+    loadNextQuizPoint();
+}
+
+bool QuizWindow::questionOnScreen() const { return currItemIndex >= 0 && currItemIndex < quizItems.size(); }
+
+void QuizWindow::loadNextQuizPoint() {
+    ++currItemCount;
+    ++currItemIndex;
+    if (!questionOnScreen())
+        return;
+    if (!quizItems[currItemIndex].shown)
+        loadPoint(quizItems[currItemIndex]);
+
+    if (quizType == QLatin1String("text")) {
+        if (currPointInfo)
+            loadHTMLPage(PointInfoViewer, currPointInfo->getTextIncludingName(false));
+    } else {
+        PointImageCanvas->update();
+    }
+    ProgressLabel->setText(QStringLiteral("Item %1 of %2").arg(currItemCount).arg(quizItemCount));
+}
+
+void QuizWindow::loadPoint(QuizItem &item) {
+    ListItem point;
+    point.myID = item.pointID;
+    point.populateMyNameBasedOnMyID();
+    currPointInfo = point;
+    App *app = App::instance();
+    currPointImage =
+        app && app->myDBUtils && !point.myName.isEmpty() ? app->myDBUtils->getDBImageNamed(point.myName) : QImage();
+    item.shown = true;
+}
+
+void QuizWindow::RevealAnswer() {
+    if (!questionOnScreen() || !currPointInfo)
+        return;
+    SetUpAnswerUI();
+    loadHTMLPage(PointInfoViewer, currPointInfo->getTextIncludingName(true));
+    QuestionLabel->setText(currPointInfo->myName);
+    PointImageCanvas->update();
+}
+
+void QuizWindow::ShowNextQuestion() {
+    setUpQuestionUI();
+    for (const QuizItem &item : std::as_const(quizItems)) {
+        if (!item.shown) {
+            loadNextQuizPoint();
+            return;
+        }
+    }
+
+    SetUpFinalUI();
+    int correct = 0;
+    for (const QuizItem &item : std::as_const(quizItems))
+        if (item.correct)
+            ++correct;
+    const int all = int(quizItems.size());
+    QuestionLabel->setText(QStringLiteral("%1 out of %2 correct for a final score of:").arg(correct).arg(all));
+    // A whole number of percent, rounded to the nearest.
+    const int percent = all > 0 ? qRound(correct * 100.0 / all) : 0;
+    FinalScoreNumberLabel->setText(QString::number(percent) + QStringLiteral("%"));
+    if (correct == all) {
+        RetryNoButton->setText(QStringLiteral("Close"));
+        RetryYesButton->setVisible(false);
+        WantToRetryLabel->setVisible(false);
+    } else {
+        RetryNoButton->setText(QStringLiteral("No"));
+        RetryYesButton->setText(QStringLiteral("Yes"));
+        WantToRetryLabel->setVisible(true);
+        RetryYesButton->setVisible(true);
+    }
+}
+
+void QuizWindow::RetryMissedItems() {
+    QList<QuizItem> missed;
+    for (const QuizItem &item : std::as_const(quizItems)) {
+        if (item.correct)
+            continue;
+        QuizItem again = item;
+        again.shown = false;
+        missed.append(again);
+    }
+    if (missed.isEmpty())
+        return;
+    quizItems = missed;
+    setUpQuestionUI();
+    StartQuiz();
+}
+
+// ---------------------------------------------------------------------------
+// Buttons
+
+void QuizWindow::ExitQuizButton_Action() {
+    if (Window1 *main = Window1::existingInstance()) {
+        // Width first, then the content height below the menu bar, then the
+        // place.
+        main->resize(Width(), main->height());
+        main->setHeight(Height());
+        main->setLeftTop(Left(), Top());
+        hide();
+        main->show();
+        main->raise();
+        main->activateWindow();
+    } else {
+        hide();
+    }
+}
+
+void QuizWindow::RevealSolutionButton_Action() { RevealAnswer(); }
+
+void QuizWindow::YesButton_Action() {
+    if (!questionOnScreen())
+        return;
+    quizItems[currItemIndex].correct = true;
+    ShowNextQuestion();
+}
+
+void QuizWindow::NoButton_Action() {
+    if (!questionOnScreen())
+        return;
+    quizItems[currItemIndex].correct = false;
+    ShowNextQuestion();
+}
+
+void QuizWindow::RetryNoButton_Action() {
+    hide();
+    if (Window1 *main = Window1::existingInstance()) {
+        main->show();
+        main->raise();
+    }
+    ManageQuizWindow *editor = ManageQuizWindow::instance();
+    editor->loadQuiz(TitleLabel->text());
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+}
+
+void QuizWindow::RetryYesButton_Action() { RetryMissedItems(); }
+
+qint32 QuizWindow::getBGHeight() { return 0; }
+
+qint32 QuizWindow::getBGTopOffset(qint32) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Window events
+
+void QuizWindow::keyPressEvent(QKeyEvent *event) {
+    // Return presses the default button of the state shown.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!RevealSolutionButton->isHidden()) {
+            RevealSolutionButton->click();
+            return;
+        }
+        if (!RetryYesButton->isHidden()) {
+            RetryYesButton->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void QuizWindow::closeEvent(QCloseEvent *event) {
+    // The window has no close button; a close from the system leaves the
+    // quiz as "Exit Quit" does, so that the main window comes back.
+    event->ignore();
+    if (isVisible())
+        ExitQuizButton_Action();
+}

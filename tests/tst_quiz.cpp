@@ -1,0 +1,775 @@
+#include "app/App.h"
+#include "app/MsgBox.h"
+#include "app/ProjectPictures.h"
+#include "app/Settings.h"
+#include "app/Strings.h"
+#include "content/DBUtils.h"
+#include "quiz/CreateNewQuizWindow.h"
+#include "quiz/ManageQuizWindow.h"
+#include "quiz/QuizMenu.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QRgb SaveColour = 0xff00aa00;
+const QRgb CancelColour = 0xffaa0000;
+const QRgb BackgroundColour = 0xffd8e4f0;
+const QString DatabaseError = "Sorry, there was a database error.  Please try again.";
+
+// The content rows by rowid. LU is an ordinary channel; ST has a point with
+// an apostrophe; HT has its overview entry alone; "Extra" has no overview
+// entry.
+const QStringList Rows = {
+    "",              // rowids start at 1
+    "LU All",        // 1
+    "LU 1 Zhongfu",  // 2
+    "LU 5 Chize",    // 3
+    "LU 7 Lieque",   // 4
+    "ST All",        // 5
+    "ST 25 Tian'shu", // 6
+    "ST 36 Zusanli", // 7
+    "HT All",        // 8
+    "EX 1 Yintang",  // 9
+    "EX 2 Taiyang",  // 10
+    "Back Shu",      // 11, a chart
+};
+
+QString typeOf(int rowid) {
+    if (rowid <= 4)
+        return "LU";
+    if (rowid <= 7)
+        return "ST";
+    if (rowid == 8)
+        return "HT";
+    if (rowid <= 10)
+        return "Extra";
+    return "Charts";
+}
+
+void savePicture(const QString &folder, const QString &name, QRgb colour) {
+    QImage image(95, 55, QImage::Format_ARGB32);
+    image.fill(colour);
+    QVERIFY(image.save(QDir(folder).filePath(name + ".png")));
+}
+
+void writeQuizFixture(const QString &folder) {
+    QDir().mkpath(folder);
+    TestSupport::writeLangDat(folder, TestSupport::sampleLangXml());
+    const QString tu = QDir(folder).filePath("tu.dat");
+    QFile::remove(tu);
+    QStringList statements = {
+        "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
+        "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
+        "needle_info text, cautions text)",
+        "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
+        "conditionalPoints text)",
+        "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
+        "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
+        "height integer, target_point_name text)",
+    };
+    QVERIFY(TestSupport::createDatabase(tu, statements));
+    SqlConnection db;
+    QVERIFY(db.open(tu, QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite));
+    for (int rowid = 1; rowid < Rows.size(); ++rowid)
+        QVERIFY(db.exec("INSERT INTO PointInformation (rowid, point_name, type, location) VALUES (?, ?, ?, ?)",
+                        {rowid, Rows[rowid], typeOf(rowid), "somewhere"}));
+    db.close();
+    const QString hinh = QDir(folder).filePath("hinh.dat");
+    QFile::remove(hinh);
+    QVERIFY(TestSupport::addPicture(hinh, "InstructionsScreen", TestSupport::encodeImage(40, 30, "PNG")));
+
+    savePicture(folder, "save_icon", SaveColour);
+    savePicture(folder, "save_over", 0xff00ff00);
+    savePicture(folder, "cancel_icon", CancelColour);
+    savePicture(folder, "cancel_over", 0xffff0000);
+    QImage background(64, 64, QImage::Format_ARGB32);
+    background.fill(BackgroundColour);
+    QVERIFY(background.save(QDir(folder).filePath("BkgFade.png")));
+}
+
+int rowidOf(const QString &name) { return int(Rows.indexOf(name)); }
+
+QStringList texts(const QListWidget *list) {
+    QStringList result;
+    for (int row = 0; row < list->count(); ++row)
+        result << list->item(row)->text();
+    return result;
+}
+
+} // namespace
+
+// The new-quiz window, the quiz editor and the quiz icon's menu, through
+// their real widgets: creating quizzes, the membership rules as points are
+// added and removed channel by channel, deleting a quiz, and writes that
+// fail.
+class TestQuiz : public QObject {
+    Q_OBJECT
+    QTemporaryDir resources;
+    App *app = nullptr;
+    // A second connection to the quiz file: it sets quizzes up, reads what
+    // was stored and holds the locks that make a write fail.
+    SqlConnection other;
+    QStringList messages;
+
+    int makeQuiz(const QString &name, const QStringList &points) {
+        if (!other.exec("insert into Quiz(name) values (?)", {name}))
+            return -1;
+        const SqlStatement q = other.select("select max(id) from Quiz");
+        const int id = q.integer(0);
+        for (const QString &point : points)
+            other.exec("insert into QuizItem (quiz_id, item_id) values (?, ?)", {id, rowidOf(point)});
+        return id;
+    }
+
+    // The names of the quiz's stored items in ascending rowid, duplicates
+    // included.
+    QStringList stored(int quizID) {
+        QStringList names;
+        for (SqlStatement q = other.select("select item_id from QuizItem where quiz_id = ? order by item_id", {quizID});
+             q.isValid() && !q.atEnd(); q.next()) {
+            const int id = q.integer(0);
+            names << (id > 0 && id < Rows.size() ? Rows[id] : QString::number(id));
+        }
+        return names;
+    }
+
+    int rowCount(const QString &sql, const QVariantList &params = {}) {
+        const SqlStatement q = other.select(sql, params);
+        return q.isValid() && !q.atEnd() ? q.integer(0) : -1;
+    }
+
+    static void select(QListWidget *list, const QStringList &names) {
+        list->clearSelection();
+        for (const QString &name : names) {
+            const auto found = list->findItems(name, Qt::MatchExactly);
+            QVERIFY2(found.size() == 1, qPrintable(name));
+            found.first()->setSelected(true);
+        }
+    }
+
+    // Selects a run of rows as a user does, by a click on the first and a
+    // Shift-click on the last, and double-clicks the last one with Shift
+    // still held, so that the run stays selected.
+    static void doubleClickRun(QListWidget *list, const QStringList &names) {
+        QVERIFY(!names.isEmpty());
+        auto centre = [list](const QString &name) {
+            const auto found = list->findItems(name, Qt::MatchExactly);
+            return found.isEmpty() ? QPoint() : list->visualItemRect(found.first()).center();
+        };
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(names.first()));
+        if (names.size() > 1) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(names.last()));
+            QStringList chosen;
+            for (QListWidgetItem *item : list->selectedItems())
+                chosen << item->text();
+            chosen.sort();
+            QStringList wanted = names;
+            wanted.sort();
+            QCOMPARE(chosen, wanted);
+        }
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton,
+                           names.size() > 1 ? Qt::ShiftModifier : Qt::NoModifier, centre(names.last()));
+    }
+
+    // Runs the steps once the next modal dialog is shown.
+    static void whenModal(const std::function<void(QWidget *)> &steps) {
+        QTimer::singleShot(0, [steps] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal)
+                steps(modal);
+        });
+    }
+
+    static QPushButton *buttonOf(QWidget *dialog, const QString &text) {
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() {
+        writeQuizFixture(resources.path());
+        App::setResourcesFolderOverride(resources.path());
+        ProjectPictures::clearCache();
+        app = new App;
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!app->quitRequested());
+        QVERIFY(other.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey),
+                           SqlConnection::OpenMode::ReadWrite));
+        setMsgBoxHandler([this](const QString &message) { messages.append(message); });
+    }
+
+    void cleanupTestCase() {
+        setMsgBoxHandler({});
+        delete CreateNewQuizWindow::existingInstance();
+        delete ManageQuizWindow::existingInstance();
+        other.close();
+        delete app;
+    }
+
+    void init() {
+        messages.clear();
+        QVERIFY(other.exec("delete from Quiz"));
+        QVERIFY(other.exec("delete from QuizItem"));
+    }
+
+    void cleanup() {
+        if (other.inTransaction())
+            other.exec("ROLLBACK");
+        if (auto *w = CreateNewQuizWindow::existingInstance())
+            w->hide();
+        if (auto *e = ManageQuizWindow::existingInstance())
+            e->hide();
+    }
+
+    // The two windows as designed: their controls in place, and the new-quiz
+    // window's icon buttons over its own background.
+    void windowsAsDesigned() {
+        CreateNewQuizWindow *n = CreateNewQuizWindow::instance();
+        QCOMPARE(CreateNewQuizWindow::instance(), n);
+        QCOMPARE(n->windowTitle(), QString("Create A New Quiz"));
+        QCOMPARE(n->size(), QSize(600, 331));
+        QVERIFY(!(n->windowFlags() & Qt::WindowCloseButtonHint));
+        QCOMPARE(n->Label1->text(), QString("New Quiz Name:"));
+        QCOMPARE(n->Label1->geometry(), QRect(20, 21, 203, 20));
+        QCOMPARE(n->QuizNameField->geometry(), QRect(227, 17, 309, 27));
+        QCOMPARE(n->Label2->geometry(), QRect(20, 54, 560, 208));
+        QVERIFY(n->Label2->text().startsWith("Quizzes are presented in flashcard-style format"));
+        QVERIFY(n->Label2->text().contains("perfect score.  You can create"));
+        QCOMPARE(n->SaveIcon->geometry(), QRect(494, 267, 95, 55));
+        QCOMPARE(n->CancelIcon->geometry(), QRect(387, 267, 95, 55));
+        QCOMPARE(n->getBGHeight(), 331);
+        QCOMPARE(n->getBGTopOffset(267), -267);
+        const QImage shot = n->grab().toImage();
+        QCOMPARE(shot.pixel(494 + 10, 267 + 10), SaveColour);
+        QCOMPARE(shot.pixel(387 + 10, 267 + 10), CancelColour);
+        QCOMPARE(shot.pixel(300, 290), BackgroundColour);
+
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QCOMPARE(ManageQuizWindow::instance(), e);
+        QCOMPARE(e->windowTitle(), QString("Manage Your Quiz"));
+        QCOMPARE(e->size(), QSize(758, 551));
+        QCOMPARE(e->ChannelButtons.size(), 15);
+        const QStringList captions = {"LU", "ST", "LR", "GV", "LI", "HT", "SP", "SI",
+                                      "BL", "PC", "GB", "KI", "TE", "CV", "Extra"};
+        for (int i = 0; i < 15; ++i)
+            QCOMPARE(e->ChannelButtons[i]->text(), captions[i]);
+        QCOMPARE(e->ChannelButtons[0]->geometry(), QRect(27, 165, 30, 22));
+        QCOMPARE(e->ChannelButtons[2]->geometry(), QRect(69, 315, 30, 22));
+        QCOMPARE(e->ChannelButtons[14]->geometry(), QRect(27, 376, 72, 22));
+        QCOMPARE(e->availablePointsListbox->geometry(), QRect(119, 170, 200, 228));
+        QCOMPARE(e->usedPointsListbox->geometry(), QRect(394, 170, 200, 228));
+        QCOMPARE(e->AddToQuizButton->geometry(), QRect(327, 267, 59, 22));
+        QCOMPARE(e->RemoveItemButton->geometry(), QRect(458, 400, 72, 22));
+        QCOMPARE(e->PushButton1->text(), QString("Delete Quiz"));
+        QCOMPARE(e->PushButton2->text(), QString("Save And Close"));
+        QCOMPARE(e->BevelButton1->geometry(), QRect(265, 491, 211, 46));
+        QCOMPARE(e->GroupBox1->geometry(), QRect(178, 424, 394, 51));
+        QCOMPARE(e->ImagesRadio->mapTo(e, QPoint(0, 0)), QPoint(241, 448));
+        QCOMPARE(e->DescriptionsRadio->mapTo(e, QPoint(0, 0)), QPoint(376, 448));
+        QVERIFY(e->ImagesRadio->isChecked());
+        QCOMPARE(e->availablePointsListbox->selectionMode(), QAbstractItemView::ExtendedSelection);
+    }
+
+    // Creating a quiz by Save or by Return: the name is stored exactly as
+    // typed, the window hides and the editor opens on the new, empty quiz.
+    void createQuiz_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("plain, Save") << "Neck points" << false;
+        QTest::newRow("plain, Return") << "Neck points" << true;
+        QTest::newRow("apostrophes") << "O'Neil's 'best' points" << false;
+        QTest::newRow("blanks kept") << "  padded  " << true;
+        QTest::newRow("empty name") << "" << false;
+        QTest::newRow("markup shown as typed") << "<b>Bold</b> & co" << true;
+    }
+    void createQuiz() {
+        QFETCH(QString, name);
+        QFETCH(bool, byReturn);
+        QuizMenu::openNewQuizWindow();
+        CreateNewQuizWindow *n = CreateNewQuizWindow::instance();
+        QVERIFY(n->isVisible());
+        QCOMPARE(n->QuizNameField->text(), QString());
+        QTest::keyClicks(n->QuizNameField, name);
+        if (byReturn)
+            QTest::keyClick(n->QuizNameField, Qt::Key_Return);
+        else
+            QTest::mouseClick(n->SaveIcon, Qt::LeftButton, {}, QPoint(10, 10));
+
+        QVERIFY(messages.isEmpty());
+        QVERIFY(!n->isVisible());
+        QCOMPARE(n->QuizNameField->text(), name); // Return did not reach the field
+        QCOMPARE(QuizMenu::quizNames(), QStringList{name});
+        ManageQuizWindow *e = ManageQuizWindow::existingInstance();
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(e->QuizNameLabel->text(), name);
+        QCOMPARE(e->quizID, rowCount("select id from Quiz where name = ?", {name}));
+        QVERIFY(e->usedPointsListbox->count() == 0);
+        QCOMPARE(texts(e->availablePointsListbox), (QStringList{"LU All", "LU 1 Zhongfu", "LU 5 Chize", "LU 7 Lieque"}));
+
+        // The same name again is refused; the window stays with the name.
+        QuizMenu::openNewQuizWindow();
+        QTest::keyClicks(n->QuizNameField, name);
+        QTest::keyClick(n->QuizNameField, Qt::Key_Return);
+        QCOMPARE(messages, QStringList{CreateNewQuizWindow::DuplicateNameMessage});
+        QVERIFY(n->isVisible());
+        QCOMPARE(n->QuizNameField->text(), name);
+        QCOMPARE(QuizMenu::quizNames(), QStringList{name});
+
+        // After an edit, Return saves.
+        QTest::keyClicks(n->QuizNameField, "2");
+        QTest::keyClick(n->QuizNameField, Qt::Key_Enter);
+        QVERIFY(!n->isVisible());
+        QCOMPARE(QuizMenu::quizNames(), (QStringList{name, name + "2"}));
+        QCOMPARE(e->QuizNameLabel->text(), name + "2");
+    }
+
+    // Names that differ only in letter case are different quizzes.
+    void namesDifferingInCase() {
+        makeQuiz("Neck", {});
+        CreateNewQuizWindow *n = CreateNewQuizWindow::instance();
+        QuizMenu::openNewQuizWindow();
+        QTest::keyClicks(n->QuizNameField, "neck");
+        QTest::mouseClick(n->SaveIcon, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(QuizMenu::quizNames(), (QStringList{"Neck", "neck"}));
+    }
+
+    // Cancel and Escape write nothing and keep the name typed; the menu
+    // opens the window empty again.
+    void cancelNewQuiz_data() {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("cancel button") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void cancelNewQuiz() {
+        QFETCH(bool, byEscape);
+        CreateNewQuizWindow *n = CreateNewQuizWindow::instance();
+        QuizMenu::openNewQuizWindow();
+        QTest::keyClicks(n->QuizNameField, "Half typed");
+        if (byEscape)
+            QTest::keyClick(n->QuizNameField, Qt::Key_Escape);
+        else
+            QTest::mouseClick(n->CancelIcon, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!n->isVisible());
+        QCOMPARE(n->QuizNameField->text(), QString("Half typed"));
+        QCOMPARE(QuizMenu::quizNames(), QStringList());
+        QVERIFY(!ManageQuizWindow::existingInstance() || !ManageQuizWindow::existingInstance()->isVisible());
+        QuizMenu::openNewQuizWindow();
+        QCOMPARE(n->QuizNameField->text(), QString());
+    }
+
+    // A quiz that cannot be stored is not reported as made: the user is
+    // told, the window stays with the name, and no editor opens.
+    void createQuizFails() {
+        CreateNewQuizWindow *n = CreateNewQuizWindow::instance();
+        QuizMenu::openNewQuizWindow();
+        QTest::keyClicks(n->QuizNameField, "Locked out");
+        QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        QTest::mouseClick(n->SaveIcon, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(other.exec("ROLLBACK"));
+        QCOMPARE(messages, QStringList{DatabaseError});
+        QVERIFY(n->isVisible());
+        QCOMPARE(n->QuizNameField->text(), QString("Locked out"));
+        QVERIFY(!ManageQuizWindow::existingInstance() || !ManageQuizWindow::existingInstance()->isVisible());
+        QCOMPARE(QuizMenu::quizNames(), QStringList());
+
+        // Once the file is free, Save works.
+        QTest::mouseClick(n->SaveIcon, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(QuizMenu::quizNames(), QStringList{"Locked out"});
+        QVERIFY(!n->isVisible());
+    }
+
+    // The quiz icon's menu: "Create New Quiz..." alone without quizzes;
+    // otherwise a separator and every name in stored order. A choice opens
+    // its own quiz, whatever the name looks like.
+    void quizMenu() {
+        {
+            std::unique_ptr<QMenu> menu(QuizMenu::createMenu());
+            QCOMPARE(menu->actions().size(), 1);
+            QCOMPARE(menu->actions().first()->text(), QString("Create New Quiz..."));
+        }
+        makeQuiz("Zeta", {"LU 1 Zhongfu"});
+        makeQuiz("Create New Quiz...", {"ST 36 Zusanli"});
+        makeQuiz("R&D", {"EX 1 Yintang"});
+        makeQuiz("Alpha", {});
+        QCOMPARE(QuizMenu::quizNames(), (QStringList{"Zeta", "Create New Quiz...", "R&D", "Alpha"}));
+
+        std::unique_ptr<QMenu> menu(QuizMenu::createMenu());
+        const QList<QAction *> actions = menu->actions();
+        QCOMPARE(actions.size(), 6);
+        QVERIFY(actions[1]->isSeparator());
+        QCOMPARE(actions[2]->text(), QString("Zeta"));
+        QCOMPARE(actions[4]->text(), QString("R&&D"));
+
+        // The quiz named like the first item opens that quiz.
+        QuizMenu::itemChosen(actions[3]);
+        ManageQuizWindow *e = ManageQuizWindow::existingInstance();
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(e->QuizNameLabel->text(), QString("Create New Quiz..."));
+        QCOMPARE(texts(e->usedPointsListbox), QStringList{"ST 36 Zusanli"});
+        QVERIFY(!CreateNewQuizWindow::existingInstance() || !CreateNewQuizWindow::existingInstance()->isVisible());
+
+        // Another quiz is shown in the same editor.
+        QuizMenu::itemChosen(actions[4]);
+        QCOMPARE(ManageQuizWindow::instance(), e);
+        QCOMPARE(e->QuizNameLabel->text(), QString("R&D"));
+        QCOMPARE(texts(e->usedPointsListbox), QStringList{"EX 1 Yintang"});
+
+        // The first item opens the new-quiz window, emptied.
+        CreateNewQuizWindow::instance()->QuizNameField->setText("left over");
+        QuizMenu::itemChosen(actions[0]);
+        QVERIFY(CreateNewQuizWindow::instance()->isVisible());
+        QCOMPARE(CreateNewQuizWindow::instance()->QuizNameField->text(), QString());
+
+        QuizMenu::itemChosen(nullptr); // nothing chosen: nothing happens
+    }
+
+    // Opening a quiz: its name in the label as stored, "LU" chosen alone,
+    // the quiz's points of every channel in rowid order, and the channel's
+    // points that are not in the quiz, the overview entry among them.
+    void openQuiz_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("lookup");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("plain") << "Mixed" << "Mixed" << true;
+        QTest::newRow("apostrophe") << "Tian'shu's quiz" << "Tian'shu's quiz" << true;
+        QTest::newRow("doubled apostrophe finds nothing") << "Tian'shu's quiz" << "Tian''shu''s quiz" << false;
+        QTest::newRow("other letter case finds nothing") << "Mixed" << "mixed" << false;
+    }
+    void openQuiz() {
+        QFETCH(QString, name);
+        QFETCH(QString, lookup);
+        QFETCH(bool, found);
+        const int id = makeQuiz(name, {"EX 1 Yintang", "ST 36 Zusanli", "LU 5 Chize"});
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        e->loadMeridian("ST");
+        QuizMenu::openQuizEditor(lookup);
+        QCOMPARE(e->quizID, found ? id : -1);
+        QCOMPARE(e->QuizNameLabel->text(), lookup);
+        QCOMPARE(e->meridianDesignator, QString("LU"));
+        for (int i = 0; i < 15; ++i)
+            QCOMPARE(e->ChannelButtons[i]->isChecked(), i == 0);
+        if (found) {
+            QCOMPARE(texts(e->usedPointsListbox), (QStringList{"LU 5 Chize", "ST 36 Zusanli", "EX 1 Yintang"}));
+            QCOMPARE(texts(e->availablePointsListbox), (QStringList{"LU All", "LU 1 Zhongfu", "LU 7 Lieque"}));
+        } else {
+            QCOMPARE(texts(e->usedPointsListbox), QStringList());
+            QCOMPARE(texts(e->availablePointsListbox),
+                     (QStringList{"LU All", "LU 1 Zhongfu", "LU 5 Chize", "LU 7 Lieque"}));
+        }
+
+        // Pressing the chosen button again keeps it down; another moves
+        // the choice.
+        QTest::mouseClick(e->ChannelButtons[0], Qt::LeftButton);
+        QVERIFY(e->ChannelButtons[0]->isChecked());
+        QTest::mouseClick(e->ChannelButtons[14], Qt::LeftButton);
+        QCOMPARE(e->meridianDesignator, QString("Extra"));
+        QVERIFY(!e->ChannelButtons[0]->isChecked());
+        QVERIFY(e->ChannelButtons[14]->isChecked());
+        QCOMPARE(texts(e->availablePointsListbox),
+                 found ? QStringList{"EX 2 Taiyang"} : (QStringList{"EX 1 Yintang", "EX 2 Taiyang"}));
+    }
+
+    // The membership rules, channel by channel. Every case starts from the
+    // quiz's points, chooses the channel, selects rows of a list and presses
+    // its button or double-clicks. The quiz list, the stored rows and the
+    // available list must agree afterwards, and a second quiz holding the
+    // same points is never touched.
+    void membership_data() {
+        QTest::addColumn<QStringList>("initial");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString lu1 = "LU 1 Zhongfu", lu5 = "LU 5 Chize", lu7 = "LU 7 Lieque", luAll = "LU All";
+        const QString st25 = "ST 25 Tian'shu", st36 = "ST 36 Zusanli", ex1 = "EX 1 Yintang", ex2 = "EX 2 Taiyang";
+
+        QTest::newRow("add a point") << QStringList{} << "LU" << "add" << QStringList{lu1} << QStringList{lu1};
+        QTest::newRow("add two points") << QStringList{} << "LU" << "add" << QStringList{lu7, lu1}
+                                        << QStringList{lu1, lu7};
+        QTest::newRow("the last missing point collapses the channel")
+            << QStringList{lu1, lu5} << "LU" << "add" << QStringList{lu7} << QStringList{luAll};
+        QTest::newRow("rows completing the channel together, double click")
+            << QStringList{} << "LU" << "double-click add" << QStringList{lu1, lu5, lu7} << QStringList{luAll};
+        QTest::newRow("overview entry replaces the channel's points")
+            << QStringList{lu1, lu5} << "LU" << "add" << QStringList{luAll} << QStringList{luAll};
+        QTest::newRow("overview entry and a point together")
+            << QStringList{} << "LU" << "add" << QStringList{luAll, lu5} << QStringList{luAll};
+        QTest::newRow("a point of a collapsed channel is not stored")
+            << QStringList{luAll} << "LU" << "add" << QStringList{lu1} << QStringList{luAll};
+        QTest::newRow("channel with its overview entry alone")
+            << QStringList{} << "HT" << "add" << QStringList{"HT All"} << QStringList{"HT All"};
+        QTest::newRow("collapse leaves other channels")
+            << QStringList{st36, lu1, ex1, lu5} << "LU" << "add" << QStringList{lu7}
+            << QStringList{luAll, st36, ex1};
+        QTest::newRow("channel without overview entry keeps its points")
+            << QStringList{ex1} << "Extra" << "add" << QStringList{ex2} << QStringList{ex1, ex2};
+        QTest::newRow("apostrophe in a point's name")
+            << QStringList{} << "ST" << "add" << QStringList{st25} << QStringList{st25};
+        QTest::newRow("nothing selected") << QStringList{lu1} << "LU" << "add" << QStringList{} << QStringList{lu1};
+        QTest::newRow("remove a point") << QStringList{lu1, lu5} << "LU" << "remove" << QStringList{lu1}
+                                        << QStringList{lu5};
+        QTest::newRow("remove the overview entry takes the channel out")
+            << QStringList{luAll, st36} << "LU" << "remove" << QStringList{luAll} << QStringList{st36};
+        QTest::newRow("remove points of two channels, double click")
+            << QStringList{lu1, st36, ex1} << "ST" << "double-click remove" << QStringList{st36, ex1}
+            << QStringList{lu1};
+        QTest::newRow("remove one point, double click")
+            << QStringList{lu1, lu5} << "LU" << "double-click remove" << QStringList{lu5} << QStringList{lu1};
+        QTest::newRow("remove a point with an apostrophe")
+            << QStringList{st25, st36} << "ST" << "remove" << QStringList{st25} << QStringList{st36};
+    }
+    void membership() {
+        QFETCH(QStringList, initial);
+        QFETCH(QString, channel);
+        QFETCH(QString, action);
+        QFETCH(QStringList, selected);
+        QFETCH(QStringList, expected);
+
+        const QStringList otherPoints = {"LU 1 Zhongfu", "LU 5 Chize", "ST 36 Zusanli", "HT All", "EX 1 Yintang"};
+        const int otherQuiz = makeQuiz("Other", otherPoints);
+        const int quiz = makeQuiz("Edited", initial);
+        QuizMenu::openQuizEditor("Edited");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QCOMPARE(e->quizID, quiz);
+        QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf(channel)], Qt::LeftButton);
+        QCOMPARE(e->meridianDesignator, channel);
+
+        const bool adding = action.endsWith("add");
+        QListWidget *list = adding ? e->availablePointsListbox : e->usedPointsListbox;
+        if (action.startsWith("double-click")) {
+            doubleClickRun(list, selected);
+        } else {
+            select(list, selected);
+            QTest::mouseClick(adding ? e->AddToQuizButton : e->RemoveItemButton, Qt::LeftButton);
+        }
+
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(stored(quiz), expected);
+        QCOMPARE(texts(e->usedPointsListbox), expected);
+        QCOMPARE(e->meridianDesignator, channel);
+        QStringList available;
+        for (int rowid = 1; rowid < Rows.size(); ++rowid)
+            if (typeOf(rowid) == channel && !expected.contains(Rows[rowid]))
+                available << Rows[rowid];
+        QCOMPARE(texts(e->availablePointsListbox), available);
+        QCOMPARE(stored(otherQuiz), otherPoints);
+        QCOMPARE(rowCount("select count(*) from QuizItem where quiz_id not in (?, ?)", {quiz, otherQuiz}), 0);
+    }
+
+    // Adding a point of a channel whose overview entry is in the quiz
+    // stores the entry anew and nothing else; the point stays available.
+    void collapsedChannelStoresOverviewAnew() {
+        const int quiz = makeQuiz("Collapsed", {"LU All"});
+        const int before = rowCount("select id from QuizItem where quiz_id = ?", {quiz});
+        QuizMenu::openQuizEditor("Collapsed");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        select(e->availablePointsListbox, {"LU 5 Chize"});
+        QTest::mouseClick(e->AddToQuizButton, Qt::LeftButton);
+        QCOMPARE(stored(quiz), QStringList{"LU All"});
+        QVERIFY(rowCount("select id from QuizItem where quiz_id = ?", {quiz}) != before);
+        QVERIFY(texts(e->availablePointsListbox).contains("LU 5 Chize"));
+    }
+
+    // A list shown before another writer added the same point: adding it
+    // does not store it twice.
+    void noPointTwice() {
+        const int quiz = makeQuiz("Twice", {});
+        QuizMenu::openQuizEditor("Twice");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        select(e->availablePointsListbox, {"LU 1 Zhongfu"});
+        QVERIFY(other.exec("insert into QuizItem (quiz_id, item_id) values (?, 2)", {quiz}));
+        QTest::mouseClick(e->AddToQuizButton, Qt::LeftButton);
+        QCOMPARE(stored(quiz), QStringList{"LU 1 Zhongfu"});
+        QCOMPARE(texts(e->usedPointsListbox), QStringList{"LU 1 Zhongfu"});
+    }
+
+    // A stored item whose point no longer exists is neither listed nor
+    // counted, and stays stored; the quiz can still be edited.
+    void itemWithoutPoint() {
+        const int quiz = makeQuiz("Stale", {"LU 1 Zhongfu", "LU 5 Chize"});
+        QVERIFY(other.exec("insert into QuizItem (quiz_id, item_id) values (?, 999)", {quiz}));
+        QuizMenu::openQuizEditor("Stale");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QCOMPARE(texts(e->usedPointsListbox), (QStringList{"LU 1 Zhongfu", "LU 5 Chize"}));
+        QCOMPARE(e->pointsUsed, (QStringList{"2", "3"}));
+        select(e->availablePointsListbox, {"LU 7 Lieque"});
+        QTest::mouseClick(e->AddToQuizButton, Qt::LeftButton);
+        QCOMPARE(stored(quiz), (QStringList{"LU All", "999"}));
+        QCOMPARE(texts(e->usedPointsListbox), QStringList{"LU All"});
+    }
+
+    // An editor opened on a name that no quiz has shows the name and
+    // stores nothing: rows under a quiz that does not exist could never be
+    // seen again.
+    void noSuchQuizStoresNothing() {
+        QuizMenu::openQuizEditor("Nowhere");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QCOMPARE(e->quizID, -1);
+        QCOMPARE(e->QuizNameLabel->text(), QString("Nowhere"));
+        select(e->availablePointsListbox, {"LU 1 Zhongfu", "LU All"});
+        QTest::mouseClick(e->AddToQuizButton, Qt::LeftButton);
+        QCOMPARE(rowCount("select count(*) from QuizItem"), 0);
+        QCOMPARE(texts(e->usedPointsListbox), QStringList());
+    }
+
+    // A write that fails is reported once, and the lists show what is
+    // stored.
+    void writeFails_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("add") << true;
+        QTest::newRow("remove") << false;
+    }
+    void writeFails() {
+        QFETCH(bool, adding);
+        const int quiz = makeQuiz("Locked", {"LU 1 Zhongfu", "ST 36 Zusanli"});
+        QuizMenu::openQuizEditor("Locked");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        if (adding)
+            select(e->availablePointsListbox, {"LU 5 Chize", "LU 7 Lieque"});
+        else
+            select(e->usedPointsListbox, {"LU 1 Zhongfu"});
+        QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        QTest::mouseClick(adding ? e->AddToQuizButton : e->RemoveItemButton, Qt::LeftButton);
+        QVERIFY(other.exec("ROLLBACK"));
+        QCOMPARE(messages, QStringList{DatabaseError});
+        QCOMPARE(stored(quiz), (QStringList{"LU 1 Zhongfu", "ST 36 Zusanli"}));
+        QCOMPARE(texts(e->usedPointsListbox), (QStringList{"LU 1 Zhongfu", "ST 36 Zusanli"}));
+    }
+
+    // Rows 0, 2, 4 and so on are tinted, also below the last row; the
+    // selection is drawn over the stripes.
+    void rowStripes() {
+        makeQuiz("Striped", {"LU 1 Zhongfu"});
+        QuizMenu::openQuizEditor("Striped");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QCOMPARE(e->availablePointsListbox->count(), 3);
+        for (QListWidget *list : {static_cast<QListWidget *>(e->availablePointsListbox),
+                                  static_cast<QListWidget *>(e->usedPointsListbox)}) {
+            list->clearSelection();
+            const QImage shot = list->viewport()->grab().toImage();
+            const int h = list->sizeHintForRow(0);
+            QVERIFY(h > 0);
+            const int x = list->viewport()->width() - 4; // right of any text
+            for (int row = 0; row < 6; ++row)
+                QCOMPARE(QColor(shot.pixel(x, row * h + h / 2)),
+                         row % 2 == 0 ? StripedListWidget::StripeColour : QColor(Qt::white));
+        }
+        e->availablePointsListbox->item(0)->setSelected(true);
+        const QImage shot = e->availablePointsListbox->viewport()->grab().toImage();
+        const int h = e->availablePointsListbox->sizeHintForRow(0);
+        QVERIFY(QColor(shot.pixel(e->availablePointsListbox->viewport()->width() - 4, h / 2)) !=
+                StripedListWidget::StripeColour);
+    }
+
+    // Deleting a quiz: "Keep This Quiz" and Escape change nothing; "Delete
+    // This Quiz" removes the quiz shown with its points (the trigger takes
+    // them) and hides the editor. Another quiz of the same name stays.
+    void deleteQuiz_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("keep") << "Arms" << "Keep This Quiz" << false;
+        QTest::newRow("escape") << "Arms" << "Escape" << false;
+        QTest::newRow("delete") << "Arms" << "Delete This Quiz" << true;
+        QTest::newRow("delete, apostrophe") << "O'Neil's" << "Delete This Quiz" << true;
+    }
+    void deleteQuiz() {
+        QFETCH(QString, name);
+        QFETCH(QString, answer);
+        QFETCH(bool, deleted);
+        const int quiz = makeQuiz(name, {"LU 1 Zhongfu", "ST All"});
+        const int kept = makeQuiz("Legs", {"LU 1 Zhongfu"});
+        const int twin = makeQuiz(name, {"EX 1 Yintang"}); // an older file may hold two of a name
+        QuizMenu::openQuizEditor(name);
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QCOMPARE(e->quizID, quiz);
+
+        QString text, informative, defaultButton;
+        bool appModal = false;
+        whenModal([&](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            if (!box)
+                return;
+            text = box->text();
+            informative = box->informativeText();
+            appModal = box->windowModality() == Qt::ApplicationModal;
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (answer == "Escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                QTest::mouseClick(buttonOf(box, answer), Qt::LeftButton);
+        });
+        QTest::mouseClick(e->PushButton1, Qt::LeftButton);
+
+        QCOMPARE(text, "Are you sure you want to delete the quiz titled: " + name + "?");
+        QCOMPARE(informative, QString("This action cannot be undone."));
+        QCOMPARE(defaultButton, QString("Delete This Quiz"));
+        QVERIFY(appModal);
+        QCOMPARE(e->isVisible(), !deleted);
+        QCOMPARE(rowCount("select count(*) from Quiz where id = ?", {quiz}), deleted ? 0 : 1);
+        QCOMPARE(stored(quiz), deleted ? QStringList{} : (QStringList{"LU 1 Zhongfu", "ST All"}));
+        QCOMPARE(stored(kept), QStringList{"LU 1 Zhongfu"});
+        QCOMPARE(stored(twin), QStringList{"EX 1 Yintang"});
+        QCOMPARE(QuizMenu::quizNames(), deleted ? (QStringList{"Legs", name}) : (QStringList{name, "Legs", name}));
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A delete that cannot be stored is reported and leaves the quiz and
+    // the editor as they were.
+    void deleteQuizFails() {
+        const int quiz = makeQuiz("Locked", {"LU 1 Zhongfu"});
+        QuizMenu::openQuizEditor("Locked");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        whenModal([&](QWidget *dialog) {
+            QVERIFY(other.exec("BEGIN IMMEDIATE"));
+            QTest::mouseClick(buttonOf(dialog, "Delete This Quiz"), Qt::LeftButton);
+        });
+        QTest::mouseClick(e->PushButton1, Qt::LeftButton);
+        QVERIFY(other.exec("ROLLBACK"));
+        QCOMPARE(messages, QStringList{DatabaseError});
+        QVERIFY(e->isVisible());
+        QCOMPARE(stored(quiz), QStringList{"LU 1 Zhongfu"});
+        QCOMPARE(QuizMenu::quizNames(), QStringList{"Locked"});
+    }
+
+    // "Save And Close" and a close from the system hide the editor; the
+    // points added before are there when the quiz is opened again.
+    void saveAndClose() {
+        const int quiz = makeQuiz("Kept", {});
+        QuizMenu::openQuizEditor("Kept");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        select(e->availablePointsListbox, {"LU 5 Chize"});
+        QTest::mouseClick(e->AddToQuizButton, Qt::LeftButton);
+        QTest::mouseClick(e->PushButton2, Qt::LeftButton);
+        QVERIFY(!e->isVisible());
+        QuizMenu::openQuizEditor("Kept");
+        QVERIFY(e->isVisible());
+        QCOMPARE(texts(e->usedPointsListbox), QStringList{"LU 5 Chize"});
+        QVERIFY(!e->close());
+        QVERIFY(!e->isVisible());
+        QCOMPARE(stored(quiz), QStringList{"LU 5 Chize"});
+    }
+};
+
+TESSALY_TEST_MAIN(TestQuiz)
+#include "tst_quiz.moc"
