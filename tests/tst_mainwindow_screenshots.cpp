@@ -1,20 +1,31 @@
+#include "app/AboutBox.h"
 #include "app/App.h"
+#include "app/LicenseAgreement.h"
+#include "app/MenuBar1.h"
 #include "app/Strings.h"
 #include "content/DBUtils.h"
 #include "mainwindow/CustomListBox.h"
+#include "mainwindow/NotesEditWindow.h"
 #include "mainwindow/Window1.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 // The main window with the program's own content, in the states a user sees
-// most: each must look finished at the designed size. With the environment
-// variable TESSALY_SCREENSHOTS set to a folder, each state is also saved
-// there as a PNG file.
+// most, and the windows it opens: the notes editor over it, the About and the
+// licence windows. Each must look finished at its designed size. With the
+// environment variable TESSALY_SCREENSHOTS set to a folder, each is also
+// saved there as a PNG file.
 class TestMainWindowScreenshots : public QObject {
     Q_OBJECT
     App *app = nullptr;
@@ -59,8 +70,29 @@ class TestMainWindowScreenshots : public QObject {
         for (QPushButton *button : {w->collapseListButton, w->SearchButton})
             QVERIFY2(button->sizeHint().width() <= button->width() + 8, qPrintable(button->text()));
         QCOMPARE(w->imageCanvas->image().size(), w->imageCanvas->size());
+        save(w->grab().toImage(), name);
+    }
+
+    void save(const QImage &image, const QString &name) {
         if (!folder.isEmpty())
-            QVERIFY(w->grab().save(QDir(folder).filePath(name + ".png")));
+            QVERIFY(image.save(QDir(folder).filePath(name + ".png")));
+    }
+
+    // Every caption of a window fits its button.
+    static void verifyCaptionsFit(QWidget *window) {
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            if (button->isVisible())
+                QVERIFY2(button->sizeHint().width() <= button->width() + 8, qPrintable(button->text()));
+    }
+
+    // The texts that the shown page highlights.
+    QStringList highlighted() const {
+        QStringList texts;
+        for (QTextBlock b = w->ItemInformation->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().background().color() == QColor(255, 255, 0))
+                    texts << it.fragment().text();
+        return texts;
     }
 
 private slots:
@@ -120,20 +152,99 @@ private slots:
 
     void textHidden() {
         select(rowOf("LU") + 7);
-        w->showText = false;
-        w->HandleResize();
+        QTest::mouseClick(w->ShowTextButton, Qt::LeftButton);
+        QVERIFY(!w->showText);
         verifyPictureFitted();
         shoot("5-text-hidden");
-        w->showText = true;
-        w->HandleResize();
+        QTest::mouseClick(w->ShowTextButton, Qt::LeftButton);
+        QVERIFY(w->showText);
     }
 
     void mirroredPoint() {
-        app->flipImage = true;
         select(rowOf("LU") + 7);
+        QTest::mouseClick(w->FlipButton, Qt::LeftButton);
+        QVERIFY(app->flipImage);
         verifyPictureFitted();
         shoot("6-mirrored-point");
-        app->flipImage = false;
+        QTest::mouseClick(w->FlipButton, Qt::LeftButton);
+        QVERIFY(!app->flipImage);
+    }
+
+    // A term typed into the field and searched with Return; the first
+    // matching point shown with the term highlighted in its page.
+    void searchHighlight() {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->SearchFocusTimer_Action();
+        QTRY_VERIFY(w->searchField->hasFocus());
+        w->searchField->selectAll();
+        QTest::keyClicks(w->searchField, "cough");
+        QTest::keyClick(w->searchField, Qt::Key_Return);
+        QCOMPARE(app->myDBUtils->searchTerm, QString("cough"));
+        select(rowOf("LU") + 1);
+        QCOMPARE(w->ItemsList->cell(w->ItemsList->ListIndex(), 2), QString("Point"));
+        QTRY_VERIFY(!w->SearchFocusTimer->isActive());
+        verifyPictureFitted();
+        QVERIFY(!highlighted().isEmpty());
+        shoot("7-search-highlight");
+    }
+
+    // The notes editor open over the main window, a note being typed.
+    void notesEditor() {
+        QTest::mouseClick(w->ClearSearchIcon, Qt::LeftButton);
+        QCOMPARE(app->myDBUtils->searchTerm, QString());
+        w->ItemsList->setExpanded(rowOf("LU"), true);
+        select(rowOf("LU") + 7);
+        QVERIFY(w->NotesIcon->isEnabled());
+
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            NotesEditWindow *e = NotesEditWindow::existingInstance();
+            QVERIFY(e && e->isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(e));
+            shown = true;
+            e->NotesTextArea->setFocus();
+            QTest::keyClicks(e->NotesTextArea, "Good with LI 4 for a headache at the front of the head.");
+            QTest::keyClick(e->NotesTextArea, Qt::Key_Return);
+            QTest::keyClicks(e->NotesTextArea, "Needle obliquely toward the elbow.");
+            QCoreApplication::processEvents();
+            verifyCaptionsFit(e);
+            // The editor is a window of its own: it is drawn where it stands
+            // over the main window.
+            QImage shot = w->grab().toImage();
+            const QPoint at = e->mapToGlobal(QPoint(0, 0)) - w->mapToGlobal(QPoint(0, 0));
+            QVERIFY(QRect(QPoint(0, 0), shot.deviceIndependentSize().toSize()).contains(QRect(at, e->size())));
+            QPainter(&shot).drawImage(at, e->grab().toImage());
+            save(shot, "8-notes-editor");
+            QTest::mouseClick(e->CancelIcon, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->NotesIcon, Qt::LeftButton);
+        QVERIFY(shown);
+        QVERIFY(!NotesEditWindow::existingInstance()->isVisible());
+    }
+
+    // The About window from the File menu, then the licence window from its
+    // licence button.
+    void aboutAndLicence() {
+        QAction *about = MenuBar1::instance()->item(QStringLiteral("FileAboutTessaly"));
+        QVERIFY(about);
+        about->trigger();
+        AboutBox *box = AboutBox::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(!box->Canvas1()->backdrop().isNull());
+        QVERIFY(box->VersionLabel()->text().contains(App::versionString()));
+        verifyCaptionsFit(box);
+        save(box->grab().toImage(), "9-about");
+
+        QTest::mouseClick(box->BevelButton1(), Qt::LeftButton);
+        QVERIFY(!box->isVisible());
+        LicenseAgreement *licence = LicenseAgreement::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(licence));
+        QVERIFY(licence->TextArea1()->toPlainText().size() > 200);
+        verifyCaptionsFit(licence);
+        save(licence->grab().toImage(), "10-licence");
+        QTest::mouseClick(licence->PushButton1(), Qt::LeftButton);
+        QVERIFY(!licence->isVisible());
     }
 };
 
