@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -82,6 +83,7 @@ class TestSearch : public QObject {
     QTemporaryDir resources;
     App *app = nullptr;
     Window1 *w = nullptr;
+    QElapsedTimer sinceCreation;
 
     CustomListBox *list() const { return w->ItemsList; }
     QLineEdit *field() const { return w->searchField; }
@@ -184,6 +186,7 @@ private slots:
     void init() {
         app->myDBUtils->searchTerm.clear();
         QVERIFY(app->myDBUtils->notesDB.exec("DELETE FROM notes"));
+        sinceCreation.start();
         w = Window1::instance();
         w->Setup(false);
         // Low enough for the whole tree to need scrolling.
@@ -212,9 +215,10 @@ private slots:
         list()->setExpanded(rowOf("LU"), true);
         const QStringList before = rows();
 
-        QTest::qWait(700);
-        QVERIFY(!field()->hasFocus());
-        QTRY_VERIFY_WITH_TIMEOUT(field()->hasFocus(), 1000);
+        // About a second after the window was made (timers may fire a
+        // little early).
+        QTRY_VERIFY_WITH_TIMEOUT(field()->hasFocus(), 3000);
+        QVERIFY2(sinceCreation.elapsed() >= 900, qPrintable(QString::number(sinceCreation.elapsed())));
         QCOMPARE(field()->text(), QString());
         QCOMPARE(textColour(), Black);
         QVERIFY(!w->SearchFocusTimer->isActive());
