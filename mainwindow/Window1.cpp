@@ -636,8 +636,7 @@ bool Window1::eventFilter(QObject *watched, QEvent *event) {
                     if (field->hasFocus())
                         field->selectAll();
                 });
-        }
-        else if (event->type() == QEvent::FocusOut)
+        } else if (event->type() == QEvent::FocusOut)
             searchField_LostFocus();
         else if (event->type() == QEvent::KeyPress)
             searchField_KeyDown(static_cast<QKeyEvent *>(event)->key());
@@ -910,22 +909,6 @@ void Window1::loadPointByName(const QString &name) {
 
 namespace {
 
-// The whole number at the start of a cell's text (leading blanks and a sign
-// allowed), 0 when there is none.
-qint32 cellNumber(const QString &text) {
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const QRegularExpressionMatch match = number.match(text);
-    if (!match.hasMatch())
-        return 0;
-    constexpr qlonglong lowest = std::numeric_limits<qint32>::min();
-    constexpr qlonglong highest = std::numeric_limits<qint32>::max();
-    bool ok = false;
-    const qlonglong value = match.captured(1).toLongLong(&ok);
-    if (!ok) // more digits than any number has
-        return qint32(match.captured(1).startsWith(u'-') ? lowest : highest);
-    return qint32(qBound(lowest, value, highest));
-}
-
 void setTextColour(QLineEdit *field, const QColor &colour) {
     QPalette pal = field->palette();
     pal.setColor(QPalette::Text, colour);
@@ -996,6 +979,26 @@ void Window1::doSearch() {
 
 // ---------------------------------------------------------------------------
 // The icon buttons
+
+namespace {
+
+// The whole number at the start of a cell's text (leading blanks and a sign
+// allowed), 0 when there is none.
+qint32 cellNumber(const QString &text) {
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return 0;
+    constexpr qlonglong lowest = std::numeric_limits<qint32>::min();
+    constexpr qlonglong highest = std::numeric_limits<qint32>::max();
+    bool ok = false;
+    const qlonglong value = match.captured(1).toLongLong(&ok);
+    if (!ok) // more digits than any number has
+        return qint32(match.captured(1).startsWith(u'-') ? lowest : highest);
+    return qint32(qBound(lowest, value, highest));
+}
+
+} // namespace
 
 bool Window1::ShowTextButton_MouseDown(int, int) {
     showText = !showText;
