@@ -8,6 +8,7 @@
 #include "content/DBUtils.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,7 +22,19 @@ App *g_app = nullptr;
 QString g_resourcesOverride;
 } // namespace
 
-App::App() { g_app = this; }
+App::App() {
+    g_app = this;
+    // The windows name Helvetica and Arial. Liberation Sans, which the
+    // scripts install, has their metrics, so texts fit their fixed-size
+    // controls the same way on every machine whatever else is installed.
+    static const bool substituted = [] {
+        for (const char *family : {"Helvetica", "Arial"})
+            QFont::insertSubstitutions(QString::fromLatin1(family),
+                                       {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        return true;
+    }();
+    Q_UNUSED(substituted);
+}
 
 App::~App() {
     if (g_app == this)

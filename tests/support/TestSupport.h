@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/Database.h"
+#include "online/WebServiceSettings.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -50,6 +51,15 @@ QByteArray encodeImage(int width, int height, const char *format, QRgb colour = 
 // A resource folder with lang.dat, a small tu.dat and hinh.dat.
 void writeFixtureResources(const QString &folder);
 
+// Points the web service at a closed loopback port, so that no test reaches
+// for the maker's real host; tests of the online services set their own peer.
+inline void keepWebServiceOnLoopback() {
+    WebServiceSettings settings = WebServiceSettings::defaults();
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = 1;
+    WebServiceSettings::setCurrent(settings);
+}
+
 // Deletes the per-user folder and the working folder.
 void resetUserFolders();
 
@@ -63,6 +73,7 @@ void resetUserFolders();
                                                                         : qgetenv("QT_QPA_PLATFORM")); \
         QApplication app(argc, argv);                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                       \
+        TestSupport::keepWebServiceOnLoopback();                                                       \
         TestObject tc;                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                          \
