@@ -14,10 +14,12 @@
 #include "mainwindow/NotesEditWindow.h"
 #include "online/UpdateCheck.h"
 #include "online/UsageStats.h"
+#include "quiz/QuizMenu.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -1051,7 +1053,10 @@ bool Window1::NotesIcon_MouseDown(int, int) {
 }
 
 // The quiz menu comes with the quiz windows.
-bool Window1::QuizIcon_MouseDown(int, int) { return false; }
+bool Window1::QuizIcon_MouseDown(int, int) {
+    QuizMenu::popUp(QCursor::pos(), this);
+    return false;
+}
 
 // The print button is never shown or enabled, so printing is never asked for.
 bool Window1::PrintButton_MouseDown(int, int) { return false; }

@@ -5,11 +5,14 @@
 #include "mainwindow/CustomListBox.h"
 #include "mainwindow/NotesEditWindow.h"
 #include "mainwindow/Window1.h"
+#include "quiz/CreateNewQuizWindow.h"
+#include "quiz/ManageQuizWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -329,6 +332,30 @@ private slots:
         QCOMPARE(noteRows(), 0);
         QCOMPARE(list()->ListIndex(), -1);
         QCOMPARE(app->currTitle, QString("LU 1 Zhongfu"));
+    }
+
+    // The quiz icon pops up "Create New Quiz..." and, below a separator, the
+    // name of every quiz; choosing a name opens that quiz in the editor.
+    void quizIconOffersEveryQuiz() {
+        QVERIFY(app->myDBUtils->quizDB.exec("DELETE FROM Quiz"));
+        QVERIFY(app->myDBUtils->quizDB.exec("INSERT INTO Quiz (name) VALUES ('Neck'), ('O''Brien')"));
+        QStringList offered;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions())
+                offered << (action->isSeparator() ? QString("-") : action->text());
+            menu->setActiveAction(menu->actions().constLast());
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        click(w->QuizIcon);
+        QCoreApplication::processEvents();
+        QCOMPARE(offered, (QStringList{"Create New Quiz...", "-", "Neck", "O'Brien"}));
+        ManageQuizWindow *editor = ManageQuizWindow::instance();
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->quizID > 0);
+        editor->hide();
     }
 };
 
