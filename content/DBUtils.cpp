@@ -43,12 +43,18 @@ void DBUtils::quit() {
 bool DBUtils::Connect() {
     const QDir resources = App::getResourcesFolder();
 
-    if (!imgDB.open(resources.filePath(QStringLiteral("hinh.dat")), key(), SqlConnection::OpenMode::ReadOnly)) {
+    // SQLite takes an empty file for an empty database: a content file
+    // without its table is as unusable as one that does not open.
+    if (!imgDB.open(resources.filePath(QStringLiteral("hinh.dat")), key(), SqlConnection::OpenMode::ReadOnly) ||
+        !imgDB.hasTable(QStringLiteral("image"))) {
+        imgDB.close();
         MsgBox(QStringLiteral(
             "Sorry, there was an error connecting to the images database.  Please re-install and try again."));
         return false;
     }
-    if (!txtDB.open(resources.filePath(QStringLiteral("tu.dat")), key(), SqlConnection::OpenMode::ReadOnly)) {
+    if (!txtDB.open(resources.filePath(QStringLiteral("tu.dat")), key(), SqlConnection::OpenMode::ReadOnly) ||
+        !txtDB.hasTable(QStringLiteral("PointInformation"))) {
+        txtDB.close();
         MsgBox(QStringLiteral("Sorry, there was an error connecting to the database.  Please re-install and try again."));
         return false;
     }

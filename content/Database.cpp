@@ -314,6 +314,12 @@ SqlStatement SqlConnection::select(const QString &sql, const QVariantList &param
 
 bool SqlConnection::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
 
+bool SqlConnection::hasTable(const QString &name) {
+    const SqlStatement q = select(
+        QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ? collate nocase"), {name});
+    return q.isValid() && !q.atEnd();
+}
+
 QString escapeLikePattern(const QString &text) {
     QString out;
     out.reserve(text.size());

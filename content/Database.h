@@ -97,6 +97,9 @@ public:
     SqlStatement select(const QString &sql, const QVariantList &params = {});
 
     bool inTransaction() const;
+    // Whether the database holds a table of that name (letter case aside, as
+    // SQLite compares table names).
+    bool hasTable(const QString &name);
     sqlite3 *handle() const { return m_db; }
 
     // The cipher parameters every file of the program is written with. They

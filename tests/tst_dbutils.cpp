@@ -137,6 +137,18 @@ private slots:
             << "tu-wrongkey" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
         QTest::newRow("content database is a folder")
             << "tu-folder" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
+        // SQLite opens an empty file as an empty database; without its table
+        // the file is no content.
+        QTest::newRow("empty picture database")
+            << "hinh-empty"
+            << "Sorry, there was an error connecting to the images database.  Please re-install and try again.";
+        QTest::newRow("picture database without its table")
+            << "hinh-notable"
+            << "Sorry, there was an error connecting to the images database.  Please re-install and try again.";
+        QTest::newRow("empty content database")
+            << "tu-empty" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
+        QTest::newRow("content database without its table")
+            << "tu-notable" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
         QTest::newRow("per-user folder is a file") << "userfolder-file" << dbError;
         QTest::newRow("notes with wrong key") << "notes-wrongkey" << dbError;
         QTest::newRow("notes not a database") << "notes-text" << dbError;
@@ -168,8 +180,21 @@ private slots:
             f.open(QIODevice::ReadWrite);
             f.resize(300);
         };
+        auto empty = [](const QString &path) {
+            QFile::remove(path);
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+        };
+        auto noTable = [](const QString &path) {
+            QFile::remove(path);
+            TestSupport::createDatabase(path, {"CREATE TABLE unrelated (x)"});
+        };
         QString userFile;
         if (setup == "hinh-missing") QFile::remove(QDir(res).filePath("hinh.dat"));
+        if (setup == "hinh-empty") empty(QDir(res).filePath("hinh.dat"));
+        if (setup == "hinh-notable") noTable(QDir(res).filePath("hinh.dat"));
+        if (setup == "tu-empty") empty(QDir(res).filePath("tu.dat"));
+        if (setup == "tu-notable") noTable(QDir(res).filePath("tu.dat"));
         if (setup == "tu-wrongkey") { QFile::remove(QDir(res).filePath("tu.dat")); wrongKey(QDir(res).filePath("tu.dat")); }
         if (setup == "tu-folder") { QFile::remove(QDir(res).filePath("tu.dat")); QDir(res).mkdir("tu.dat"); }
         if (setup == "userfolder-file") writeText(user);
