@@ -75,6 +75,11 @@ bool DBUtils::Connect() {
         MsgBox(DatabaseErrorMessage);
         return false;
     }
+    // A first start that was cut short leaves "notes.dat" without its table.
+    // Such a file holds no notes, so making the table loses nothing; without
+    // it no note could ever be saved.
+    if (!notesDB.hasTable(QStringLiteral("notes")))
+        notesDB.exec(NotesTableSQL);
 
     createQuizDB();
     if (m_quit)

@@ -224,6 +224,33 @@ private slots:
             QVERIFY(QFileInfo(user).isFile());
     }
 
+    // A first start cut short can leave "notes.dat" without its table. It
+    // holds no notes, so the table is made and notes can be saved again; a
+    // table of anything else in the file stays.
+    void notesFileWithoutItsTable_data() {
+        QTest::addColumn<QStringList>("existing");
+        QTest::newRow("empty file") << QStringList{};
+        QTest::newRow("database without the table") << QStringList{"CREATE TABLE unrelated (x)"};
+    }
+    void notesFileWithoutItsTable() {
+        QFETCH(QStringList, existing);
+        QDir().mkpath(Strings::perUserFolder());
+        if (existing.isEmpty()) {
+            QFile f(DBUtils::notesPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(TestSupport::createDatabase(DBUtils::notesPath(), existing));
+        }
+        DBUtils db;
+        QVERIFY(!db.quitRequested());
+        QVERIFY(messages.isEmpty());
+        QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (?, ?, ?)", {7, "LU", "kept"}));
+        const QStringList schema = schemaOf(DBUtils::notesPath());
+        QVERIFY(schema.contains("notes: " + DBUtils::NotesTableSQL));
+        if (!existing.isEmpty())
+            QVERIFY(schema.contains("unrelated: CREATE TABLE unrelated (x)"));
+    }
+
     void picturesByName() {
         const QString hinh = QDir(resources.path()).filePath("hinh.dat");
         QVERIFY(TestSupport::addPicture(hinh, "as jpeg", TestSupport::encodeImage(12, 8, "JPEG")));
