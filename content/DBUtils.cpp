@@ -68,11 +68,14 @@ bool DBUtils::Connect() {
         return false;
     }
 
+    m_errorShown = false;
     if (!QFileInfo::exists(notesPath()))
         createNotesDB();
     if (!notesDB.open(notesPath(), key(), SqlConnection::OpenMode::ReadWrite)) {
-        // The user's notes may be in this file: say so and leave it alone.
-        MsgBox(DatabaseErrorMessage);
+        // The user's notes may be in this file: say so (once) and leave it
+        // alone.
+        if (!m_errorShown)
+            MsgBox(DatabaseErrorMessage);
         return false;
     }
     // A first start that was cut short leaves "notes.dat" without its table.
@@ -85,10 +88,16 @@ bool DBUtils::Connect() {
     if (m_quit)
         return false;
     if (!quizDB.open(quizPath(), key(), SqlConnection::OpenMode::ReadWrite)) {
-        MsgBox(DatabaseErrorMessage);
+        if (!m_errorShown)
+            MsgBox(DatabaseErrorMessage);
         return false;
     }
     return true;
+}
+
+void DBUtils::reportDatabaseError() {
+    MsgBox(DatabaseErrorMessage);
+    m_errorShown = true;
 }
 
 void DBUtils::createNotesDB() { CreateDatabase(QStringLiteral("notes")); }
@@ -111,7 +120,7 @@ void DBUtils::CreateDatabase(const QString &name) {
             if (!db.open(quizPath(), key(), SqlConnection::OpenMode::ReadWrite)) {
                 // An unreadable quiz file is never replaced: it may hold the
                 // user's quizzes.
-                MsgBox(DatabaseErrorMessage);
+                reportDatabaseError();
                 quit();
                 return;
             }
@@ -159,7 +168,7 @@ void DBUtils::CreateDatabase(const QString &name) {
             db.close();
         } else {
             if (!db.open(quizPath(), key(), SqlConnection::OpenMode::Create)) {
-                MsgBox(DatabaseErrorMessage);
+                reportDatabaseError();
                 quit();
                 return;
             }
@@ -171,7 +180,7 @@ void DBUtils::CreateDatabase(const QString &name) {
     }
 
     if (failed)
-        MsgBox(DatabaseErrorMessage);
+        reportDatabaseError();
 }
 
 QImage DBUtils::getDBImageNamed(const QString &name) {

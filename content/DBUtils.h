@@ -50,5 +50,9 @@ public:
 
 private:
     void quit();
+    // Shows the database-error message and remembers that it was shown, so
+    // that a failure is reported once.
+    void reportDatabaseError();
     bool m_quit = false;
+    bool m_errorShown = false;
 };

@@ -154,6 +154,7 @@ private slots:
         QTest::newRow("notes not a database") << "notes-text" << dbError;
         QTest::newRow("notes truncated") << "notes-truncated" << dbError;
         QTest::newRow("notes is a folder") << "notes-folder" << dbError;
+        QTest::newRow("notes cannot be created") << "notes-uncreatable" << dbError;
         QTest::newRow("quiz with wrong key") << "quiz-wrongkey" << dbError;
         QTest::newRow("quiz not a database") << "quiz-text" << dbError;
         QTest::newRow("quiz is a folder") << "quiz-folder" << dbError;
@@ -205,19 +206,22 @@ private slots:
             if (setup.endsWith("text")) writeText(userFile);
             if (setup.endsWith("truncated")) truncated(userFile);
             if (setup.endsWith("folder")) QDir().mkpath(userFile);
+            // A link into a folder that does not exist: the file cannot be made.
+            if (setup.endsWith("uncreatable"))
+                QVERIFY(QFile::link(QDir(resources.path()).filePath("no-such-folder/notes.dat"), userFile));
         }
+        const bool existed = !userFile.isEmpty() && QFileInfo::exists(userFile);
         const QByteArray before = userFile.isEmpty() ? QByteArray() : bytesOf(userFile);
 
         DBUtils db;
         QVERIFY(db.quitRequested());
         QVERIFY(app->quitRequested());
         QVERIFY(app->exitCode() != 0);
-        QVERIFY(!messages.isEmpty());
-        QCOMPARE(messages.constFirst(), message);
+        QCOMPARE(messages, QStringList{message}); // said once, never repeated
         for (const QString &m : messages)
             QVERIFY(!m.contains(Settings::DatabaseKey));
         if (!userFile.isEmpty()) {
-            QVERIFY(QFileInfo::exists(userFile));
+            QCOMPARE(QFileInfo::exists(userFile), existed);
             QCOMPARE(bytesOf(userFile), before);
         }
         if (setup == "userfolder-file")
