@@ -146,8 +146,8 @@ void UpdateCheck::armAutomaticCheck(QTimer *mainWindowTimer) {
 }
 
 void UpdateCheck::startAutomaticCheck() {
+    // The main window's timer has already logged that a check begins.
     auto *thread = new UpdateCheckThread;
-    log(QStringLiteral("checking for new updates..."));
     thread->Run();
 }
 

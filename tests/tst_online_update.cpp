@@ -336,6 +336,38 @@ private slots:
         QVERIFY(opened.isEmpty());
     }
 
+    // The lines a check writes to the log, in order. The main window's timer
+    // writes its own "checking for new updates..." before it starts the
+    // check, so the check must not write that line a second time.
+    void logLines_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("current") << QByteArray("N/A") << QStringList{"update check response: N/A"};
+        QTest::newRow("offer") << QByteArray("http://example.com/get|9.9.9")
+                               << QStringList{"update check response: http://example.com/get|9.9.9",
+                                              "newURL = http://example.com/get"};
+    }
+    void logLines() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, after);
+        answerWith(body);
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+                if (qstrcmp(context.category, "tessaly") == 0)
+                    lines << message;
+            });
+        const bool ran = runCheck();
+        qInstallMessageHandler(previous);
+        QVERIFY(ran);
+        const QString url = QStringLiteral("URL: https://127.0.0.1:%1/WebServices/interface.php"
+                                           "?request_type=checkForUpdatesTessaly&version=%2")
+                                .arg(server.port())
+                                .arg(App::versionString());
+        QCOMPARE(lines, QStringList({"requesting new update notification from webservices.", url}) + after);
+    }
+
     // The main window's first activation arms its 5000 ms single shot; later
     // activations do nothing.
     void automaticCheckIsArmedOnce() {
