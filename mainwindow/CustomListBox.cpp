@@ -29,27 +29,6 @@ const QString KindPoint = QStringLiteral("Point");
 // Texts of rows, kinds and names compare without regard to letter case.
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// The number at the start of a text (leading blanks and a sign allowed), 0
-// when there is none; a key like "12" or "12 " reads as 12.
-qint32 leadingNumber(const QString &text) {
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    qint64 value = 0;
-    while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9') {
-        value = value * 10 + (text.at(i).unicode() - u'0');
-        if (value > std::numeric_limits<qint32>::max())
-            return negative ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint32>::max();
-        ++i;
-    }
-    return qint32(negative ? -value : value);
-}
-
 void log(const QString &text) {
     if (App *app = App::instance())
         app->debugLog(text);
@@ -159,6 +138,25 @@ bool CustomListBox::passesFilter(const QString &text, const QString &term) {
     if (term.trimmed().isEmpty())
         return true;
     return text.contains(term, Qt::CaseInsensitive);
+}
+
+qint32 CustomListBox::cellNumber(const QString &text) {
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    qint64 value = 0;
+    while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9') {
+        value = value * 10 + (text.at(i).unicode() - u'0');
+        if (value > std::numeric_limits<qint32>::max())
+            return negative ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint32>::max();
+        ++i;
+    }
+    return qint32(negative ? -value : value);
 }
 
 // --- events ----------------------------------------------------------------
@@ -287,7 +285,7 @@ void CustomListBox::loadItem(int row) {
 
     if (!kind.isEmpty()) {
         if (same(kind, KindPoint)) {
-            host.loadPoint(leadingNumber(cells.at(1)));
+            host.loadPoint(cellNumber(cells.at(1)));
             host.setNotesIconEnabled(true);
             host.setNotesIcon(notes_icon());
         } else if (same(kind, KindChannel)) {
@@ -297,7 +295,7 @@ void CustomListBox::loadItem(int row) {
         } else if (same(kind, KindChart)) {
             host.setNotesIconEnabled(true);
             host.setNotesIcon(notes_icon());
-            host.loadChart(leadingNumber(cells.at(1)));
+            host.loadChart(cellNumber(cells.at(1)));
         }
         // Protocols and their group and condition folders show nothing new.
     } else if (same(cells.at(0), Points)) {
@@ -332,9 +330,10 @@ void CustomListBox::setAllExpanded(bool expanded) {
     }
 }
 
-void CustomListBox::addPointRows(const QList<ListItem> &points) {
+void CustomListBox::addPointRows(const QList<ListItem> &points, const QString &term) {
     for (const ListItem &item : points)
-        AddRow({item.myName, QString::number(item.myID), KindPoint, item.ItemType});
+        if (passesFilter(item.keywords, term))
+            AddRow({item.myName, QString::number(item.myID), KindPoint, item.ItemType});
 }
 
 void CustomListBox::ExpandMyRow(int row) {
@@ -343,16 +342,15 @@ void CustomListBox::ExpandMyRow(int row) {
         return;
     const ListItemSupervisor &tree = *LIS;
     const QString term = searchTerm();
-    const bool filtering = !term.trimmed().isEmpty();
-    auto passes = [&](const QString &text) { return !filtering || text.contains(term, Qt::CaseInsensitive); };
 
     // Each test stands on its own and reads the row afresh: a row can get
     // children from more than one of them.
     if (same(cell(row, 0), Points)) {
         for (const PointsLIWrapper &group : tree.Points) {
             // Without a term every group is listed, one without points too.
-            const bool shown = !filtering || std::any_of(group.listItems.cbegin(), group.listItems.cend(),
-                                                         [&](const ListItem &item) { return passes(item.keywords); });
+            const bool shown = term.trimmed().isEmpty() ||
+                               std::any_of(group.listItems.cbegin(), group.listItems.cend(),
+                                           [&](const ListItem &item) { return passesFilter(item.keywords, term); });
             if (!shown)
                 continue;
             AddFolder(group.channelName);
@@ -365,12 +363,12 @@ void CustomListBox::ExpandMyRow(int row) {
     }
     if (same(cell(row, 0), Charts)) {
         for (const ListItem &chart : tree.charts)
-            if (passes(chart.keywords))
+            if (passesFilter(chart.keywords, term))
                 AddRow({chart.myName, QString::number(chart.myID), KindChart});
     }
     if (same(cell(row, 0), Protocols)) {
         for (const ProtocolListItem &protocol : tree.protocols.listItems) {
-            if (!passes(protocol.protocolName))
+            if (!passesFilter(protocol.protocolName, term))
                 continue;
             AddFolder(protocol.protocolName);
             const int added = LastIndex();
@@ -384,9 +382,7 @@ void CustomListBox::ExpandMyRow(int row) {
         for (const PointsLIWrapper &group : tree.Points) {
             if (!same(group.channelName, code))
                 continue;
-            for (const ListItem &item : group.listItems)
-                if (passes(item.keywords))
-                    AddRow({item.myName, QString::number(item.myID), KindPoint, item.ItemType});
+            addPointRows(group.listItems, term);
             break;
         }
     }

@@ -105,6 +105,9 @@ public:
     // lets everything pass, otherwise the text must contain it, letter case
     // ignored as in the page's highlighting.
     static bool passesFilter(const QString &text, const QString &term);
+    // A key cell read as a number: the whole number at the start of the text
+    // (leading blanks and a sign allowed), 0 when there is none.
+    static qint32 cellNumber(const QString &text);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -114,7 +117,9 @@ protected:
 
 private:
     QString searchTerm() const;
-    void addPointRows(const QList<ListItem> &points);
+    // Point rows for the points that the term lets pass; protocols' points
+    // are listed with no term, unfiltered.
+    void addPointRows(const QList<ListItem> &points, const QString &term = QString());
     // A reload asked for by opening or closing a folder.
     void reloadAfterFolderChange();
     int rowAt(const QPoint &pos, bool *onArrow = nullptr) const;

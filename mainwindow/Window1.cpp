@@ -30,7 +30,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStringDecoder>
@@ -38,7 +37,6 @@
 #include <QTimer>
 
 #include <climits>
-#include <limits>
 
 // ---------------------------------------------------------------------------
 // Small helpers
@@ -55,8 +53,6 @@ QFont designFont(const QString &family, int size, bool bold = false) {
     font.setBold(bold);
     return font;
 }
-
-const QString FolderTag = QStringLiteral("folder");
 
 const QString SearchCue =
     QStringLiteral("Enter a search term here to find matching charts, protocols, or points.");
@@ -561,7 +557,8 @@ bool Window1::Event_KeyDown(int key) {
 void Window1::collapseListButton_Action() {
     bool anyOpen = false;
     for (int row = 0; row <= ItemsList->ListCount() - 1; ++row) {
-        if (ItemsList->RowTag(row).compare(FolderTag, Qt::CaseInsensitive) == 0 && ItemsList->Expanded(row))
+        if (ItemsList->RowTag(row).compare(ItemRowModel::FolderTag, Qt::CaseInsensitive) == 0 &&
+            ItemsList->Expanded(row))
             anyOpen = true;
     }
     if (!anyOpen) {
@@ -982,26 +979,6 @@ void Window1::doSearch() {
 // ---------------------------------------------------------------------------
 // The icon buttons
 
-namespace {
-
-// The whole number at the start of a cell's text (leading blanks and a sign
-// allowed), 0 when there is none.
-qint32 cellNumber(const QString &text) {
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const QRegularExpressionMatch match = number.match(text);
-    if (!match.hasMatch())
-        return 0;
-    constexpr qlonglong lowest = std::numeric_limits<qint32>::min();
-    constexpr qlonglong highest = std::numeric_limits<qint32>::max();
-    bool ok = false;
-    const qlonglong value = match.captured(1).toLongLong(&ok);
-    if (!ok) // more digits than any number has
-        return qint32(match.captured(1).startsWith(u'-') ? lowest : highest);
-    return qint32(qBound(lowest, value, highest));
-}
-
-} // namespace
-
 bool Window1::ShowTextButton_MouseDown(int, int) {
     showText = !showText;
     if (showText) {
@@ -1037,11 +1014,11 @@ bool Window1::NotesIcon_MouseDown(int, int) {
     qint32 itemID = 0;
     QString itemType;
     if (kind.compare(QStringLiteral("Channel"), Qt::CaseInsensitive) == 0) {
-        itemID = cellNumber(ItemsList->cell(row, 3));
+        itemID = CustomListBox::cellNumber(ItemsList->cell(row, 3));
         itemType = ItemsList->cell(row, 1);
     } else if (kind.compare(QStringLiteral("Point"), Qt::CaseInsensitive) == 0 ||
                kind.compare(QStringLiteral("Chart"), Qt::CaseInsensitive) == 0) {
-        itemID = cellNumber(ItemsList->cell(row, 1));
+        itemID = CustomListBox::cellNumber(ItemsList->cell(row, 1));
         itemType = ItemsList->cell(row, 3);
     } else {
         // Folders and protocols keep no notes; a key made from their cells
