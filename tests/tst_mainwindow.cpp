@@ -6,6 +6,7 @@
 #include "content/DBUtils.h"
 #include "mainwindow/CustomListBox.h"
 #include "mainwindow/Window1.h"
+#include "online/UpdateCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -115,11 +116,14 @@ void writeMainWindowFixture(const QString &folder) {
 }
 
 int g_loads = 0;
+int g_updateChecks = 0;
 QtMessageHandler g_previousHandler = nullptr;
 
 void countingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (message.startsWith("Loading curr item"))
         ++g_loads;
+    if (message == "checking for new updates...")
+        ++g_updateChecks;
     if (type != QtDebugMsg)
         g_previousHandler(type, context, message);
 }
@@ -643,6 +647,18 @@ private slots:
         AboutBox::instance()->hide();
         // The window carries the program's menu bar.
         QCOMPARE(w->menuBar(), static_cast<QMenuBar *>(MenuBar1::instance()));
+    }
+
+    // When the update timer fires, one check starts and the log says so once.
+    void updateTimerStartsOneCheck() {
+        g_updateChecks = 0;
+        w->Timer1->setInterval(0);
+        setTimerMode(w->Timer1, 1);
+        QTRY_COMPARE(g_updateChecks, 1);
+        // The check asks a closed port and ends; nothing more is logged.
+        QTRY_VERIFY(qApp->findChildren<UpdateCheckThread *>().isEmpty());
+        QVERIFY(!w->Timer1->isActive());
+        QCOMPARE(g_updateChecks, 1);
     }
 
     // Closing hides the window at once and then ends the run.
