@@ -102,7 +102,8 @@ bool SqlStatement::bindAll(const QVariantList &values) {
 }
 
 bool SqlStatement::step() {
-    if (!m_stmt || m_failed) {
+    // SQLite would start a finished statement over from its first row.
+    if (!m_stmt || m_failed || (m_stepped && !m_hasRow)) {
         m_hasRow = false;
         return false;
     }

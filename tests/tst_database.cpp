@@ -127,6 +127,9 @@ private slots:
         QCOMPARE(q.blob(2), blob);
         QVERIFY(!q.next());
         QVERIFY(q.atEnd());
+        // A finished query stays at its end; it does not start over.
+        QVERIFY(!q.next());
+        QVERIFY(q.atEnd());
     }
 
     void failedStatementsAreReported() {
