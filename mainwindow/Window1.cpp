@@ -838,7 +838,12 @@ void checkWorkingFolder(bool createFolder) {
 
 } // namespace
 
-void Window1::loadPoint(int id) {
+void Window1::loadPoint(int id) { showItemWithID(id, true); }
+
+// A chart is shown as a point is, without a title above it.
+void Window1::loadChart(int id) { showItemWithID(id, false); }
+
+void Window1::showItemWithID(int id, bool withTitle) {
     App *app = App::instance();
     if (!app)
         return;
@@ -846,22 +851,7 @@ void Window1::loadPoint(int id) {
     item.myID = id;
     // The picture first: it fills the item's name and type from the id.
     app->currPicture = item.GetPicture();
-    app->currTitle = item.myName;
-    app->currItemType = item.ItemType;
-    DrawPictureToGraphics(app->currPicture, app->currTitle, imageCanvas, true, true, false);
-    app->currItemHTML = item.GetText();
-    checkWorkingFolder(false);
-    loadHTMLPage(ItemInformation, app->currItemHTML);
-}
-
-void Window1::loadChart(int id) {
-    App *app = App::instance();
-    if (!app)
-        return;
-    ListItem item;
-    item.myID = id;
-    app->currPicture = item.GetPicture();
-    app->currTitle = QString();
+    app->currTitle = withTitle ? item.myName : QString();
     app->currItemType = item.ItemType;
     DrawPictureToGraphics(app->currPicture, app->currTitle, imageCanvas, true, true, false);
     app->currItemHTML = item.GetText();
