@@ -165,6 +165,11 @@ void DBUtils::CreateDatabase(const QString &name) {
             // would leave its entries behind.
             if (!triggerSeen || quizRecreated)
                 db.exec(QuizTriggerSQL);
+            // The quizzes of a dropped Quiz are gone; so are their entries,
+            // which would otherwise turn up in the next quiz made, as it gets
+            // a freed id.
+            if (quizRecreated)
+                db.exec(QStringLiteral("delete from QuizItem where quiz_id not in (select id from Quiz)"));
             db.close();
         } else {
             if (!db.open(quizPath(), key(), SqlConnection::OpenMode::Create)) {

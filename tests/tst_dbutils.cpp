@@ -86,10 +86,13 @@ private slots:
         const QString quiz = DBUtils::QuizTableSQL, item = DBUtils::QuizItemTableSQL;
         const QString fill1 = "INSERT INTO Quiz (name) VALUES ('A')";
         const QString fill2 = "INSERT INTO QuizItem (item_id, quiz_id) VALUES (3, 1)";
+        // Dropping Quiz loses its quizzes; their entries go with them, or the
+        // next quiz made, which gets a freed id, would start with them.
         QTest::newRow("other Quiz definition: dropped, empty")
             << QStringList{"CREATE TABLE Quiz (id integer, name text, extra text)", item,
                            "INSERT INTO Quiz VALUES (1, 'A', 'x')", fill2}
-            << 0 << 1;
+            << 0 << 0;
+        QTest::newRow("no Quiz: made, entries of no quiz go") << QStringList{item, fill2} << 0 << 0;
         QTest::newRow("no QuizItem: made, Quiz keeps rows") << QStringList{quiz, fill1} << 1 << 0;
         QTest::newRow("letter case differs only: kept")
             << QStringList{quiz.toLower(), item.toUpper(), fill1, fill2} << 1 << 1;
@@ -112,6 +115,11 @@ private slots:
         QVERIFY(schema.contains("DeleteQuizTrigger: " + DBUtils::QuizTriggerSQL));
         QCOMPARE(count(DBUtils::quizPath(), "select count(*) from Quiz"), quizRows);
         QCOMPARE(count(DBUtils::quizPath(), "select count(*) from QuizItem"), itemRows);
+
+        // A quiz made now starts empty.
+        QVERIFY(db.quizDB.exec("INSERT INTO Quiz (name) VALUES ('New')"));
+        const int fresh = db.quizDB.select("select id from Quiz where name = 'New'").integer(0);
+        QCOMPARE(db.quizDB.select("select count(*) from QuizItem where quiz_id = ?", {fresh}).integer(0), 0);
 
         // Deleting a quiz removes its entries and no other.
         QVERIFY(db.quizDB.exec("INSERT INTO Quiz (name) VALUES ('T1')"));
