@@ -107,7 +107,9 @@ void MenuBar1::editCommand(const QString &name) {
         if (name == QLatin1String("EditCut")) edit->cut();
         else if (name == QLatin1String("EditCopy")) edit->copy();
         else if (name == QLatin1String("EditPaste")) edit->paste();
-        else if (name == QLatin1String("EditClear")) edit->textCursor().removeSelectedText();
+        // The cursor edits the document whatever the view allows; a page
+        // that is only shown must stay as it is.
+        else if (name == QLatin1String("EditClear") && !edit->isReadOnly()) edit->textCursor().removeSelectedText();
         else if (name == QLatin1String("EditSelectAll")) edit->selectAll();
     };
     if (auto *text = qobject_cast<QTextEdit *>(focus))

@@ -8,8 +8,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTextBrowser>
 #include <QtTest>
 
 // Start-up up to the databases, the application object's services, the
@@ -207,6 +209,40 @@ private slots:
         QCOMPARE(field->selectedText(), QString("some text"));
         MenuBar1::instance()->item("EditClear")->trigger();
         QCOMPARE(field->text(), QString());
+    }
+
+    // A page that is only shown (read only) can be selected and copied, but
+    // the Edit menu never changes it.
+    void editCommandsLeaveReadOnlyTextAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("line") << "line";
+        QTest::newRow("text view") << "text";
+    }
+    void editCommandsLeaveReadOnlyTextAlone() {
+        QFETCH(QString, kind);
+        QWidget window;
+        QLineEdit *line = nullptr;
+        QTextEdit *text = nullptr;
+        if (kind == "line") {
+            line = new QLineEdit("shown only", &window);
+            line->setReadOnly(true);
+        } else {
+            text = new QTextBrowser(&window);
+            text->setPlainText("shown only");
+        }
+        QWidget *view = line ? static_cast<QWidget *>(line) : text;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        view->setFocus();
+        QCOMPARE(QApplication::focusWidget(), view);
+        auto content = [&] { return line ? line->text() : text->toPlainText(); };
+        QApplication::clipboard()->setText("pasted");
+        for (const char *command : {"EditSelectAll", "EditCut", "EditPaste", "EditClear"})
+            MenuBar1::instance()->item(command)->trigger();
+        QCOMPARE(content(), QString("shown only"));
+        MenuBar1::instance()->item("EditSelectAll")->trigger();
+        MenuBar1::instance()->item("EditCopy")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QString("shown only"));
     }
 
     void projectPicturesAreCached() {
