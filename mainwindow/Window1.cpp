@@ -1019,7 +1019,7 @@ bool Window1::NotesIcon_MouseDown(int, int) {
     return false;
 }
 
-// The quiz menu comes with the quiz windows.
+// "Create New Quiz..." and every quiz by name; the choice opens its window.
 bool Window1::QuizIcon_MouseDown(int, int) {
     QuizMenu::popUp(QCursor::pos(), this);
     return false;

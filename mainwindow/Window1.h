@@ -151,8 +151,8 @@ public:
     // emptying the field and the clear icon store the field's trimmed text
     // as the program-wide term and list what matches; typing alone does not.
     // The icon buttons: the text view shown or hidden, the point's picture
-    // mirrored, the note of the selected row's item edited. The quiz icon's
-    // menu comes with the quiz windows.
+    // mirrored, the note of the selected row's item edited, the quiz menu
+    // popped up.
     void searchField_TextChange();
     void searchField_GotFocus();
     void searchField_LostFocus();
