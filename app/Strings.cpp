@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/Settings.h"
+#include "app/Utilities.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -139,15 +140,7 @@ QString createObfuscatedXMLDoc(const QString &language) {
     doc.appendChild(base);
     base.appendChild(doc.createTextNode(language));
     const QByteArray xml = doc.toString(-1).toUtf8();
-
-    const QByteArray flat = xml.toBase64();
-    QByteArray wrapped;
-    for (qsizetype i = 0; i < flat.size(); i += 76) {
-        if (i > 0)
-            wrapped += "\r\n";
-        wrapped += flat.mid(i, 76);
-    }
-    return QString::fromLatin1(wrapped.toHex().toUpper());
+    return QString::fromLatin1(Utilities::EncodeBase64(xml, 76).toHex().toUpper());
 }
 
 QByteArray readObfuscatedXML(const QString &digits) {

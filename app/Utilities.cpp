@@ -29,6 +29,20 @@ void recursiveDelete(const QString &path) {
     QFile::remove(path);
 }
 
+QByteArray EncodeBase64(const QByteArray &bytes, int lineLength) {
+    const QByteArray flat = bytes.toBase64();
+    if (lineLength <= 0)
+        return flat;
+    QByteArray lines;
+    lines.reserve(flat.size() + flat.size() / lineLength * 2);
+    for (qsizetype i = 0; i < flat.size(); i += lineLength) {
+        if (i > 0)
+            lines += "\r\n";
+        lines += flat.mid(i, lineLength);
+    }
+    return lines;
+}
+
 QImage FlipHorizontal(const QImage &source) {
     if (source.isNull())
         return QImage();

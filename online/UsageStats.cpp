@@ -1,6 +1,7 @@
 #include "online/UsageStats.h"
 
 #include "app/Settings.h"
+#include "app/Utilities.h"
 #include "content/Database.h"
 #include "online/CorvaneWS.h"
 
@@ -46,14 +47,7 @@ QString UsageStats::statsPath(const QString &appName) {
 }
 
 QString UsageStats::encodeStatsData(const QString &periods) {
-    const QByteArray base64 = periods.toUtf8().toBase64();
-    QByteArray lines;
-    for (qsizetype i = 0; i < base64.size(); i += Base64LineLength) {
-        if (i > 0)
-            lines += "\r\n";
-        lines += base64.mid(i, Base64LineLength);
-    }
-    return QString::fromLatin1(lines);
+    return QString::fromLatin1(Utilities::EncodeBase64(periods.toUtf8(), Base64LineLength));
 }
 
 bool UsageStats::openStatsDB(const QString &appName) {
