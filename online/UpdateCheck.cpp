@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/Strings.h"
+#include "app/UrlOpener.h"
 #include "online/CorvaneWS.h"
 #include "online/ProgressWheel.h"
 #include "online/WebRequest.h"
@@ -9,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -203,7 +203,7 @@ void UpdateCheck::keyPressEvent(QKeyEvent *event) {
 }
 
 void UpdateCheck::button1_Action() {
-    QDesktopServices::openUrl(QUrl(newVersionURL));
+    UrlOpener::openUrl(QUrl(newVersionURL));
     m_button2->click();
 }
 
