@@ -7,6 +7,7 @@
 #include "content/Database.h"
 #include "content/ListItemSupervisor.h"
 #include "mainwindow/CustomListBox.h"
+#include "mainwindow/EdgeLocks.h"
 #include "mainwindow/Window1.h"
 
 #include <QEvent>
@@ -113,23 +114,23 @@ NotesEditWindow::NotesEditWindow() : QDialog(nullptr, Qt::Dialog | Qt::Frameless
     setTabOrder(SaveIcon, CancelIcon);
     setTabOrder(CancelIcon, StaticText1);
 
-    layoutControls();
+    // The label keeps its distance to the left, top and right edges, the
+    // text area to all four, the buttons to the right and bottom ones.
+    m_locks = std::make_unique<EdgeLocks>(QSize(DesignWidth, DesignHeight));
+    StaticText1->setGeometry(20, 13, 560, 20);
+    NotesTextArea->setGeometry(20, 45, 560, 238);
+    CancelIcon->setGeometry(378, 288, 95, 55);
+    SaveIcon->setGeometry(485, 288, 95, 55);
+    m_locks->lock(StaticText1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
+    m_locks->lock(NotesTextArea, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    m_locks->lock(CancelIcon, Qt::RightEdge | Qt::BottomEdge);
+    m_locks->lock(SaveIcon, Qt::RightEdge | Qt::BottomEdge);
+    m_locks->apply(size());
 }
 
 NotesEditWindow::~NotesEditWindow() {
     if (m_modalParent)
         m_modalParent->removeEventFilter(this);
-}
-
-void NotesEditWindow::layoutControls() {
-    // The label keeps its distance to the left, top and right edges, the
-    // text area to all four, the buttons to the right and bottom ones.
-    const int W = width();
-    const int H = height();
-    StaticText1->setGeometry(20, 13, W - 40, 20);
-    NotesTextArea->setGeometry(20, 45, W - 40, H - (DesignHeight - 238));
-    CancelIcon->setGeometry(W - (DesignWidth - 378), H - (DesignHeight - 288), 95, 55);
-    SaveIcon->setGeometry(W - (DesignWidth - 485), H - (DesignHeight - 288), 95, 55);
 }
 
 void NotesEditWindow::setUpIconButton(myIconCanvas *button, const QImage &icon, const QImage &over) {
@@ -363,5 +364,5 @@ void NotesEditWindow::paintEvent(QPaintEvent *) {
 
 void NotesEditWindow::resizeEvent(QResizeEvent *event) {
     QDialog::resizeEvent(event);
-    layoutControls();
+    m_locks->apply(size());
 }

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+class EdgeLocks;
 class QLabel;
 class QTextEdit;
 
@@ -90,12 +93,12 @@ protected:
 private:
     NotesEditWindow();
     void Event_Activate();
-    void layoutControls();
     void setUpIconButton(myIconCanvas *button, const QImage &icon, const QImage &over);
     static void rebuildItemTree();
 
     enum class Outcome { None, Saved, Cancelled, Abandoned };
     Outcome m_outcome = Outcome::None;
     QPointer<QWidget> m_modalParent;
+    std::unique_ptr<EdgeLocks> m_locks;
     QPixmap m_background;
 };

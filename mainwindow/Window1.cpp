@@ -11,6 +11,7 @@
 #include "content/Database.h"
 #include "content/ListItem.h"
 #include "mainwindow/CustomListBox.h"
+#include "mainwindow/EdgeLocks.h"
 #include "mainwindow/NotesEditWindow.h"
 #include "online/UpdateCheck.h"
 #include "online/UsageStats.h"
@@ -28,7 +29,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -134,72 +134,6 @@ void PictureCanvas::mousePressEvent(QMouseEvent *event) {
 }
 
 // ---------------------------------------------------------------------------
-// Locked edges: each control keeps its distance to the window edges it is
-// locked to; an edge that is not locked keeps the control's size instead.
-
-class Window1::EdgeLocks {
-public:
-    explicit EdgeLocks(QSize size) : m_size(size) {}
-
-    void lock(QWidget *widget, Qt::Edges edges) {
-        m_entries.append(Entry{widget, edges});
-        capture(m_entries.last());
-    }
-
-    // Takes the control's present geometry as the one to keep, after code
-    // has moved it.
-    void recapture(QWidget *widget) {
-        for (Entry &e : m_entries)
-            if (e.widget == widget)
-                capture(e);
-    }
-
-    QSize size() const { return m_size; }
-
-    // Lays every control out for a new content size.
-    void apply(QSize size) {
-        if (size == m_size)
-            return;
-        m_size = size;
-        for (const Entry &e : std::as_const(m_entries)) {
-            if (!e.widget)
-                continue;
-            int x = e.left, w = e.width;
-            if ((e.edges & Qt::LeftEdge) && (e.edges & Qt::RightEdge))
-                w = size.width() - e.left - e.right;
-            else if (e.edges & Qt::RightEdge)
-                x = size.width() - e.right - e.width;
-            int y = e.top, h = e.height;
-            if ((e.edges & Qt::TopEdge) && (e.edges & Qt::BottomEdge))
-                h = size.height() - e.top - e.bottom;
-            else if (e.edges & Qt::BottomEdge)
-                y = size.height() - e.bottom - e.height;
-            e.widget->setGeometry(x, y, qMax(w, 0), qMax(h, 0));
-        }
-    }
-
-private:
-    struct Entry {
-        QPointer<QWidget> widget;
-        Qt::Edges edges;
-        int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
-    };
-
-    void capture(Entry &e) const {
-        const QRect g = e.widget->geometry();
-        e.left = g.x();
-        e.top = g.y();
-        e.width = g.width();
-        e.height = g.height();
-        e.right = m_size.width() - g.x() - g.width();
-        e.bottom = m_size.height() - g.y() - g.height();
-    }
-
-    QList<Entry> m_entries;
-    QSize m_size;
-};
-
-// ---------------------------------------------------------------------------
 // The single instance
 
 Window1 *Window1::instance() {
@@ -222,7 +156,6 @@ Window1::Window1() : QMainWindow(nullptr) {
 Window1::~Window1() {
     if (g_window == this)
         g_window = nullptr;
-    delete m_locks;
 }
 
 int Window1::Width() const { return width(); }
@@ -267,7 +200,7 @@ void Window1::Layout() {
     resize(DesignWidth, DesignHeight + barHeight);
     setMinimumSize(800, 600 + barHeight);
     setMaximumSize(32000, 32000);
-    m_locks = new EdgeLocks(QSize(DesignWidth, DesignHeight));
+    m_locks = std::make_unique<EdgeLocks>(QSize(DesignWidth, DesignHeight));
 
     // Many resizes in a row show the item again once, when they are over.
     m_reloadTimer = new QTimer(this);

@@ -10,8 +10,10 @@
 #include <QRect>
 
 #include <functional>
+#include <memory>
 
 class CustomListBox;
+class EdgeLocks;
 class QLineEdit;
 class QPushButton;
 class QTextBrowser;
@@ -190,8 +192,7 @@ private:
     // Shows the item with that rowid: picture, title (or none), type and page.
     void showItemWithID(int id, bool withTitle);
 
-    class EdgeLocks;
-    EdgeLocks *m_locks = nullptr;
+    std::unique_ptr<EdgeLocks> m_locks;
     QWidget *m_content = nullptr;
     QTimer *m_reloadTimer = nullptr;
     QPixmap m_background;

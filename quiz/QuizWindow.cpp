@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Utilities.h"
 #include "content/DBUtils.h"
+#include "mainwindow/EdgeLocks.h"
 #include "mainwindow/Window1.h"
 #include "quiz/ManageQuizWindow.h"
 #include "quiz/QuizData.h"
@@ -51,66 +52,6 @@ void QuizPictureCanvas::paintEvent(QPaintEvent *) {
 }
 
 // ---------------------------------------------------------------------------
-// Anchored controls: each keeps its distance to the window edges it is
-// anchored to; along an edge that is not anchored it keeps its size.
-
-class QuizWindow::Anchors {
-public:
-    explicit Anchors(QSize size) : m_size(size) {}
-
-    void anchor(QWidget *widget, Qt::Edges edges) {
-        m_entries.append(Entry{widget, edges});
-        capture(m_entries.last());
-    }
-
-    // Takes the control's present geometry as the one to keep.
-    void recapture(QWidget *widget) {
-        for (Entry &e : m_entries)
-            if (e.widget == widget)
-                capture(e);
-    }
-
-    void apply(QSize size) {
-        if (size == m_size)
-            return;
-        m_size = size;
-        for (const Entry &e : std::as_const(m_entries)) {
-            int x = e.left, w = e.width;
-            if ((e.edges & Qt::LeftEdge) && (e.edges & Qt::RightEdge))
-                w = size.width() - e.left - e.right;
-            else if (e.edges & Qt::RightEdge)
-                x = size.width() - e.right - e.width;
-            int y = e.top, h = e.height;
-            if ((e.edges & Qt::TopEdge) && (e.edges & Qt::BottomEdge))
-                h = size.height() - e.top - e.bottom;
-            else if (e.edges & Qt::BottomEdge)
-                y = size.height() - e.bottom - e.height;
-            e.widget->setGeometry(x, y, qMax(w, 0), qMax(h, 0));
-        }
-    }
-
-private:
-    struct Entry {
-        QWidget *widget;
-        Qt::Edges edges;
-        int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
-    };
-
-    void capture(Entry &e) const {
-        const QRect g = e.widget->geometry();
-        e.left = g.x();
-        e.top = g.y();
-        e.width = g.width();
-        e.height = g.height();
-        e.right = m_size.width() - g.x() - g.width();
-        e.bottom = m_size.height() - g.y() - g.height();
-    }
-
-    QList<Entry> m_entries;
-    QSize m_size;
-};
-
-// ---------------------------------------------------------------------------
 // The single window
 
 QuizWindow *QuizWindow::instance() {
@@ -128,12 +69,12 @@ QuizWindow::QuizWindow()
     resize(DesignWidth, DesignHeight);
     setMinimumSize(DesignWidth, DesignHeight);
     setMaximumSize(32000, 32000);
-    m_anchors = new Anchors(QSize(DesignWidth, DesignHeight));
+    m_anchors = std::make_unique<EdgeLocks>(QSize(DesignWidth, DesignHeight));
     CreateControls();
     Event_Open();
 }
 
-QuizWindow::~QuizWindow() { delete m_anchors; }
+QuizWindow::~QuizWindow() = default;
 
 void QuizWindow::CreateControls() {
     const Qt::Edges LT = Qt::LeftEdge | Qt::TopEdge;
@@ -145,7 +86,7 @@ void QuizWindow::CreateControls() {
         w->setObjectName(QString::fromLatin1(name));
         w->setGeometry(left, top, width, height);
         w->setVisible(visible);
-        m_anchors->anchor(w, edges);
+        m_anchors->lock(w, edges);
     };
     auto label = [&](const char *name, const QString &text, int left, int top, int width, int height, int size,
                      bool bold, Qt::Alignment alignment, const QColor &colour, Qt::Edges edges) {

@@ -10,8 +10,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class EdgeLocks;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -141,6 +143,5 @@ private:
     bool questionOnScreen() const;
     void applyAnchors();
 
-    class Anchors;
-    Anchors *m_anchors = nullptr;
+    std::unique_ptr<EdgeLocks> m_anchors;
 };
