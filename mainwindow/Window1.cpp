@@ -13,6 +13,7 @@
 #include "mainwindow/CustomListBox.h"
 #include "mainwindow/EdgeLocks.h"
 #include "mainwindow/NotesEditWindow.h"
+#include "mainwindow/PictureDrawing.h"
 #include "online/UpdateCheck.h"
 #include "online/UsageStats.h"
 #include "quiz/QuizMenu.h"
@@ -584,52 +585,22 @@ void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title,
     if (App *app = App::instance())
         app->debugLog(QStringLiteral("Draw Picture To Graphics:") + title);
 
-    const QSizeF logical = graphics.deviceIndependentSize();
-    const int W = int(logical.width());
-    const int H = int(logical.height());
-    if (W <= 0 || H <= 0)
-        return;
-
-    QImage buffer;
-    QImage *surface = &graphics;
-    if (useBuffer) {
-        buffer = QImage(graphics.size(), QImage::Format_ARGB32_Premultiplied);
-        buffer.setDevicePixelRatio(graphics.devicePixelRatio());
-        surface = &buffer;
-    }
-
-    {
-        QPainter g(surface);
-        g.setRenderHint(QPainter::SmoothPixmapTransform);
-        g.setRenderHint(QPainter::TextAntialiasing);
-        g.fillRect(QRect(0, 0, W, H), QColor(255, 255, 255));
-
+    paintOnWhite(graphics, useBuffer, [&](QPainter &g, int W, int H) {
         const int B = int(H / 15.0);
         const int T = title.trimmed().isEmpty() ? 10 : B;
 
         if (!picture.isNull() && picture.width() > 0 && picture.height() > 0) {
-            App *app = App::instance();
-            const QImage shown = app && app->ShouldFlipImage() ? Utilities::FlipHorizontal(picture) : picture;
+            const QImage shown = shownPicture(picture);
             double A = double(H - T - B);
             if (marginMode)
                 A -= H / 20.0;
-            const double R = double(shown.width()) / double(shown.height());
             // No room left under the title band: no picture.
             if (A > 0) {
-                double DW, DH;
-                if (W / A < R) {
-                    DW = marginMode ? W - W / 20.0 : double(W);
-                    DH = DW / R;
-                } else {
-                    DH = A;
-                    DW = A * R;
-                }
-                const double X = W / 2.0 - DW / 2.0;
-                const double Y = A / 2.0 - DH / 2.0 + T;
-                currChartX = int(X);
-                currChartY = int(Y);
-                currChartWidth = int(DW);
-                currChartHeight = int(DH);
+                const QRectF fitted = fitPicture(shown.size(), W, A, marginMode);
+                currChartX = int(fitted.x());
+                currChartY = int(fitted.y() + T);
+                currChartWidth = int(fitted.width());
+                currChartHeight = int(fitted.height());
                 g.drawImage(QRect(currChartX, currChartY, currChartWidth, currChartHeight), shown, shown.rect());
             }
         }
@@ -664,13 +635,7 @@ void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title,
             g.setBrush(Qt::NoBrush);
             g.drawRect(QRect(0, 0, W - 1, H - 1));
         }
-    }
-
-    if (useBuffer) {
-        QPainter out(&graphics);
-        out.setCompositionMode(QPainter::CompositionMode_Source);
-        out.drawImage(QPoint(0, 0), buffer);
-    }
+    });
 }
 
 void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title, PictureCanvas *graphics,

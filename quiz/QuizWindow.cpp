@@ -1,9 +1,9 @@
 #include "quiz/QuizWindow.h"
 
 #include "app/App.h"
-#include "app/Utilities.h"
 #include "content/DBUtils.h"
 #include "mainwindow/EdgeLocks.h"
+#include "mainwindow/PictureDrawing.h"
 #include "mainwindow/Window1.h"
 #include "quiz/ManageQuizWindow.h"
 #include "quiz/QuizData.h"
@@ -281,42 +281,15 @@ void QuizWindow::setUpQuestionUI() {
 
 void QuizWindow::DrawPictureToGraphics(const QImage &picture, const QString &title, QImage &g, bool drawBorder,
                                        bool useBuffer, bool marginMode) {
-    const QSizeF logical = g.deviceIndependentSize();
-    const int W = int(logical.width());
-    const int H = int(logical.height());
-    if (W <= 0 || H <= 0)
-        return;
-
-    QImage buffer;
-    QImage *surface = &g;
-    if (useBuffer) {
-        buffer = QImage(g.size(), QImage::Format_ARGB32_Premultiplied);
-        buffer.setDevicePixelRatio(g.devicePixelRatio());
-        surface = &buffer;
-    }
-
-    {
-        QPainter p(surface);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.fillRect(QRect(0, 0, W, H), QColor(255, 255, 255));
-
+    // The picture fills the whole area: there is no title band above it and
+    // no copyright line below it, as there are in the main window.
+    paintOnWhite(g, useBuffer, [&](QPainter &p, int W, int H) {
         if (!picture.isNull() && picture.width() > 0 && picture.height() > 0) {
-            App *app = App::instance();
-            const QImage shown = app && app->ShouldFlipImage() ? Utilities::FlipHorizontal(picture) : picture;
+            const QImage shown = shownPicture(picture);
             const double A = marginMode ? H - H / 20.0 : double(H);
-            const double R = double(shown.width()) / double(shown.height());
-            double Dw, Dh;
-            if (W / A < R) {
-                Dw = marginMode ? W - W / 20.0 : double(W);
-                Dh = Dw / R;
-            } else {
-                Dh = A;
-                Dw = A * R;
-            }
-            const double x = W / 2.0 - Dw / 2.0;
-            const double y = A / 2.0 - Dh / 2.0;
-            p.drawImage(QRect(int(x), int(y), int(Dw), int(Dh)), shown, shown.rect());
+            const QRectF fitted = fitPicture(shown.size(), W, A, marginMode);
+            p.drawImage(QRect(int(fitted.x()), int(fitted.y()), int(fitted.width()), int(fitted.height())), shown,
+                        shown.rect());
         }
 
         if (!marginMode && !title.isEmpty()) {
@@ -333,13 +306,7 @@ void QuizWindow::DrawPictureToGraphics(const QImage &picture, const QString &tit
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRect(0, 0, W - 1, H - 1));
         }
-    }
-
-    if (useBuffer) {
-        QPainter p(&g);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPoint(0, 0), buffer);
-    }
+    });
 }
 
 void QuizWindow::PointImageCanvas_Paint(QuizPictureCanvas *canvas, QPainter &g) {
