@@ -8,6 +8,7 @@
 #include "content/ListItemSupervisor.h"
 #include "mainwindow/CustomListBox.h"
 #include "mainwindow/EdgeLocks.h"
+#include "mainwindow/FadedBackground.h"
 #include "mainwindow/Window1.h"
 
 #include <QEvent>
@@ -133,21 +134,12 @@ NotesEditWindow::~NotesEditWindow() {
         m_modalParent->removeEventFilter(this);
 }
 
-void NotesEditWindow::setUpIconButton(myIconCanvas *button, const QImage &icon, const QImage &over) {
-    button->icon = icon;
-    button->overIcon = over;
-    Window1 *main = Window1::existingInstance();
-    button->bgColor = main ? main->bgColor : QColor(0, 0, 0);
-    button->bgImage = BkgFade();
-    button->parentWindowInterface = this;
-    button->showIcon(1);
-    button->lockIcon = false;
+void NotesEditWindow::SaveIcon_Open(myIconCanvas *button) {
+    setUpIconButton(button, this, save_icon(), save_over());
 }
 
-void NotesEditWindow::SaveIcon_Open(myIconCanvas *button) { setUpIconButton(button, save_icon(), save_over()); }
-
 void NotesEditWindow::CancelIcon_Open(myIconCanvas *button) {
-    setUpIconButton(button, cancel_icon(), cancel_over());
+    setUpIconButton(button, this, cancel_icon(), cancel_over());
 }
 
 // ---------------------------------------------------------------------------
@@ -347,14 +339,7 @@ bool NotesEditWindow::event(QEvent *event) {
 
 void NotesEditWindow::paintEvent(QPaintEvent *) {
     QPainter g(this);
-    if (m_background.size() != size()) {
-        const QImage picture = BkgFade();
-        m_background = picture.isNull() ? QPixmap()
-                                        : QPixmap::fromImage(picture.scaled(size(), Qt::IgnoreAspectRatio,
-                                                                            Qt::SmoothTransformation));
-    }
-    if (!m_background.isNull())
-        g.drawPixmap(0, 0, m_background);
+    paintFadedBackground(g, size(), m_background);
     // The window has no frame of its own: a thin line sets it off from the
     // main window behind it, which shows the same background.
     g.setPen(QColor(0x80, 0x80, 0x80));

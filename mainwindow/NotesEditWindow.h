@@ -93,7 +93,6 @@ protected:
 private:
     NotesEditWindow();
     void Event_Activate();
-    void setUpIconButton(myIconCanvas *button, const QImage &icon, const QImage &over);
     static void rebuildItemTree();
 
     enum class Outcome { None, Saved, Cancelled, Abandoned };

@@ -12,6 +12,7 @@
 #include "content/ListItem.h"
 #include "mainwindow/CustomListBox.h"
 #include "mainwindow/EdgeLocks.h"
+#include "mainwindow/FadedBackground.h"
 #include "mainwindow/NotesEditWindow.h"
 #include "mainwindow/PictureDrawing.h"
 #include "online/UpdateCheck.h"
@@ -213,19 +214,6 @@ void Window1::Layout() {
     });
 }
 
-void Window1::setUpIconButton(myIconCanvas *button, const QImage &icon, const QImage &over,
-                              const QImage &disabled) {
-    button->icon = icon;
-    button->overIcon = over;
-    if (!disabled.isNull())
-        button->disabledIcon = disabled;
-    button->bgColor = bgColor;
-    button->bgImage = BkgFade();
-    button->parentWindowInterface = this;
-    button->showIcon(1);
-    button->lockIcon = false;
-}
-
 void Window1::CreateControls() {
     QWidget *c = m_content;
     const Qt::Edges topRight = Qt::TopEdge | Qt::RightEdge;
@@ -282,31 +270,31 @@ void Window1::CreateControls() {
 
     // 5 to 10: the icon buttons, each given its pictures as it opens.
     ShowTextButton = iconButton("ShowTextButton", 922, 4, show_text_icon());
-    setUpIconButton(ShowTextButton, hide_text_icon(), hide_text_over(), QImage());
+    setUpIconButton(ShowTextButton, this, hide_text_icon(), hide_text_over());
     connect(ShowTextButton, &myIconCanvas::mouseDown, this, &Window1::ShowTextButton_MouseDown);
 
     PrintButton = iconButton("PrintButton", 624, 741, print_icon());
     PrintButton->setEnabled(false);
     PrintButton->setVisible(false);
-    setUpIconButton(PrintButton, print_icon(), print_over(), print_icon_grey());
+    setUpIconButton(PrintButton, this, print_icon(), print_over(), print_icon_grey());
     connect(PrintButton, &myIconCanvas::mouseDown, this, &Window1::PrintButton_MouseDown);
 
     FlipButton = iconButton("FlipButton", 826, 4, flip_image_icon());
-    setUpIconButton(FlipButton, flip_image_icon(), flip_image_over(), flip_image_icon());
+    setUpIconButton(FlipButton, this, flip_image_icon(), flip_image_over(), flip_image_icon());
     connect(FlipButton, &myIconCanvas::mouseDown, this, &Window1::FlipButton_MouseDown);
 
     NotesIcon = iconButton("NotesIcon", 730, 4, notes_icon());
-    setUpIconButton(NotesIcon, notes_icon(), notes_icon_over(), notes_icon_grey());
+    setUpIconButton(NotesIcon, this, notes_icon(), notes_icon_over(), notes_icon_grey());
     connect(NotesIcon, &myIconCanvas::mouseDown, this, &Window1::NotesIcon_MouseDown);
 
     ClearSearchIcon = new myIconCanvas(c);
     place(ClearSearchIcon, "ClearSearchIcon", 513, 14, 22, 22, topRight);
     ClearSearchIcon->currImage = clear_search_light();
-    setUpIconButton(ClearSearchIcon, clear_search_light(), clear_search_dark(), clear_search_light());
+    setUpIconButton(ClearSearchIcon, this, clear_search_light(), clear_search_dark(), clear_search_light());
     connect(ClearSearchIcon, &myIconCanvas::mouseDown, this, &Window1::ClearSearchIcon_MouseDown);
 
     QuizIcon = iconButton("QuizIcon", 634, 4, quiz_icon());
-    setUpIconButton(QuizIcon, quiz_icon(), quiz_over(), QImage());
+    setUpIconButton(QuizIcon, this, quiz_icon(), quiz_over());
     connect(QuizIcon, &myIconCanvas::mouseDown, this, &Window1::QuizIcon_MouseDown);
     // The quiz icon has no context menu of its own.
     QuizIcon->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -429,17 +417,7 @@ void Window1::Timer1_Action() {
     UpdateCheck::startAutomaticCheck();
 }
 
-void Window1::Event_Paint(QPainter &g) {
-    const QSize size = m_content->size();
-    if (m_background.size() != size) {
-        const QImage picture = BkgFade();
-        m_background = picture.isNull() ? QPixmap()
-                                        : QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio,
-                                                                            Qt::SmoothTransformation));
-    }
-    if (!m_background.isNull())
-        g.drawPixmap(0, 0, m_background);
-}
+void Window1::Event_Paint(QPainter &g) { paintFadedBackground(g, m_content->size(), m_background); }
 
 void Window1::Event_Resized() {
     m_reloadTimer->start();

@@ -188,7 +188,6 @@ private:
     void Event_Paint(QPainter &g);
     void Event_Resized();
     void Event_Close();
-    void setUpIconButton(myIconCanvas *button, const QImage &icon, const QImage &over, const QImage &disabled);
     // Shows the item with that rowid: picture, title (or none), type and page.
     void showItemWithID(int id, bool withTitle);
 

@@ -3,6 +3,7 @@
 #include "app/MsgBox.h"
 #include "app/ProjectPictures.h"
 #include "content/DBUtils.h"
+#include "mainwindow/FadedBackground.h"
 #include "mainwindow/Window1.h"
 #include "quiz/ManageQuizWindow.h"
 #include "quiz/QuizData.h"
@@ -113,21 +114,12 @@ CreateNewQuizWindow::CreateNewQuizWindow()
     QuizNameField->setFocus();
 }
 
-void CreateNewQuizWindow::setUpIconButton(myIconCanvas *button, const QImage &icon, const QImage &over) {
-    button->icon = icon;
-    button->overIcon = over;
-    Window1 *main = Window1::existingInstance();
-    button->bgColor = main ? main->bgColor : QColor(0, 0, 0);
-    button->bgImage = BkgFade();
-    button->parentWindowInterface = this;
-    button->showIcon(1);
-    button->lockIcon = false;
+void CreateNewQuizWindow::SaveIcon_Open(myIconCanvas *button) {
+    setUpIconButton(button, this, save_icon(), save_over());
 }
 
-void CreateNewQuizWindow::SaveIcon_Open(myIconCanvas *button) { setUpIconButton(button, save_icon(), save_over()); }
-
 void CreateNewQuizWindow::CancelIcon_Open(myIconCanvas *button) {
-    setUpIconButton(button, cancel_icon(), cancel_over());
+    setUpIconButton(button, this, cancel_icon(), cancel_over());
 }
 
 bool CreateNewQuizWindow::CreateNewQuiz() {
@@ -206,12 +198,5 @@ bool CreateNewQuizWindow::eventFilter(QObject *watched, QEvent *event) {
 
 void CreateNewQuizWindow::paintEvent(QPaintEvent *) {
     QPainter g(this);
-    if (m_background.size() != size()) {
-        const QImage picture = BkgFade();
-        m_background = picture.isNull() ? QPixmap()
-                                        : QPixmap::fromImage(picture.scaled(size(), Qt::IgnoreAspectRatio,
-                                                                            Qt::SmoothTransformation));
-    }
-    if (!m_background.isNull())
-        g.drawPixmap(0, 0, m_background);
+    paintFadedBackground(g, size(), m_background);
 }

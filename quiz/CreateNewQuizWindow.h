@@ -60,7 +60,6 @@ protected:
 
 private:
     CreateNewQuizWindow();
-    void setUpIconButton(myIconCanvas *button, const QImage &icon, const QImage &over);
 
     QPixmap m_background;
 };
