@@ -37,59 +37,39 @@ QByteArray twoHalves(int width, int height) {
     return bytes;
 }
 
-void savePicture(const QString &folder, const QString &name, QRgb colour) {
-    QImage image(95, 55, QImage::Format_ARGB32);
-    image.fill(colour);
-    QVERIFY(image.save(QDir(folder).filePath(name + ".png")));
-}
-
 // Rowids: 1 LU All, 2 LU 1 Zhongfu, 3 LU 7 Lieque, 4 ST All, 5 ST 36 Zusanli,
 // 6 Back Shu (a chart). "Extra" has no overview row.
 void writeIconButtonFixture(const QString &folder) {
-    QDir().mkpath(folder);
-    TestSupport::writeLangDat(folder, TestSupport::sampleLangXml());
-    const QString tu = QDir(folder).filePath("tu.dat");
-    QFile::remove(tu);
     const QString columns = "point_name, type, chinese_name, english_name, location, indications";
-    QVERIFY(TestSupport::createDatabase(
-        tu, {
-                "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
-                "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
-                "needle_info text, cautions text)",
-                "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
-                "conditionalPoints text)",
-                "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
-                "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
-                "height integer, target_point_name text)",
-                "INSERT INTO PointInformation (" + columns + ") VALUES ('LU All', 'LU', '', '', '', '')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', 'cough')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('LU 7 Lieque', 'LU', 'Lieque', 'Broken Sequence', 'Wrist', 'headache')",
-                "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', '')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', 'fatigue')",
-                "INSERT INTO PointInformation (" + columns + ") VALUES ('Back Shu', 'Charts', '', '', '', 'back')",
-                "INSERT INTO Charts VALUES ('Back Shu', 200, 100)",
-            }));
+    QVERIFY(TestSupport::writeWindowFixture(
+        folder,
+        {
+            "INSERT INTO PointInformation (" + columns + ") VALUES ('LU All', 'LU', '', '', '', '')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', 'cough')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('LU 7 Lieque', 'LU', 'Lieque', 'Broken Sequence', 'Wrist', 'headache')",
+            "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', '')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', 'fatigue')",
+            "INSERT INTO PointInformation (" + columns + ") VALUES ('Back Shu', 'Charts', '', '', '', 'back')",
+            "INSERT INTO Charts VALUES ('Back Shu', 200, 100)",
+        },
+        twoHalves(40, 30)));
     const QString hinh = QDir(folder).filePath("hinh.dat");
-    QFile::remove(hinh);
-    QVERIFY(TestSupport::addPicture(hinh, "InstructionsScreen", twoHalves(40, 30)));
     QVERIFY(TestSupport::addPicture(hinh, "LU 1 Zhongfu", twoHalves(400, 100)));
     QVERIFY(TestSupport::addPicture(hinh, "LU 7 Lieque", twoHalves(100, 400)));
     QVERIFY(TestSupport::addPicture(hinh, "LU All", twoHalves(120, 80)));
     QVERIFY(TestSupport::addPicture(hinh, "Chart_BackShu_Portrait", twoHalves(200, 100)));
 
-    savePicture(folder, "hide_text_icon", 0xff102030);
-    savePicture(folder, "hide_text_over", 0xff112233);
-    savePicture(folder, "show_text_icon", 0xff405060);
-    savePicture(folder, "show_text_over", 0xff445566);
-    savePicture(folder, "flip_image_icon", 0xff708090);
-    savePicture(folder, "notes_icon", 0xff00aa00);
-    savePicture(folder, "notes_icon_grey", 0xff888888);
-    QImage background(64, 64, QImage::Format_RGB32);
-    background.fill(0xffd8e4f0);
-    QVERIFY(background.save(QDir(folder).filePath("BkgFade.png")));
+    QVERIFY(TestSupport::savePicture(folder, "hide_text_icon", 0xff102030));
+    QVERIFY(TestSupport::savePicture(folder, "hide_text_over", 0xff112233));
+    QVERIFY(TestSupport::savePicture(folder, "show_text_icon", 0xff405060));
+    QVERIFY(TestSupport::savePicture(folder, "show_text_over", 0xff445566));
+    QVERIFY(TestSupport::savePicture(folder, "flip_image_icon", 0xff708090));
+    QVERIFY(TestSupport::savePicture(folder, "notes_icon", 0xff00aa00));
+    QVERIFY(TestSupport::savePicture(folder, "notes_icon_grey", 0xff888888));
+    QVERIFY(TestSupport::savePicture(folder, "BkgFade", 0xffd8e4f0, 64, 64));
 }
 
 } // namespace
@@ -106,19 +86,8 @@ class TestIconButtons : public QObject {
 
     CustomListBox *list() const { return w->ItemsList; }
 
-    int rowOf(const QString &text) const {
-        for (int row = 0; row < list()->ListCount(); ++row)
-            if (list()->cell(row, 0) == text)
-                return row;
-        return -1;
-    }
-
-    void select(const QString &text) {
-        list()->setAllExpanded(true);
-        const int row = rowOf(text);
-        QVERIFY2(row >= 0, qPrintable(text));
-        list()->setListIndex(row);
-    }
+    int rowOf(const QString &text) const { return TestSupport::rowOf(list(), text); }
+    void select(const QString &text) { TestSupport::selectRow(list(), text); }
 
     // The colour of the shown view at a point of the drawn picture.
     QRgb viewPixel(double fx, double fy) const {
@@ -165,11 +134,7 @@ class TestIconButtons : public QObject {
 private slots:
     void initTestCase() {
         writeIconButtonFixture(resources.path());
-        App::setResourcesFolderOverride(resources.path());
-        ProjectPictures::clearCache();
-        app = new App;
-        app->currLang = Strings::loadLangFilesFromDisk();
-        app->myDBUtils = std::make_unique<DBUtils>();
+        app = TestSupport::startApp(resources.path());
         QVERIFY(!app->quitRequested());
         app->updateRequested = true; // no update check from the tests
     }

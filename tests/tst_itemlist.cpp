@@ -176,13 +176,8 @@ private slots:
         QVERIFY(solid(0xff40a040).save(path("notes_icon.png")));
         QVERIFY(solid(0xff808080).save(path("notes_icon_grey.png")));
 
-        QStringList sql = {
-            "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
-            "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
-            "needle_info text, cautions text)",
-            "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
-            "conditionalPoints text)"};
-        QVERIFY(TestSupport::createDatabase(path("tu.dat"), sql));
+        QVERIFY(TestSupport::createDatabase(path("tu.dat"),
+                                            {TestSupport::PointInformationTable, TestSupport::CookbookTable}));
         SqlConnection content;
         QVERIFY(content.open(path("tu.dat"), key(), SqlConnection::OpenMode::ReadWrite));
         for (const QString &row : ContentRows) {

@@ -94,11 +94,8 @@ private slots:
 
         SqlConnection db;
         QVERIFY(db.open(path("tu.dat"), key(), SqlConnection::OpenMode::Create));
-        QVERIFY(db.exec("CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name "
-                        "text, location text, attributes text, tcmActions text, indications text, "
-                        "secondaryIndications text, needle_info text, cautions text)"));
-        QVERIFY(db.exec("CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints "
-                        "text, conditionalPoints text)"));
+        QVERIFY(db.exec(TestSupport::PointInformationTable));
+        QVERIFY(db.exec(TestSupport::CookbookTable));
         QVERIFY(db.exec("BEGIN"));
         auto addPoint = [&](const QJsonObject &p, const QString &type) {
             QVariantList values{p["point_name"].toString(), type};

@@ -68,11 +68,8 @@ class TestItemTree : public QObject {
         SqlConnection content;
         if (!content.open(file, key(), SqlConnection::OpenMode::Create))
             return {};
-        content.exec("CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name "
-                     "text, location text, attributes text, tcmActions text, indications text, secondaryIndications "
-                     "text, needle_info text, cautions text)");
-        content.exec("CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
-                     "conditionalPoints text)");
+        content.exec(TestSupport::PointInformationTable);
+        content.exec(TestSupport::CookbookTable);
         QList<int> rowids;
         for (const Point &p : points) {
             content.exec("INSERT INTO PointInformation (point_name, type, indications) VALUES (?, ?, ?)",

@@ -55,10 +55,7 @@ class TestListItem : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
-        SqlConnection content;
-        QVERIFY(content.open(path("tu.dat"), key(), SqlConnection::OpenMode::Create));
-        QVERIFY(content.exec("CREATE TABLE PointInformation (" + QString(PointColumns).replace(",", " text,") +
-                             " text)"));
+        QVERIFY(TestSupport::createDatabase(path("tu.dat"), {TestSupport::PointInformationTable}));
         const QList<QVariantList> rows = {
             {"LU All", "LU", "", "", "", "The lung channel.", "", "", "", "", ""},
             {"LU 1", "LU", "Zhongfu", "Central Treasury", "Chest", "Mu point", "Descends qi", "Cough",
@@ -72,10 +69,8 @@ private slots:
             {"Zu's Point", "ST", "Zu", "", "", "", "", "", "", "", ""},
             {"SP 1", "SP", "", "", "", "", "", "", "", "", ""},
         };
-        for (const QVariantList &row : rows)
-            QVERIFY(content.exec("INSERT INTO PointInformation (" + PointColumns + ") VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-                                 row));
-        content.close();
+        QVERIFY(TestSupport::insertRows(
+            path("tu.dat"), "INSERT INTO PointInformation (" + PointColumns + ") VALUES (?,?,?,?,?,?,?,?,?,?,?)", rows));
 
         // Pictures told apart by their colour; one is stored under the empty
         // name to see when that name is asked for.

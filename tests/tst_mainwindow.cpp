@@ -44,62 +44,44 @@ QByteArray png(const QImage &image) {
     return bytes;
 }
 
-void savePicture(const QString &folder, const QString &name, QRgb colour) {
-    QImage image(95, 55, QImage::Format_ARGB32);
-    image.fill(colour);
-    image.save(QDir(folder).filePath(name + ".png"));
-}
-
 // Two channels with points, three charts (one with tap areas, one listed
 // with a LIKE wildcard in its name, one stored without a size) and one
 // protocol.
 void writeMainWindowFixture(const QString &folder) {
-    QDir().mkpath(folder);
-    TestSupport::writeLangDat(folder, TestSupport::sampleLangXml());
-    const QString tu = QDir(folder).filePath("tu.dat");
-    QFile::remove(tu);
     const QString columns = "point_name, type, chinese_name, english_name, location, attributes, indications";
-    QVERIFY(TestSupport::createDatabase(
-        tu, {
-                "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
-                "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
-                "needle_info text, cautions text)",
-                "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
-                "conditionalPoints text)",
-                "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
-                "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
-                "height integer, target_point_name text)",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('LU All', 'LU', '', '', '', 'The LU All pathway runs down the arm.', '')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', '', 'cough')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('LU 7 Lieque', 'LU', 'Lieque', 'Broken Sequence', 'Wrist', '', 'headache')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('ST All', 'ST', '', '', '', 'The ST All pathway.', '')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', '', 'fatigue')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('Back Shu', 'Charts', '', '', '', 'Back shu table', 'back shu')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('Back%', 'Charts', '', '', '', 'Odd name', 'odd')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('8 Influential Points', 'Charts', '', '', '', 'Influential', 'influential')",
-                "INSERT INTO Cookbook VALUES (1, 'Headache', 'LU 7 Lieque', 'ST 36 Zusanli', 'Cold@LU 1 Zhongfu')",
-                "INSERT INTO Charts VALUES ('Back Shu', 200, 100)",
-                "INSERT INTO Charts VALUES ('Back Shu Extra', 200, 100)",
-                "INSERT INTO Charts VALUES ('BackXShu', 200, 100)",
-                "INSERT INTO Charts VALUES ('8 Influential Points', 0, 0)",
-                // Back Shu: two overlapping areas; its prefix namesake one more.
-                "INSERT INTO ChartTapCoords VALUES (1, 10, 10, 50, 20, 'LU 1 Zhongfu')",
-                "INSERT INTO ChartTapCoords VALUES (1, 30, 15, 50, 20, 'ST 36 Zusanli')",
-                "INSERT INTO ChartTapCoords VALUES (2, 100, 50, 40, 20, 'LU 7 Lieque')",
-                "INSERT INTO ChartTapCoords VALUES (3, 0, 0, 200, 100, 'ST 36 Zusanli')",
-                "INSERT INTO ChartTapCoords VALUES (4, 0, 0, 200, 100, 'LU 1 Zhongfu')",
-            }));
+    QVERIFY(TestSupport::writeWindowFixture(
+        folder,
+        {
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('LU All', 'LU', '', '', '', 'The LU All pathway runs down the arm.', '')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', '', 'cough')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('LU 7 Lieque', 'LU', 'Lieque', 'Broken Sequence', 'Wrist', '', 'headache')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('ST All', 'ST', '', '', '', 'The ST All pathway.', '')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', '', 'fatigue')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('Back Shu', 'Charts', '', '', '', 'Back shu table', 'back shu')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('Back%', 'Charts', '', '', '', 'Odd name', 'odd')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('8 Influential Points', 'Charts', '', '', '', 'Influential', 'influential')",
+            "INSERT INTO Cookbook VALUES (1, 'Headache', 'LU 7 Lieque', 'ST 36 Zusanli', 'Cold@LU 1 Zhongfu')",
+            "INSERT INTO Charts VALUES ('Back Shu', 200, 100)",
+            "INSERT INTO Charts VALUES ('Back Shu Extra', 200, 100)",
+            "INSERT INTO Charts VALUES ('BackXShu', 200, 100)",
+            "INSERT INTO Charts VALUES ('8 Influential Points', 0, 0)",
+            // Back Shu: two overlapping areas; its prefix namesake one more.
+            "INSERT INTO ChartTapCoords VALUES (1, 10, 10, 50, 20, 'LU 1 Zhongfu')",
+            "INSERT INTO ChartTapCoords VALUES (1, 30, 15, 50, 20, 'ST 36 Zusanli')",
+            "INSERT INTO ChartTapCoords VALUES (2, 100, 50, 40, 20, 'LU 7 Lieque')",
+            "INSERT INTO ChartTapCoords VALUES (3, 0, 0, 200, 100, 'ST 36 Zusanli')",
+            "INSERT INTO ChartTapCoords VALUES (4, 0, 0, 200, 100, 'LU 1 Zhongfu')",
+        },
+        png(twoHalves(40, 30))));
     const QString hinh = QDir(folder).filePath("hinh.dat");
-    QFile::remove(hinh);
-    QVERIFY(TestSupport::addPicture(hinh, "InstructionsScreen", png(twoHalves(40, 30))));
     QVERIFY(TestSupport::addPicture(hinh, "LU 1 Zhongfu", png(twoHalves(400, 100))));
     QVERIFY(TestSupport::addPicture(hinh, "LU 7 Lieque", png(twoHalves(100, 400))));
     QVERIFY(TestSupport::addPicture(hinh, "ST 36 Zusanli", png(twoHalves(300, 200))));
@@ -107,12 +89,10 @@ void writeMainWindowFixture(const QString &folder) {
     QVERIFY(TestSupport::addPicture(hinh, "Chart_BackShu_Portrait", png(twoHalves(200, 100))));
     QVERIFY(TestSupport::addPicture(hinh, "Chart_8_Influential_Points_Portrait", png(twoHalves(200, 100))));
 
-    savePicture(folder, "notes_icon", 0xff00aa00);
-    savePicture(folder, "notes_icon_grey", 0xff888888);
-    savePicture(folder, "notes_icon_over", 0xff00ff00);
-    QImage background(64, 64, QImage::Format_RGB32);
-    background.fill(0xffd8e4f0);
-    background.save(QDir(folder).filePath("BkgFade.png"));
+    QVERIFY(TestSupport::savePicture(folder, "notes_icon", 0xff00aa00));
+    QVERIFY(TestSupport::savePicture(folder, "notes_icon_grey", 0xff888888));
+    QVERIFY(TestSupport::savePicture(folder, "notes_icon_over", 0xff00ff00));
+    QVERIFY(TestSupport::savePicture(folder, "BkgFade", 0xffd8e4f0, 64, 64));
 }
 
 int g_loads = 0;
@@ -141,19 +121,8 @@ class TestMainWindow : public QObject {
 
     CustomListBox *list() const { return w->ItemsList; }
 
-    int rowOf(const QString &text) const {
-        for (int row = 0; row < list()->ListCount(); ++row)
-            if (list()->cell(row, 0) == text)
-                return row;
-        return -1;
-    }
-
-    void select(const QString &text) {
-        list()->setAllExpanded(true);
-        const int row = rowOf(text);
-        QVERIFY2(row >= 0, qPrintable(text));
-        list()->setListIndex(row);
-    }
+    int rowOf(const QString &text) const { return TestSupport::rowOf(list(), text); }
+    void select(const QString &text) { TestSupport::selectRow(list(), text); }
 
     // The colour of the shown view at a point of the drawn picture.
     QRgb viewPixel(double fx, double fy) const {
@@ -170,11 +139,7 @@ class TestMainWindow : public QObject {
 private slots:
     void initTestCase() {
         writeMainWindowFixture(resources.path());
-        App::setResourcesFolderOverride(resources.path());
-        ProjectPictures::clearCache();
-        app = new App;
-        app->currLang = Strings::loadLangFilesFromDisk();
-        app->myDBUtils = std::make_unique<DBUtils>();
+        app = TestSupport::startApp(resources.path());
         QVERIFY(!app->quitRequested());
         // No update check from the tests.
         app->updateRequested = true;

@@ -32,20 +32,10 @@ class TestMainWindowScreenshots : public QObject {
     Window1 *w = nullptr;
     QString folder;
 
-    int rowOf(const QString &text) const {
-        for (int row = 0; row < w->ItemsList->ListCount(); ++row)
-            if (w->ItemsList->cell(row, 0) == text)
-                return row;
-        return -1;
-    }
+    int rowOf(const QString &text) const { return TestSupport::rowOf(w->ItemsList, text); }
 
     // The first row of that kind, with every folder open.
-    int firstRowOfKind(const QString &kind) const {
-        for (int row = 0; row < w->ItemsList->ListCount(); ++row)
-            if (w->ItemsList->cell(row, 2) == kind)
-                return row;
-        return -1;
-    }
+    int firstRowOfKind(const QString &kind) const { return TestSupport::rowOf(w->ItemsList, kind, 2); }
 
     void select(int row) {
         QVERIFY(row >= 0);
@@ -103,10 +93,8 @@ private slots:
         folder = qEnvironmentVariable("TESSALY_SCREENSHOTS");
         if (!folder.isEmpty())
             QDir().mkpath(folder);
-        app = new App;
+        app = TestSupport::startApp(QString());
         app->updateRequested = true;
-        app->currLang = Strings::loadLangFilesFromDisk();
-        app->myDBUtils = std::make_unique<DBUtils>();
         QVERIFY(!app->quitRequested());
         w = Window1::instance();
         w->Setup(false);

@@ -24,50 +24,30 @@ const QRgb SaveColour = 0xff00aa00;
 const QRgb CancelColour = 0xffaa0000;
 const QRgb BackgroundColour = 0xffd8e4f0;
 
-void savePicture(const QString &folder, const QString &name, QRgb colour, int width = 95, int height = 55) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(colour);
-    QVERIFY(image.save(QDir(folder).filePath(name + ".png")));
-}
-
 // Rowids: 1 LU All, 2 LU 1 Zhongfu, 3 ST All, 4 ST 36 Zusanli, 5 Back Shu
 // (a chart), 6 Yintang (an extra point; "Extra" has no overview row).
 void writeNotesFixture(const QString &folder) {
-    QDir().mkpath(folder);
-    TestSupport::writeLangDat(folder, TestSupport::sampleLangXml());
-    const QString tu = QDir(folder).filePath("tu.dat");
-    QFile::remove(tu);
     const QString columns = "point_name, type, chinese_name, english_name, location, indications";
-    QVERIFY(TestSupport::createDatabase(
-        tu, {
-                "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
-                "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
-                "needle_info text, cautions text)",
-                "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
-                "conditionalPoints text)",
-                "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
-                "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
-                "height integer, target_point_name text)",
-                "INSERT INTO PointInformation (" + columns + ") VALUES ('LU All', 'LU', '', '', '', '')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', 'cough')",
-                "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', '')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', 'fatigue')",
-                "INSERT INTO PointInformation (" + columns + ") VALUES ('Back Shu', 'Charts', '', '', '', 'back')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('Yintang', 'Extra', 'Yintang', 'Hall of Impression', 'Brow', 'insomnia')",
-                "INSERT INTO Charts VALUES ('Back Shu', 200, 100)",
-            }));
-    const QString hinh = QDir(folder).filePath("hinh.dat");
-    QFile::remove(hinh);
-    QVERIFY(TestSupport::addPicture(hinh, "InstructionsScreen", TestSupport::encodeImage(40, 30, "PNG")));
+    QVERIFY(TestSupport::writeWindowFixture(
+        folder,
+        {
+            "INSERT INTO PointInformation (" + columns + ") VALUES ('LU All', 'LU', '', '', '', '')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', 'cough')",
+            "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', '')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', 'fatigue')",
+            "INSERT INTO PointInformation (" + columns + ") VALUES ('Back Shu', 'Charts', '', '', '', 'back')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('Yintang', 'Extra', 'Yintang', 'Hall of Impression', 'Brow', 'insomnia')",
+            "INSERT INTO Charts VALUES ('Back Shu', 200, 100)",
+        }));
 
-    savePicture(folder, "save_icon", SaveColour);
-    savePicture(folder, "save_over", 0xff00ff00);
-    savePicture(folder, "cancel_icon", CancelColour);
-    savePicture(folder, "cancel_over", 0xffff0000);
-    savePicture(folder, "BkgFade", BackgroundColour, 64, 64);
+    QVERIFY(TestSupport::savePicture(folder, "save_icon", SaveColour));
+    QVERIFY(TestSupport::savePicture(folder, "save_over", 0xff00ff00));
+    QVERIFY(TestSupport::savePicture(folder, "cancel_icon", CancelColour));
+    QVERIFY(TestSupport::savePicture(folder, "cancel_over", 0xffff0000));
+    QVERIFY(TestSupport::savePicture(folder, "BkgFade", BackgroundColour, 64, 64));
 }
 
 } // namespace
@@ -88,19 +68,8 @@ class TestNotes : public QObject {
 
     CustomListBox *list() const { return w->ItemsList; }
 
-    int rowOf(const QString &text) const {
-        for (int row = 0; row < list()->ListCount(); ++row)
-            if (list()->cell(row, 0) == text)
-                return row;
-        return -1;
-    }
-
-    void selectRow(const QString &text) {
-        list()->setAllExpanded(true);
-        const int row = rowOf(text);
-        QVERIFY2(row >= 0, qPrintable(text));
-        list()->setListIndex(row);
-    }
+    int rowOf(const QString &text) const { return TestSupport::rowOf(list(), text); }
+    void selectRow(const QString &text) { TestSupport::selectRow(list(), text); }
 
     // The rows listed for a search term, found the way the search finds
     // them: every folder closed and opened again under the term.
@@ -178,11 +147,7 @@ class TestNotes : public QObject {
 private slots:
     void initTestCase() {
         writeNotesFixture(resources.path());
-        App::setResourcesFolderOverride(resources.path());
-        ProjectPictures::clearCache();
-        app = new App;
-        app->currLang = Strings::loadLangFilesFromDisk();
-        app->myDBUtils = std::make_unique<DBUtils>();
+        app = TestSupport::startApp(resources.path());
         QVERIFY(!app->quitRequested());
         app->updateRequested = true; // no update check from the tests
         QVERIFY(other.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),

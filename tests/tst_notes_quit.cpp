@@ -53,29 +53,14 @@ class TestNotesQuit : public QObject {
 private slots:
     void initTestCase() {
         // Rowids: 1 LU All, 2 LU 1 Zhongfu, 3 LU 7 Lieque.
-        QVERIFY(TestSupport::createDatabase(
-            QDir(resources.path()).filePath("tu.dat"),
+        QVERIFY(TestSupport::writeWindowFixture(
+            resources.path(),
             {
-                "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
-                "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
-                "needle_info text, cautions text)",
-                "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
-                "conditionalPoints text)",
-                "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
-                "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
-                "height integer, target_point_name text)",
                 "INSERT INTO PointInformation (point_name, type) VALUES ('LU All', 'LU')",
                 "INSERT INTO PointInformation (point_name, type) VALUES ('LU 1 Zhongfu', 'LU')",
                 "INSERT INTO PointInformation (point_name, type) VALUES ('LU 7 Lieque', 'LU')",
             }));
-        TestSupport::writeLangDat(resources.path(), TestSupport::sampleLangXml());
-        QVERIFY(TestSupport::addPicture(QDir(resources.path()).filePath("hinh.dat"), "InstructionsScreen",
-                                        TestSupport::encodeImage(40, 30, "PNG")));
-        App::setResourcesFolderOverride(resources.path());
-        ProjectPictures::clearCache();
-        app = new App;
-        app->currLang = Strings::loadLangFilesFromDisk();
-        app->myDBUtils = std::make_unique<DBUtils>();
+        app = TestSupport::startApp(resources.path());
         QVERIFY(!app->quitRequested());
         app->updateRequested = true; // no update check from the tests
         setMsgBoxHandler([](const QString &) {});

@@ -61,45 +61,21 @@ QString typeOf(int rowid) {
     return "Charts";
 }
 
-void savePicture(const QString &folder, const QString &name, QRgb colour) {
-    QImage image(95, 55, QImage::Format_ARGB32);
-    image.fill(colour);
-    QVERIFY(image.save(QDir(folder).filePath(name + ".png")));
-}
-
 void writeQuizFixture(const QString &folder) {
-    QDir().mkpath(folder);
-    TestSupport::writeLangDat(folder, TestSupport::sampleLangXml());
-    const QString tu = QDir(folder).filePath("tu.dat");
-    QFile::remove(tu);
-    QStringList statements = {
-        "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
-        "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
-        "needle_info text, cautions text)",
-        "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
-        "conditionalPoints text)",
-        "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
-        "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
-        "height integer, target_point_name text)",
-    };
-    QVERIFY(TestSupport::createDatabase(tu, statements));
-    SqlConnection db;
-    QVERIFY(db.open(tu, QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite));
+    QVERIFY(TestSupport::writeWindowFixture(folder, {}));
+    QList<QVariantList> points;
     for (int rowid = 1; rowid < Rows.size(); ++rowid)
-        QVERIFY(db.exec("INSERT INTO PointInformation (rowid, point_name, type, location) VALUES (?, ?, ?, ?)",
-                        {rowid, Rows[rowid], typeOf(rowid), "somewhere"}));
-    db.close();
-    const QString hinh = QDir(folder).filePath("hinh.dat");
-    QFile::remove(hinh);
-    QVERIFY(TestSupport::addPicture(hinh, "InstructionsScreen", TestSupport::encodeImage(40, 30, "PNG")));
+        points.append({rowid, Rows[rowid], typeOf(rowid), "somewhere"});
+    QVERIFY(TestSupport::insertRows(QDir(folder).filePath("tu.dat"),
+                                    "INSERT INTO PointInformation (rowid, point_name, type, location) "
+                                    "VALUES (?, ?, ?, ?)",
+                                    points));
 
-    savePicture(folder, "save_icon", SaveColour);
-    savePicture(folder, "save_over", 0xff00ff00);
-    savePicture(folder, "cancel_icon", CancelColour);
-    savePicture(folder, "cancel_over", 0xffff0000);
-    QImage background(64, 64, QImage::Format_ARGB32);
-    background.fill(BackgroundColour);
-    QVERIFY(background.save(QDir(folder).filePath("BkgFade.png")));
+    QVERIFY(TestSupport::savePicture(folder, "save_icon", SaveColour));
+    QVERIFY(TestSupport::savePicture(folder, "save_over", 0xff00ff00));
+    QVERIFY(TestSupport::savePicture(folder, "cancel_icon", CancelColour));
+    QVERIFY(TestSupport::savePicture(folder, "cancel_over", 0xffff0000));
+    QVERIFY(TestSupport::savePicture(folder, "BkgFade", BackgroundColour, 64, 64));
 }
 
 int rowidOf(const QString &name) { return int(Rows.indexOf(name)); }
@@ -205,11 +181,7 @@ class TestQuiz : public QObject {
 private slots:
     void initTestCase() {
         writeQuizFixture(resources.path());
-        App::setResourcesFolderOverride(resources.path());
-        ProjectPictures::clearCache();
-        app = new App;
-        app->currLang = Strings::loadLangFilesFromDisk();
-        app->myDBUtils = std::make_unique<DBUtils>();
+        app = TestSupport::startApp(resources.path());
         QVERIFY(!app->quitRequested());
         QVERIFY(other.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey),
                            SqlConnection::OpenMode::ReadWrite));

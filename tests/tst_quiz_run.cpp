@@ -73,31 +73,16 @@ QImage halves() {
 }
 
 void writeRunFixture(const QString &folder) {
-    QDir().mkpath(folder);
-    TestSupport::writeLangDat(folder, TestSupport::sampleLangXml());
-    const QString tu = QDir(folder).filePath("tu.dat");
-    QFile::remove(tu);
-    QVERIFY(TestSupport::createDatabase(
-        tu, {
-                "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
-                "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
-                "needle_info text, cautions text)",
-                "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
-                "conditionalPoints text)",
-                "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
-                "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
-                "height integer, target_point_name text)",
-            }));
-    SqlConnection db;
-    QVERIFY(db.open(tu, QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite));
+    QVERIFY(TestSupport::writeWindowFixture(folder, {}));
+    QList<QVariantList> points;
     for (int rowid = 1; rowid < Rows.size(); ++rowid)
-        QVERIFY(db.exec("INSERT INTO PointInformation (rowid, point_name, type, location) VALUES (?, ?, ?, ?)",
-                        {rowid, Rows[rowid], typeOf(rowid), "Location of " + Rows[rowid].section(' ', 0, 1)}));
-    db.close();
+        points.append({rowid, Rows[rowid], typeOf(rowid), "Location of " + Rows[rowid].section(' ', 0, 1)});
+    QVERIFY(TestSupport::insertRows(QDir(folder).filePath("tu.dat"),
+                                    "INSERT INTO PointInformation (rowid, point_name, type, location) "
+                                    "VALUES (?, ?, ?, ?)",
+                                    points));
 
     const QString hinh = QDir(folder).filePath("hinh.dat");
-    QFile::remove(hinh);
-    QVERIFY(TestSupport::addPicture(hinh, "InstructionsScreen", TestSupport::encodeImage(40, 30, "PNG")));
     QVERIFY(TestSupport::addPicture(hinh, "LU 1 Zhongfu", png(filled(400, 300, Red))));
     QVERIFY(TestSupport::addPicture(hinh, "LU 5 Chize", png(filled(1000, 250, Green))));
     QVERIFY(TestSupport::addPicture(hinh, "LU 7 Lieque", png(filled(760, 396, Blue))));
@@ -194,11 +179,7 @@ class TestQuizRun : public QObject {
 private slots:
     void initTestCase() {
         writeRunFixture(resources.path());
-        App::setResourcesFolderOverride(resources.path());
-        ProjectPictures::clearCache();
-        app = new App;
-        app->currLang = Strings::loadLangFilesFromDisk();
-        app->myDBUtils = std::make_unique<DBUtils>();
+        app = TestSupport::startApp(resources.path());
         QVERIFY(!app->quitRequested());
         app->updateRequested = true; // no update check from the tests
         QVERIFY(other.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey),

@@ -76,10 +76,8 @@ private slots:
         folder = qEnvironmentVariable("TESSALY_SCREENSHOTS");
         if (!folder.isEmpty())
             QDir().mkpath(folder);
-        app = new App;
+        app = TestSupport::startApp(QString());
         app->updateRequested = true;
-        app->currLang = Strings::loadLangFilesFromDisk();
-        app->myDBUtils = std::make_unique<DBUtils>();
         QVERIFY(!app->quitRequested());
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
         w = Window1::instance();

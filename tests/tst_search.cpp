@@ -28,43 +28,27 @@ const QColor Black(0, 0, 0);
 // 6 Back Shu and 7 Influential Points (charts). "shu" is only in the chart,
 // "headache" only in LU 7 and the protocol's name, "cough" only in LU 1.
 void writeSearchFixture(const QString &folder) {
-    QDir().mkpath(folder);
-    TestSupport::writeLangDat(folder, TestSupport::sampleLangXml());
-    const QString tu = QDir(folder).filePath("tu.dat");
-    QFile::remove(tu);
     const QString columns = "point_name, type, chinese_name, english_name, location, attributes, indications";
-    QVERIFY(TestSupport::createDatabase(
-        tu, {
-                "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, "
-                "location text, attributes text, tcmActions text, indications text, secondaryIndications text, "
-                "needle_info text, cautions text)",
-                "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
-                "conditionalPoints text)",
-                "CREATE TABLE Charts (name text, original_width integer, original_height integer)",
-                "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
-                "height integer, target_point_name text)",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('LU All', 'LU', '', '', '', 'The channel runs down the arm.', '')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', '', "
-                    "'Cough and a dry cough')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('LU 7 Lieque', 'LU', 'Lieque', 'Broken Sequence', 'Wrist', '', 'headache')",
-                "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', 'Stomach', '')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', '', 'fatigue')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('Back Shu', 'Charts', '', '', '', 'Back shu table', 'back shu')",
-                "INSERT INTO PointInformation (" + columns +
-                    ") VALUES ('Influential Points', 'Charts', '', '', '', 'Influential', 'influential')",
-                "INSERT INTO Cookbook VALUES (1, 'Headache', 'LU 7 Lieque', 'ST 36 Zusanli', 'Cold@LU 1 Zhongfu')",
-            }));
-    const QString hinh = QDir(folder).filePath("hinh.dat");
-    QFile::remove(hinh);
-    QVERIFY(TestSupport::addPicture(hinh, "InstructionsScreen", TestSupport::encodeImage(40, 30, "PNG")));
-    QImage background(64, 64, QImage::Format_RGB32);
-    background.fill(0xffd8e4f0);
-    QVERIFY(background.save(QDir(folder).filePath("BkgFade.png")));
+    QVERIFY(TestSupport::writeWindowFixture(
+        folder,
+        {
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('LU All', 'LU', '', '', '', 'The channel runs down the arm.', '')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', '', "
+                "'Cough and a dry cough')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('LU 7 Lieque', 'LU', 'Lieque', 'Broken Sequence', 'Wrist', '', 'headache')",
+            "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', 'Stomach', '')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', '', 'fatigue')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('Back Shu', 'Charts', '', '', '', 'Back shu table', 'back shu')",
+            "INSERT INTO PointInformation (" + columns +
+                ") VALUES ('Influential Points', 'Charts', '', '', '', 'Influential', 'influential')",
+            "INSERT INTO Cookbook VALUES (1, 'Headache', 'LU 7 Lieque', 'ST 36 Zusanli', 'Cold@LU 1 Zhongfu')",
+        }));
+    QVERIFY(TestSupport::savePicture(folder, "BkgFade", 0xffd8e4f0, 64, 64));
 }
 
 // The rows the list shows after Setup: "Points" open on its fifteen groups.
@@ -169,11 +153,7 @@ class TestSearch : public QObject {
 private slots:
     void initTestCase() {
         writeSearchFixture(resources.path());
-        App::setResourcesFolderOverride(resources.path());
-        ProjectPictures::clearCache();
-        app = new App;
-        app->currLang = Strings::loadLangFilesFromDisk();
-        app->myDBUtils = std::make_unique<DBUtils>();
+        app = TestSupport::startApp(resources.path());
         QVERIFY(!app->quitRequested());
         app->updateRequested = true; // no update check from the tests
     }

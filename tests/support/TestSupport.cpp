@@ -4,11 +4,15 @@
 #include "app/Strings.h"
 #include "app/Utilities.h"
 #include "app/App.h"
+#include "app/ProjectPictures.h"
+#include "content/DBUtils.h"
+#include "mainwindow/CustomListBox.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QStandardPaths>
+#include <QTest>
 
 namespace TestSupport {
 
@@ -59,26 +63,80 @@ QByteArray encodeImage(int width, int height, const char *format, QRgb colour) {
     return bytes;
 }
 
-void writeFixtureResources(const QString &folder) {
+const QString PointInformationTable = QStringLiteral(
+    "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, location text, "
+    "attributes text, tcmActions text, indications text, secondaryIndications text, needle_info text, cautions text)");
+const QString CookbookTable = QStringLiteral(
+    "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
+    "conditionalPoints text)");
+const QString ChartsTable =
+    QStringLiteral("CREATE TABLE Charts (name text, original_width integer, original_height integer)");
+const QString ChartTapCoordsTable = QStringLiteral(
+    "CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, height integer, "
+    "target_point_name text)");
+
+QStringList contentSchema() { return {PointInformationTable, CookbookTable, ChartsTable, ChartTapCoordsTable}; }
+
+bool createContentDatabase(const QString &path, const QStringList &statements) {
+    Utilities::recursiveDelete(path);
+    return createDatabase(path, contentSchema() + statements);
+}
+
+bool insertRows(const QString &path, const QString &statement, const QList<QVariantList> &rows) {
+    SqlConnection db;
+    if (!db.open(path, QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite))
+        return false;
+    for (const QVariantList &row : rows)
+        if (!db.exec(statement, row))
+            return false;
+    return true;
+}
+
+bool savePicture(const QString &folder, const QString &name, QRgb colour, int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+bool writeWindowFixture(const QString &folder, const QStringList &contentStatements,
+                        const QByteArray &instructionsScreen) {
     QDir().mkpath(folder);
     writeLangDat(folder, sampleLangXml());
-    const QString tu = QDir(folder).filePath(QStringLiteral("tu.dat"));
-    Utilities::recursiveDelete(tu);
-    createDatabase(tu, {
-        QStringLiteral("CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name "
-                       "text, location text, attributes text, tcmActions text, indications text, "
-                       "secondaryIndications text, needle_info text, cautions text)"),
-        QStringLiteral("CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints "
-                       "text, conditionalPoints text)"),
-        QStringLiteral("CREATE TABLE Charts (name text, original_width integer, original_height integer)"),
-        QStringLiteral("CREATE TABLE ChartTapCoords (chart_rowid integer, left integer, top integer, width integer, "
-                       "height integer, target_point_name text)"),
-        QStringLiteral("INSERT INTO PointInformation (point_name, type, chinese_name, english_name, location) "
-                       "VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest')"),
-    });
+    if (!createContentDatabase(QDir(folder).filePath(QStringLiteral("tu.dat")), contentStatements))
+        return false;
     const QString hinh = QDir(folder).filePath(QStringLiteral("hinh.dat"));
     Utilities::recursiveDelete(hinh);
-    addPicture(hinh, QStringLiteral("InstructionsScreen"), encodeImage(40, 30, "PNG"));
+    return addPicture(hinh, QStringLiteral("InstructionsScreen"),
+                      instructionsScreen.isNull() ? encodeImage(40, 30, "PNG") : instructionsScreen);
+}
+
+void writeFixtureResources(const QString &folder) {
+    writeWindowFixture(folder, {QStringLiteral("INSERT INTO PointInformation (point_name, type, chinese_name, "
+                                               "english_name, location) VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', "
+                                               "'Central Treasury', 'Chest')")});
+}
+
+App *startApp(const QString &resourcesFolder) {
+    App::setResourcesFolderOverride(resourcesFolder);
+    ProjectPictures::clearCache();
+    auto *app = new App;
+    app->currLang = Strings::loadLangFilesFromDisk();
+    app->myDBUtils = std::make_unique<DBUtils>();
+    return app;
+}
+
+int rowOf(const CustomListBox *list, const QString &text, int column) {
+    for (int row = 0; row < list->ListCount(); ++row)
+        if (list->cell(row, column) == text)
+            return row;
+    return -1;
+}
+
+void selectRow(CustomListBox *list, const QString &text) {
+    list->setAllExpanded(true);
+    const int row = rowOf(list, text);
+    QVERIFY2(row >= 0, qPrintable(text));
+    list->setListIndex(row);
 }
 
 void resetUserFolders() {

@@ -9,8 +9,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <cstdlib>
+
+class App;
+class CustomListBox;
 
 namespace TestSupport {
 
@@ -48,8 +52,39 @@ bool createDatabase(const QString &path, const QStringList &statements);
 bool addPicture(const QString &path, const QString &name, const QByteArray &bytes);
 QByteArray encodeImage(int width, int height, const char *format, QRgb colour = 0xff3366aa);
 
+// The tables of the program's content database (tu.dat).
+extern const QString PointInformationTable;
+extern const QString CookbookTable;
+extern const QString ChartsTable;
+extern const QString ChartTapCoordsTable;
+// All four, in that order.
+QStringList contentSchema();
+
+// Creates the content database at the path, replacing any file there: the
+// four tables, then the statements, which fill them.
+bool createContentDatabase(const QString &path, const QStringList &statements = {});
+
+// Runs the statement on the database file once for each row of bound values.
+bool insertRows(const QString &path, const QString &statement, const QList<QVariantList> &rows);
+
+// Saves a picture of one colour as name.png in the folder, at an icon
+// button's size unless told otherwise.
+bool savePicture(const QString &folder, const QString &name, QRgb colour, int width = 95, int height = 55);
+
+// A resource folder for tests that open the program's windows, replacing
+// what was there: lang.dat with the sample texts, a tu.dat made by
+// createContentDatabase from the statements, and a hinh.dat holding only the
+// instructions screen (a small picture unless given).
+bool writeWindowFixture(const QString &folder, const QStringList &contentStatements,
+                        const QByteArray &instructionsScreen = QByteArray());
+
 // A resource folder with lang.dat, a small tu.dat and hinh.dat.
 void writeFixtureResources(const QString &folder);
+
+// Starts the program's App on the resource folder (an empty one: the
+// program's own): the folder's pictures (none cached from before) and texts,
+// and the program's databases opened. The caller deletes the App.
+App *startApp(const QString &resourcesFolder);
 
 // Points the web service at a closed loopback port, so that no test reaches
 // for the maker's real host; tests of the online services set their own peer.
@@ -59,6 +94,13 @@ inline void keepWebServiceOnLoopback() {
     settings.port = 1;
     WebServiceSettings::setCurrent(settings);
 }
+
+// The first row of the item list whose cell in the column has the text; -1
+// when there is none.
+int rowOf(const CustomListBox *list, const QString &text, int column = 0);
+// Opens every folder of the item list and selects the row of the text; the
+// test fails when there is none.
+void selectRow(CustomListBox *list, const QString &text);
 
 // Deletes the per-user folder and the working folder.
 void resetUserFolders();
