@@ -451,41 +451,35 @@ int CustomListBox::rowAt(const QPoint &pos, bool *onArrow) const {
     return row;
 }
 
-void CustomListBox::mousePressEvent(QMouseEvent *event) {
-    if (focusPolicy() & Qt::ClickFocus)
-        setFocus(Qt::MouseFocusReason);
-    event->accept();
+bool CustomListBox::leftClick(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
-        return;
+        return false;
     bool onArrow = false;
     const int row = rowAt(event->position().toPoint(), &onArrow);
     // A click below the last row keeps the selection.
     if (row < 0)
-        return;
+        return false;
     if (onArrow) {
         setExpanded(row, !Expanded(row));
-        return;
+        return false;
     }
     if (row != ListIndex())
         setListIndex(row);
+    return true;
+}
+
+void CustomListBox::mousePressEvent(QMouseEvent *event) {
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
+    event->accept();
+    leftClick(event);
 }
 
 void CustomListBox::mouseDoubleClickEvent(QMouseEvent *event) {
     event->accept();
-    if (event->button() != Qt::LeftButton)
-        return;
-    bool onArrow = false;
-    const int row = rowAt(event->position().toPoint(), &onArrow);
-    if (row < 0)
-        return;
     // The second click on an arrow is a click on the arrow again.
-    if (onArrow) {
-        setExpanded(row, !Expanded(row));
-        return;
-    }
-    if (row != ListIndex())
-        setListIndex(row);
-    Event_DoubleClick();
+    if (leftClick(event))
+        Event_DoubleClick();
 }
 
 void CustomListBox::mouseMoveEvent(QMouseEvent *event) {

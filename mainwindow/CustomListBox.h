@@ -123,6 +123,9 @@ private:
     // A reload asked for by opening or closing a folder.
     void reloadAfterFolderChange();
     int rowAt(const QPoint &pos, bool *onArrow = nullptr) const;
+    // A left click: on a folder's arrow it opens or closes the folder, on a
+    // row it selects the row. True when it hit a row but not its arrow.
+    bool leftClick(QMouseEvent *event);
     void syncCurrentIndex();
 
     ItemRowModel *m_model = nullptr;
