@@ -72,6 +72,31 @@ bool runSchema(SqlConnection &db, const char *const *statements, QString &error)
     return true;
 }
 
+// Creates the database file with the schema and begins the transaction that
+// fills it.
+bool createWithSchema(SqlConnection &db, const QString &path, const QByteArray &key, const char *const *schema,
+                      QString &error) {
+    if (!db.open(path, key, SqlConnection::OpenMode::Create)) {
+        error = db.lastError();
+        return false;
+    }
+    if (!runSchema(db, schema, error) || !db.exec(QStringLiteral("BEGIN"))) {
+        if (error.isEmpty())
+            error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool commitAndClose(SqlConnection &db, QString &error) {
+    if (!db.exec(QStringLiteral("COMMIT"))) {
+        error = db.lastError();
+        return false;
+    }
+    db.close();
+    return true;
+}
+
 class Inserter {
 public:
     Inserter(SqlConnection &db, const QString &sql) : m_db(db), m_sql(sql) {}
@@ -105,15 +130,8 @@ QVariantList pointValues(const PointRow &row) {
 bool writeContent(const QString &path, const Sources &sources, const QList<ChartOutput> &charts,
                   const QByteArray &key, QString &error) {
     SqlConnection db;
-    if (!db.open(path, key, SqlConnection::OpenMode::Create)) {
-        error = db.lastError();
+    if (!createWithSchema(db, path, key, ContentSchema, error))
         return false;
-    }
-    if (!runSchema(db, ContentSchema, error) || !db.exec(QStringLiteral("BEGIN"))) {
-        if (error.isEmpty())
-            error = db.lastError();
-        return false;
-    }
     Inserter point(db, QStringLiteral(
         "INSERT INTO PointInformation (point_name, type, chinese_name, english_name, location, attributes, "
         "tcmActions, indications, secondaryIndications, needle_info, cautions) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
@@ -182,37 +200,20 @@ bool writeContent(const QString &path, const Sources &sources, const QList<Chart
                 return false;
             }
     }
-    if (!db.exec(QStringLiteral("COMMIT"))) {
-        error = db.lastError();
-        return false;
-    }
-    db.close();
-    return true;
+    return commitAndClose(db, error);
 }
 
 bool writePictures(const QString &path, const QList<StoredPicture> &pictures, const QByteArray &key, QString &error) {
     SqlConnection db;
-    if (!db.open(path, key, SqlConnection::OpenMode::Create)) {
-        error = db.lastError();
+    if (!createWithSchema(db, path, key, PictureSchema, error))
         return false;
-    }
-    if (!runSchema(db, PictureSchema, error) || !db.exec(QStringLiteral("BEGIN"))) {
-        if (error.isEmpty())
-            error = db.lastError();
-        return false;
-    }
     Inserter insert(db, QStringLiteral("INSERT INTO image (name, image) VALUES (?, ?)"));
     for (const StoredPicture &picture : pictures)
         if (!insert({picture.name, picture.bytes})) {
             error = insert.error();
             return false;
         }
-    if (!db.exec(QStringLiteral("COMMIT"))) {
-        error = db.lastError();
-        return false;
-    }
-    db.close();
-    return true;
+    return commitAndClose(db, error);
 }
 
 } // namespace
