@@ -8,6 +8,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace Strings {
@@ -107,9 +108,13 @@ QString loadLangFilesFromDisk() {
         QString language = languageFromFile(QDir::current().filePath(QStringLiteral("currlang.dat")));
         if (language.isEmpty())
             language = English;
-        QFile out(path);
-        if (out.open(QIODevice::WriteOnly))
+        // Written whole or not at all: the file is never written again, so a
+        // half-written one would cost the user his language for good.
+        QSaveFile out(path);
+        if (out.open(QIODevice::WriteOnly)) {
             out.write(createObfuscatedXMLDoc(language).toLatin1());
+            out.commit();
+        }
     }
 
     const QString language = languageFromFile(path);
