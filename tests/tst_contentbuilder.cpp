@@ -26,7 +26,7 @@ const QStringList ChartTitles{"5 Element Yang Points", "5 Element Yin Points", "
                               "Back Shu",              "Front Mu"};
 
 QJsonObject point(const QString &name) {
-    return QJsonObject{{"point_name", name},         {"chinese_name", "Pīnyīn"},
+    return QJsonObject{{"point_name", name},         {"chinese_name", "穴名"},
                        {"english_name", "A Name"},   {"location", "Somewhere."},
                        {"attributes", "Attr."},      {"tcmActions", "Acts."},
                        {"indications", "Helps."},    {"secondaryIndications", "Also."},
@@ -295,14 +295,18 @@ private slots:
                    f.pathways["GB"] = gb;
                })
             << QStringList{"channels/GB.json: GB 2 Second:", "no picture"};
-        for (const char *column : {"chinese_name", "english_name", "location"}) {
+        for (const char *column : {"chinese_name", "english_name", "location", "tcmActions", "indications", "needle_info",
+                                   "cautions"}) {
             QTest::addRow("missing %s", column)
                 << Breakage([column](Fixture &f, const QString &) { f.editPoint("SP", 1, [column](QJsonObject &p) { p.remove(column); }); })
                 << QStringList{"channels/SP.json: SP 2 Second:", QString("required column '%1'").arg(column)};
+            QTest::addRow("blank %s of an extra point", column)
+                << Breakage([column](Fixture &f, const QString &) { f.editExtra(0, [column](QJsonObject &p) { p[column] = " \n "; }); })
+                << QStringList{"extra.json: EX-HN 3 Yintang:", QString("required column '%1'").arg(column)};
         }
         QTest::newRow("featured point lacks a column")
-            << Breakage([](Fixture &f, const QString &) { f.editPoint("LI", 1, [](QJsonObject &p) { p.remove("cautions"); }); })
-            << QStringList{"channels/LI.json: LI 2 Second:", "missing: cautions"};
+            << Breakage([](Fixture &f, const QString &) { f.editPoint("LI", 1, [](QJsonObject &p) { p.remove("secondaryIndications"); }); })
+            << QStringList{"channels/LI.json: LI 2 Second:", "missing: secondaryIndications"};
         QTest::newRow("points out of number order")
             << Breakage([](Fixture &f, const QString &) { f.editPoint("HT", 1, [](QJsonObject &p) { p["point_name"] = "HT 3 Third"; }); })
             << QStringList{"channels/HT.json: HT 3 Third:", "number order"};

@@ -125,9 +125,15 @@ struct Reader {
         row.secondaryIndications = text(file, entry, object, "secondaryIndications");
         row.needleInfo = text(file, entry, object, "needle_info");
         row.cautions = text(file, entry, object, "cautions");
+        // A student relies on every point page alone: where the point is, what
+        // it does, what it treats, how it is needled and what to avoid.
         for (const auto &[key, value] : {std::pair{"chinese_name", row.chineseName},
                                          std::pair{"english_name", row.englishName},
-                                         std::pair{"location", row.location}}) {
+                                         std::pair{"location", row.location},
+                                         std::pair{"tcmActions", row.tcmActions},
+                                         std::pair{"indications", row.indications},
+                                         std::pair{"needle_info", row.needleInfo},
+                                         std::pair{"cautions", row.cautions}}) {
             if (value.trimmed().isEmpty())
                 fail(file, entry, QStringLiteral("the required column '%1' is missing or empty").arg(key));
         }
