@@ -12,6 +12,7 @@ PACKAGES=(
   libbenchmark-dev
   openssl ca-certificates
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
+  fonts-wqy-microhei  # the Chinese names of the points; a compact CJK font
 )
 
 step() { printf '\n==> %s\n' "$*"; }
