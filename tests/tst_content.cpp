@@ -117,40 +117,47 @@ private slots:
     }
 
     // The standard point categories, each named in the attributes of every
-    // point that belongs to it.
+    // point that belongs to it ("Lower He-Sea" alone does not count as
+    // "He-Sea").
     void categoriesAreNamed_data() {
-        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("points");
-        const QList<std::pair<const char *, const char *>> table{
-            {"Jing-Well", "LU 11,LI 1,ST 45,SP 1,HT 9,SI 1,BL 67,KI 1,PC 9,TE 1,GB 44,LR 1"},
-            {"Ying-Spring", "LU 10,LI 2,ST 44,SP 2,HT 8,SI 2,BL 66,KI 2,PC 8,TE 2,GB 43,LR 2"},
-            {"Shu-Stream", "LU 9,LI 3,ST 43,SP 3,HT 7,SI 3,BL 65,KI 3,PC 7,TE 3,GB 41,LR 3"},
-            {"Jing-River", "LU 8,LI 5,ST 41,SP 5,HT 4,SI 5,BL 60,KI 7,PC 5,TE 6,GB 38,LR 4"},
-            {"He-Sea", "LU 5,LI 11,ST 36,SP 9,HT 3,SI 8,BL 40,KI 10,PC 3,TE 10,GB 34,LR 8"},
-            {"Yuan-Source", "LU 9,LI 4,ST 42,SP 3,HT 7,SI 4,BL 64,KI 3,PC 7,TE 4,GB 40,LR 3"},
-            {"Luo-Connecting", "LU 7,LI 6,ST 40,SP 4,HT 5,SI 7,BL 58,KI 4,PC 6,TE 5,GB 37,LR 5,CV 15,GV 1,SP 21"},
-            {"Xi-Cleft", "LU 6,LI 7,ST 34,SP 8,HT 6,SI 6,BL 63,KI 5,PC 4,TE 7,GB 36,LR 6,KI 8,KI 9,BL 59,GB 35"},
-            {"Front-Mu", "LU 1,CV 17,CV 14,LR 14,GB 24,LR 13,CV 12,GB 25,ST 25,CV 4,CV 3,CV 5"},
-            {"Back-Shu", "BL 13,BL 14,BL 15,BL 16,BL 17,BL 18,BL 19,BL 20,BL 21,BL 22,BL 23,BL 25,BL 27,BL 28"},
-            {"Influential", "LR 13,CV 12,CV 17,BL 17,GB 34,GB 39,BL 11,LU 9"},
-            {"Confluent", "SP 4,PC 6,SI 3,BL 62,GB 41,TE 5,LU 7,KI 6"},
-            {"Lower He-Sea", "ST 36,ST 37,ST 39,BL 39,BL 40,GB 34"},
-            {"Entry point", "LU 1,LI 4,ST 1,SP 1,HT 1,SI 1,BL 1,KI 1,PC 1,TE 1,GB 1,LR 1"},
-            {"Exit point", "LU 7,LI 20,ST 42,SP 21,HT 9,SI 19,BL 67,KI 22,PC 8,TE 22,GB 41,LR 14"},
-            {"Window of the Sky", "ST 9,LI 18,TE 16,BL 10,LU 3,GV 16,CV 22,SI 16,SI 17,PC 1"},
+        // {category, its pattern in the attributes (empty: the category's own name), points}
+        struct Row {
+            const char *category, *pattern, *points;
         };
-        for (const auto &[category, points] : table)
-            QTest::newRow(category) << QString(category) << QString(points).split(',');
+        const QList<Row> table{
+            {"Jing-Well", "", "LU 11,LI 1,ST 45,SP 1,HT 9,SI 1,BL 67,KI 1,PC 9,TE 1,GB 44,LR 1"},
+            {"Ying-Spring", "", "LU 10,LI 2,ST 44,SP 2,HT 8,SI 2,BL 66,KI 2,PC 8,TE 2,GB 43,LR 2"},
+            {"Shu-Stream", "", "LU 9,LI 3,ST 43,SP 3,HT 7,SI 3,BL 65,KI 3,PC 7,TE 3,GB 41,LR 3"},
+            {"Jing-River", "", "LU 8,LI 5,ST 41,SP 5,HT 4,SI 5,BL 60,KI 7,PC 5,TE 6,GB 38,LR 4"},
+            {"He-Sea", "(?<!Lower )He-Sea", "LU 5,LI 11,ST 36,SP 9,HT 3,SI 8,BL 40,KI 10,PC 3,TE 10,GB 34,LR 8"},
+            {"Yuan-Source", "", "LU 9,LI 4,ST 42,SP 3,HT 7,SI 4,BL 64,KI 3,PC 7,TE 4,GB 40,LR 3"},
+            {"Luo-Connecting", "", "LU 7,LI 6,ST 40,SP 4,HT 5,SI 7,BL 58,KI 4,PC 6,TE 5,GB 37,LR 5,CV 15,GV 1,SP 21"},
+            {"Xi-Cleft", "", "LU 6,LI 7,ST 34,SP 8,HT 6,SI 6,BL 63,KI 5,PC 4,TE 7,GB 36,LR 6,KI 8,KI 9,BL 59,GB 35"},
+            {"Front-Mu", "", "LU 1,CV 17,CV 14,LR 14,GB 24,LR 13,CV 12,GB 25,ST 25,CV 4,CV 3,CV 5"},
+            {"Back-Shu", "", "BL 13,BL 14,BL 15,BL 16,BL 17,BL 18,BL 19,BL 20,BL 21,BL 22,BL 23,BL 25,BL 27,BL 28"},
+            {"Influential", "", "LR 13,CV 12,CV 17,BL 17,GB 34,GB 39,BL 11,LU 9"},
+            {"Confluent", "", "SP 4,PC 6,SI 3,BL 62,GB 41,TE 5,LU 7,KI 6"},
+            {"Lower He-Sea", "", "ST 36,ST 37,ST 39,BL 39,BL 40,GB 34"},
+            {"Entry point", "", "LU 1,LI 4,ST 1,SP 1,HT 1,SI 1,BL 1,KI 1,PC 1,TE 1,GB 1,LR 1"},
+            {"Exit point", "", "LU 7,LI 20,ST 42,SP 21,HT 9,SI 19,BL 67,KI 22,PC 8,TE 22,GB 41,LR 14"},
+            {"Window of the Sky", "", "ST 9,LI 18,TE 16,BL 10,LU 3,GV 16,CV 22,SI 16,SI 17,PC 1"},
+        };
+        for (const Row &row : table)
+            QTest::newRow(row.category) << QString(*row.pattern ? row.pattern : row.category)
+                                        << QString(row.points).split(',');
     }
 
     void categoriesAreNamed() {
-        QFETCH(QString, category);
+        QFETCH(QString, pattern);
         QFETCH(QStringList, points);
         for (const QString &point : points) {
             SqlStatement q = txt.select("select attributes from PointInformation where point_name like ? || ' %' escape '\\'",
                                         {escapeLikePattern(point)});
             QVERIFY2(!q.atEnd(), qPrintable("no point " + point));
-            QVERIFY2(q.text(0).contains(category, Qt::CaseInsensitive), qPrintable(point + ": " + q.text(0)));
+            QVERIFY2(q.text(0).contains(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption)),
+                     qPrintable(point + ": " + q.text(0)));
         }
     }
 
