@@ -198,53 +198,6 @@ void drawMarker(QPainter &p, QPointF at) {
     p.drawEllipse(at, 9.2, 9.2);
 }
 
-// The callout of the pictured point: its name and its English name in a
-// box beside the point, joined to it by a leader line.
-void drawCallout(QPainter &p, LabelPlacer &placer, QPointF at, QPointF outward, const QString &name,
-                 const QString &english, const QColor &accent) {
-    const QFont nameFont = uiFont(21, true);
-    QFont italic = uiFont(16, false, true);
-    italic.setItalic(true);
-    const QFontMetricsF nm(nameFont), sm(italic);
-    const double pad = 9;
-    const double w = std::max(nm.horizontalAdvance(name), english.isEmpty() ? 0.0 : sm.horizontalAdvance(english)) + 2 * pad + 6;
-    const double h = nm.height() + (english.isEmpty() ? 0 : sm.height() + 2) + 2 * pad - 2;
-    const QPointF side(outward.x() >= 0 ? 1 : -1, 0);
-    const QList<QPointF> directions{side + QPointF(0, -0.35), side + QPointF(0, 0.35), side, QPointF(side.x(), -1),
-                                    QPointF(side.x(), 1), -side, QPointF(0, -1), QPointF(0, 1),
-                                    QPointF(-side.x(), -1), QPointF(-side.x(), 1)};
-    const QRectF box = placer.place(at, QSizeF(w, h), directions, 34);
-
-    // leader from the marker to the nearest point of the box
-    const QPointF nearest(std::clamp(at.x(), box.left(), box.right()), std::clamp(at.y(), box.top(), box.bottom()));
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPointF dir = nearest - at;
-    if (length(dir) > 12) {
-        const QPointF start = at + dir / length(dir) * 10;
-        p.setPen(QPen(ink, 1.4));
-        p.drawLine(start, nearest);
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 28));
-    p.drawRoundedRect(box.translated(1.5, 2), 7, 7);
-    p.setPen(QPen(accent, 1.6));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(box, 7, 7);
-    p.setPen(Qt::NoPen);
-    p.setBrush(accent);
-    p.drawRoundedRect(QRectF(box.left() + 4, box.top() + 6, 4, box.height() - 12), 2, 2);
-    p.setPen(ink);
-    p.setFont(nameFont);
-    p.drawText(QPointF(box.left() + pad + 6, box.top() + pad - 1 + nm.ascent()), name);
-    if (!english.isEmpty()) {
-        p.setPen(captionTone.darker(130));
-        p.setFont(italic);
-        p.drawText(QPointF(box.left() + pad + 6, box.top() + pad + nm.height() + 1 + sm.ascent()), english);
-    }
-    p.restore();
-}
-
 void drawCaption(QPainter &p, const QRectF &area, const QString &text, Qt::Alignment align = Qt::AlignLeft) {
     p.save();
     p.setPen(captionTone);
@@ -262,7 +215,7 @@ void paintBackground(QPainter &p, const QRect &r) {
 // The small picture of the whole figure that shows where the enlarged
 // window lies.
 void drawLocator(QPainter &p, const ViewFigure &figure, const QRectF &box, const QRectF &window,
-                 const QList<QPolygonF> &curves, const QColor &colour, QPointF point) {
+                 const QList<QPolygonF> &curves, const QColor &colour) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(0xD8, 0xD0, 0xC6), 1));
@@ -272,9 +225,6 @@ void drawLocator(QPainter &p, const ViewFigure &figure, const QRectF &box, const
     drawFigure(p, figure, t, 0.55);
     for (const QPolygonF &c : curves)
         drawCurve(p, c, t, colour, 1.6);
-    p.setPen(Qt::NoPen);
-    p.setBrush(marker);
-    p.drawEllipse(t.map(point), 2.8, 2.8);
     p.setClipRect(box.adjusted(1, 1, -1, -1));
     p.setPen(QPen(marker, 1.4));
     p.setBrush(Qt::NoBrush);
@@ -325,10 +275,46 @@ double zoomFor(const ViewFigure &figure, QPointF pos) {
     return figure.defaultZoom;
 }
 
+// The window of the view's box that a single point's picture shows. The
+// window is taken from a grid of half-window steps, so that neighbouring
+// points share one framing and their pictures differ only in which point is
+// marked; the point lies in the middle half of the window.
+QRectF pointWindow(const ViewFigure &figure, QPointF pos, QSizeF size) {
+    const QPointF origin = figure.extent.topLeft();
+    const double sx = size.width() / 2, sy = size.height() / 2;
+    const QPointF centre(origin.x() + std::round((pos.x() - origin.x()) / sx) * sx,
+                         origin.y() + std::round((pos.y() - origin.y()) / sy) * sy);
+    return windowAround(centre, size, figure.extent);
+}
+
+// The view label on a plate in the upper left corner. It is the one thing in
+// the picture that always stands on one side, so a mirrored picture (the
+// other side of the body) is never mistaken for the picture as drawn, even
+// for a point on the midline of a symmetric view.
+void drawViewPlate(QPainter &p, const QString &caption, const QColor &accent) {
+    p.save();
+    QFont f = uiFont(15, true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    const QFontMetricsF fm(f);
+    const QString text = caption.toUpper();
+    const QRectF plate(10, 10, fm.horizontalAdvance(text) + 34, 30);
+    p.setPen(QPen(QColor(0xD8, 0xD0, 0xC6), 1));
+    p.setBrush(QColor(255, 255, 255, 235));
+    p.drawRoundedRect(plate, 6, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawRoundedRect(QRectF(plate.left() + 5, plate.top() + 5, 8, plate.height() - 10), 3, 3);
+    p.setPen(captionTone.darker(115));
+    p.setFont(f);
+    p.drawText(plate.adjusted(22, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.restore();
+}
+
 // One pictured point: the enlarged part of the figure around it, the
-// pathway, the point's callout and a locator when enlarged.
-QImage renderSinglePoint(const Scene &scene, QPointF pos, double zoomOverride, const QString &name,
-                         const QString &english) {
+// pathway with its points as plain dots, the point's mark, the view label
+// and a locator when enlarged. Nothing in it names or numbers a point: the
+// picture is also a quiz question.
+QImage renderSinglePoint(const Scene &scene, QPointF pos, double zoomOverride) {
     const ViewFigure *figure = viewFigure(scene.view);
     QImage image(PointWidth, PointHeight, QImage::Format_RGB32);
     QPainter p(&image);
@@ -341,51 +327,44 @@ QImage renderSinglePoint(const Scene &scene, QPointF pos, double zoomOverride, c
     const double fit = std::min(area.width() / figure->extent.width(), area.height() / figure->extent.height());
     const double zoom = zoomOverride > 0 ? zoomOverride : zoomFor(*figure, pos);
     const double scale = fit * zoom;
-    const QRectF window = windowAround(pos, QSizeF(area.width() / scale, area.height() / scale), figure->extent);
+    const QRectF window = pointWindow(*figure, pos, QSizeF(area.width() / scale, area.height() / scale));
     const QTransform t = cropTransform(window, area);
+    const QColor accent = scene.colour.isValid() ? scene.colour : extraColour;
 
     drawFigure(p, *figure, t, std::clamp(zoom * 0.8, 1.0, 1.4));
     for (const QPolygonF &curve : scene.curves)
         drawCurve(p, curve, t, scene.colour, 4.0);
     const QPointF at = t.map(pos);
-    LabelPlacer placer(QRectF(10, 34, PointWidth - 20, PointHeight - 44));
-    // the locator sits in a lower corner away from the point
+    // The locator takes the lower corner that hides fewer of the pathway's
+    // points; it depends on the window only, never on the marked point,
+    // unless it would cover the mark.
     QRectF locator;
     if (zoom > 1.05) {
         const double lw = 104, lh = 150;
-        locator = at.x() < PointWidth / 2.0 ? QRectF(PointWidth - lw - 12, PointHeight - lh - 12, lw, lh)
-                                            : QRectF(12, PointHeight - lh - 12, lw, lh);
-        placer.take(locator.adjusted(-4, -4, 4, 4));
+        const QRectF left(12, PointHeight - lh - 12, lw, lh), right(PointWidth - lw - 12, PointHeight - lh - 12, lw, lh);
+        auto covered = [&](const QRectF &r) {
+            int n = 0;
+            const QRectF margin = r.adjusted(-10, -10, 10, 10);
+            for (const auto &entry : scene.points)
+                n += margin.contains(t.map(entry.second)) ? 1 : 0;
+            for (const QPolygonF &curve : scene.curves)
+                for (const QPointF &c : curve)
+                    n += margin.contains(t.map(c)) ? 1 : 0;
+            return n;
+        };
+        locator = covered(right) < covered(left) ? right : left;
+        if (locator.adjusted(-14, -14, 14, 14).contains(at))
+            locator = locator == left ? right : left;
     }
-    placer.take(QRectF(0, 0, 260, 30)); // caption
-    for (const auto &[number, ppos] : scene.points) {
-        const QPointF q = t.map(ppos);
-        placer.take(QRectF(q.x() - 6, q.y() - 6, 12, 12));
+    for (const auto &entry : scene.points) {
+        const QPointF q = t.map(entry.second);
         if (length(q - at) > 1)
             drawSmallPoint(p, q, scene.colour);
     }
     drawMarker(p, at);
-    drawCallout(p, placer, at, outwardAt(*figure, pos), name, english, scene.colour.isValid() ? scene.colour : extraColour);
-    // the neighbours' numbers, where they fit without crowding
-    const QFont small = uiFont(13, true, true);
-    const QFontMetricsF sm(small);
-    p.setFont(small);
-    for (const auto &[number, ppos] : scene.points) {
-        const QPointF q = t.map(ppos);
-        if (length(q - at) < 1 || !QRectF(0, 0, PointWidth, PointHeight).contains(q))
-            continue;
-        const QString text = QString::number(number);
-        const QPointF out = outwardAt(*figure, ppos);
-        const QRectF r = placer.place(q, QSizeF(sm.horizontalAdvance(text) + 2, sm.height() - 3),
-                                      {out, out + QPointF(0, -0.8), out + QPointF(0, 0.8), -out}, 5, true);
-        if (r.isNull())
-            continue;
-        p.setPen(scene.colour.darker(120));
-        p.drawText(r, Qt::AlignCenter, text);
-    }
     if (!locator.isNull())
-        drawLocator(p, *figure, locator, window, scene.curves, scene.colour, pos);
-    drawCaption(p, QRectF(14, 10, 400, 24), figure->caption);
+        drawLocator(p, *figure, locator, window, scene.curves, scene.colour);
+    drawViewPlate(p, figure->caption, accent);
     return image;
 }
 
@@ -613,7 +592,7 @@ QImage renderPoint(const ChannelLayout &layout, const PointRow &row) {
     if (!segment)
         return {};
     const Scene scene = sceneFor(layout, segment->view);
-    return renderSinglePoint(scene, segment->points.at(row.number), segment->zoom, row.pointName, row.englishName);
+    return renderSinglePoint(scene, segment->points.at(row.number), segment->zoom);
 }
 
 QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel) {
@@ -648,7 +627,7 @@ QImage renderExtraPoint(const PointRow &row) {
     Scene scene;
     scene.view = row.view;
     scene.colour = extraColour;
-    return renderSinglePoint(scene, *row.pos, 0, row.pointName, row.englishName);
+    return renderSinglePoint(scene, *row.pos, 0);
 }
 
 QImage renderExtraOverview(const QList<PointRow> &points) {
