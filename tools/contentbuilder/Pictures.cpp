@@ -198,10 +198,11 @@ void drawMarker(QPainter &p, QPointF at) {
     p.drawEllipse(at, 9.2, 9.2);
 }
 
-void drawCaption(QPainter &p, const QRectF &area, const QString &text, Qt::Alignment align = Qt::AlignLeft) {
+void drawCaption(QPainter &p, const QRectF &area, const QString &text, Qt::Alignment align = Qt::AlignLeft,
+                 double size = 14) {
     p.save();
     p.setPen(captionTone);
-    QFont f = uiFont(14, true);
+    QFont f = uiFont(size, true);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     p.setFont(f);
     p.drawText(area, int(align | Qt::AlignTop), text.toUpper());
@@ -376,6 +377,8 @@ void drawNumbers(QPainter &p, LabelPlacer &placer, const QList<std::tuple<QStrin
     const QFontMetricsF fm(font);
     p.setFont(font);
     for (const auto &[text, at, outward] : labels) {
+        if (text.isEmpty())
+            continue; // a dot only: its number stands in a close-up
         const QSizeF s(fm.horizontalAdvance(text) + 4, fm.height() - 2);
         const QList<QPointF> dirs{outward, outward + QPointF(0, -0.8), outward + QPointF(0, 0.8), QPointF(0, -1),
                                   QPointF(0, 1), -outward, -outward + QPointF(0, -0.8), -outward + QPointF(0, 0.8)};
@@ -392,39 +395,72 @@ void drawNumbers(QPainter &p, LabelPlacer &placer, const QList<std::tuple<QStrin
 struct Panel {
     QString view;
     QList<QPolygonF> curves;
-    QList<std::pair<QString, QPointF>> points; // label and position in the box
+    QList<std::pair<QString, QPointF>> points; // label (empty: none) and position in the box
+    QRectF window;                             // a close-up's part of the box; null: fitted to the points
+    QList<QRectF> frames;                      // the close-ups of this view, outlined
 };
+
+// The part of the main window's picture canvas (at its opening size) that an
+// overview picture is scaled down into: every text of an overview is sized
+// so that it stays at least MinimumLabel pixels high there.
+const double ShownWidth = 456, ShownHeight = 477;
+const double MinimumLabel = 9.5;
+
+// The part of a view's box that a panel shows: enlarged onto the points,
+// but never so far that the body part is lost.
+QRectF panelBounds(const Panel &panel, const ViewFigure &figure, const QRectF &inner) {
+    if (figure.extent.height() <= 1000) // a hand, a foot or the head: always whole
+        return fitAspect(figure.extent, inner.width() / inner.height());
+    QRectF bounds;
+    for (const auto &pt : panel.points)
+        bounds = bounds.isNull() ? QRectF(pt.second, QSizeF(1, 1)) : bounds.united(QRectF(pt.second, QSizeF(1, 1)));
+    for (const QPolygonF &c : panel.curves)
+        bounds = bounds.united(c.boundingRect());
+    const double minSide = figure.extent.height() > 900 ? 330 : 420;
+    bounds = bounds.adjusted(-60, -60, 60, 60);
+    if (bounds.width() < minSide)
+        bounds.adjust(-(minSide - bounds.width()) / 2, 0, (minSide - bounds.width()) / 2, 0);
+    if (bounds.height() < minSide)
+        bounds.adjust(0, -(minSide - bounds.height()) / 2, 0, (minSide - bounds.height()) / 2);
+    bounds = fitAspect(bounds, inner.width() / inner.height());
+    if (bounds.width() > figure.extent.width() * 1.05 && bounds.height() > figure.extent.height() * 1.02)
+        bounds = fitAspect(figure.extent, inner.width() / inner.height());
+    else
+        bounds = windowAround(bounds.center(), bounds.size(), figure.extent);
+    return bounds;
+}
 
 // Draws panels side by side (or in a grid) under a heading.
 QImage renderPanels(const QString &heading, const QString &subheading, const QList<Panel> &panels,
                     const QColor &colour) {
     const int n = int(panels.size());
     const int headH = 64;
-    // Panel rectangles below the heading. Three panels: the first, the whole
-    // body, takes the full height on the left; the other two stack beside it.
+    // Panel rectangles below the heading. The picture keeps about the shape
+    // of the canvas it is shown in, so that it is scaled down no further
+    // than needed. Three panels: the first, the whole body, takes the full
+    // height on the left; the other two stack beside it.
     QList<QRectF> areas;
-    int width = 600, height = headH + 700;
+    int width = 900, height = headH + 876;
     if (n == 1) {
+        width = 600;
+        height = headH + 700;
         areas << QRectF(0, headH, 600, 700);
     } else if (n == 2) {
-        width = 900;
-        areas << QRectF(0, headH, 450, 700) << QRectF(450, headH, 450, 700);
+        areas << QRectF(0, headH, 450, 876) << QRectF(450, headH, 450, 876);
     } else if (n == 3) {
-        width = 900;
-        height = headH + 1000;
-        areas << QRectF(0, headH, 450, 1000) << QRectF(450, headH, 450, 500) << QRectF(450, headH + 500, 450, 500);
+        areas << QRectF(0, headH, 450, 876) << QRectF(450, headH, 450, 438) << QRectF(450, headH + 438, 450, 438);
     } else {
         const int cols = n <= 4 ? 2 : 3;
         const int rows = (n + cols - 1) / cols;
-        const int panelW = 450, panelH = rows == 2 ? 520 : 440;
-        width = cols * panelW;
-        height = headH + rows * panelH;
+        const double panelW = 900.0 / cols, panelH = 876.0 / rows;
         for (int i = 0; i < n; ++i) {
             const int row = i / cols;
             const int inRow = std::min(cols, n - row * cols); // rows that are not full are centred
             areas << QRectF((width - inRow * panelW) / 2.0 + (i % cols) * panelW, headH + row * panelH, panelW, panelH);
         }
     }
+    const double shown = std::min({1.0, ShownWidth / width, ShownHeight / height});
+    const double labelSize = std::max(15.0, std::ceil(MinimumLabel / shown));
     QImage image(width, height, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -435,8 +471,8 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
     p.setFont(uiFont(27, true));
     p.drawText(QRectF(20, 8, width - 40, 36), Qt::AlignLeft | Qt::AlignVCenter, heading);
     p.setPen(captionTone);
-    p.setFont(uiFont(15));
-    p.drawText(QRectF(20, 40, width - 40, 20), Qt::AlignLeft | Qt::AlignVCenter, subheading);
+    p.setFont(uiFont(labelSize * 0.9));
+    p.drawText(QRectF(20, 38, width - 40, 24), Qt::AlignLeft | Qt::AlignVCenter, subheading);
     p.setPen(QPen(colour, 2));
     p.drawLine(QPointF(20, headH - 2), QPointF(width - 20, headH - 2));
 
@@ -444,33 +480,20 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
         const Panel &panel = panels.at(i);
         const ViewFigure *figure = viewFigure(panel.view);
         const QRectF area = areas.at(i);
-        const QRectF inner = area.adjusted(8, 30, -8, -8);
-
-        // enlarge onto the points, but never so far that the body part is lost
-        QRectF bounds;
-        for (const auto &pt : panel.points)
-            bounds = bounds.isNull() ? QRectF(pt.second, QSizeF(1, 1)) : bounds.united(QRectF(pt.second, QSizeF(1, 1)));
-        for (const QPolygonF &c : panel.curves)
-            bounds = bounds.united(c.boundingRect());
-        const double minSide = figure->extent.height() > 900 ? 330 : 420;
-        bounds = bounds.adjusted(-60, -60, 60, 60);
-        if (bounds.width() < minSide)
-            bounds.adjust(-(minSide - bounds.width()) / 2, 0, (minSide - bounds.width()) / 2, 0);
-        if (bounds.height() < minSide)
-            bounds.adjust(0, -(minSide - bounds.height()) / 2, 0, (minSide - bounds.height()) / 2);
-        bounds = fitAspect(bounds, inner.width() / inner.height());
-        if (bounds.width() > figure->extent.width() * 1.05 && bounds.height() > figure->extent.height() * 1.02)
-            bounds = fitAspect(figure->extent, inner.width() / inner.height());
-        else
-            bounds = windowAround(bounds.center(), bounds.size(), figure->extent);
-        const QTransform t = cropTransform(bounds, inner);
+        const QRectF inner = area.adjusted(8, labelSize + 16, -8, -8);
+        const QTransform t = panel.window.isNull() ? cropTransform(panelBounds(panel, *figure, inner), inner)
+                                                   : cropTransform(panel.window, inner);
 
         p.save();
-        p.setClipRect(area.adjusted(2, 26, -2, -2));
-        drawFigure(p, *figure, t, 1.0);
+        p.setClipRect(area.adjusted(2, labelSize + 12, -2, -2));
+        drawFigure(p, *figure, t, panel.window.isNull() ? 1.0 : 1.3);
         for (const QPolygonF &c : panel.curves)
             drawCurve(p, c, t, colour, 3.6);
-        LabelPlacer placer(area.adjusted(4, 28, -4, -4));
+        p.setPen(QPen(captionTone, 1.4, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        for (const QRectF &frame : panel.frames)
+            p.drawRect(t.mapRect(frame));
+        LabelPlacer placer(area.adjusted(4, labelSize + 14, -4, -4));
         QList<std::tuple<QString, QPointF, QPointF>> labels;
         for (const auto &[text, pos] : panel.points) {
             const QPointF q = t.map(pos);
@@ -480,9 +503,11 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
             drawSmallPoint(p, t.map(pos), colour, 4.6);
             labels << std::tuple{text, t.map(pos), outwardAt(*figure, pos)};
         }
-        drawNumbers(p, placer, labels, colour, panels.size() > 4 ? 13 : 15);
+        drawNumbers(p, placer, labels, colour, labelSize);
         p.restore();
-        drawCaption(p, QRectF(area.left() + 14, area.top() + 6, area.width() - 28, 22), figure->caption);
+        const QString caption = panel.window.isNull() ? figure->caption : figure->caption + QStringLiteral(", enlarged");
+        drawCaption(p, QRectF(area.left() + 14, area.top() + 6, area.width() - 28, labelSize + 8), caption, Qt::AlignLeft,
+                    labelSize * 0.9);
         p.setPen(QPen(QColor(0xE2, 0xDA, 0xD0), 1));
         if (area.left() > 0)
             p.drawLine(QPointF(area.left(), area.top() + 10), QPointF(area.left(), area.bottom() - 10));
@@ -506,6 +531,7 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
     layout.code = code;
     layout.colour = QColor(pathway.colour);
     layout.overviewViews = pathway.overviewViews;
+    layout.closeUps = pathway.closeUps;
     const int steps = 16;
     for (const PathSegment &segment : pathway.segments) {
         SegmentLayout out;
@@ -603,18 +629,37 @@ QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel
                 views << s.view;
     QList<Panel> panels;
     for (const QString &view : views) {
+        QList<CloseUp> closeUps;
+        for (const CloseUp &closeUp : layout.closeUps)
+            if (closeUp.view == view)
+                closeUps << closeUp;
         Panel panel;
         panel.view = view;
         const Scene scene = sceneFor(layout, view);
         panel.curves = scene.curves;
+        QList<Panel> enlarged;
+        for (const CloseUp &closeUp : closeUps) {
+            panel.frames << closeUp.window;
+            enlarged << Panel{view, scene.curves, {}, closeUp.window, {}};
+        }
         QSet<int> done;
         for (const auto &[number, pos] : scene.points) {
             if (done.contains(number))
                 continue;
             done.insert(number);
-            panel.points << std::pair{QString::number(number), pos};
+            // a point inside a close-up is numbered there only, and a point
+            // pictured in another view of the overview is numbered there
+            const SegmentLayout *home = layout.segmentFor(number);
+            bool inCloseUp = home && home->view != view && views.contains(home->view);
+            for (int i = 0; i < closeUps.size(); ++i) {
+                if (closeUps.at(i).window.contains(pos)) {
+                    enlarged[i].points << std::pair{QString::number(number), pos};
+                    inCloseUp = true;
+                }
+            }
+            panel.points << std::pair{inCloseUp ? QString() : QString::number(number), pos};
         }
-        panels << panel;
+        panels << panel << enlarged;
     }
     const int count = int(channel.points.size());
     const QString sub = count > 0 ? QStringLiteral("%1 points: %2 1 to %2 %3").arg(count).arg(channel.code).arg(count)
