@@ -680,15 +680,39 @@ QImage renderExtraOverview(const QList<PointRow> &points) {
     for (const QString &view : knownViews()) {
         Panel panel;
         panel.view = view;
+        // the head of a whole-body view gets a close-up of its own when
+        // several points lie on it
+        Panel head;
+        head.view = view;
+        const bool wholeBody = viewFigure(view)->extent.height() > 1000;
+        QRectF headPoints;
+        int onHead = 0;
+        for (const PointRow &row : points) {
+            if (row.view == view && row.pos && wholeBody && row.pos->y() < 140) {
+                headPoints = onHead++ ? headPoints.united(QRectF(*row.pos, QSizeF(1, 1))) : QRectF(*row.pos, QSizeF(1, 1));
+            }
+        }
+        if (onHead >= 3) {
+            head.window = headPoints.adjusted(-40, -40, 40, 40);
+            const QPointF c = head.window.center();
+            head.window = QRectF(c.x() - std::max(70.0, head.window.width() / 2), c.y() - std::max(70.0, head.window.height() / 2),
+                                 std::max(140.0, head.window.width()), std::max(140.0, head.window.height()));
+            panel.frames << head.window;
+        }
         for (const PointRow &row : points) {
             if (row.view != view || !row.pos)
                 continue;
             QString label = row.pointName.section(' ', 0, 1);
             label.remove(QStringLiteral("EX-"));
-            panel.points << std::pair{label, *row.pos};
+            const bool inHead = !head.window.isNull() && head.window.contains(*row.pos);
+            panel.points << std::pair{inHead ? QString() : label, *row.pos};
+            if (inHead)
+                head.points << std::pair{label, *row.pos};
         }
         if (!panel.points.isEmpty())
             panels << panel;
+        if (!head.points.isEmpty())
+            panels << head;
     }
     return renderPanels(QStringLiteral("Extra Points"),
                         QStringLiteral("%1 commonly used points outside the fourteen channels").arg(points.size()),
