@@ -323,8 +323,8 @@ ViewFigure makeHand(bool back) {
 Pts footLateralOutline() {
     return {
         {330, 0},   {322, 200}, {312, 380}, {300, 500}, {272, 600}, {248, 700}, {246, 790}, {290, 850},
-        {420, 862}, {560, 862}, {700, 860}, {800, 858}, {870, 846}, {906, 826}, {904, 800}, {876, 786},
-        {800, 760}, {700, 716}, {600, 650}, {530, 570}, {505, 480}, {494, 300}, {488, 0},
+        {420, 862}, {560, 862}, {700, 860}, {800, 856}, {860, 846}, {902, 832}, {920, 814}, {914, 794},
+        {888, 784}, {840, 776}, {790, 762}, {700, 716}, {600, 650}, {530, 570}, {505, 480}, {494, 300}, {488, 0},
     };
 }
 
@@ -337,16 +337,19 @@ ViewFigure makeFoot(bool medial) {
     QPainterPath d;
     if (!medial) {
         f.body << closedShape(footLateralOutline());
+        // the little toe, nearest to the viewer, in front of the others
+        f.body << closedShape({{780, 858}, {830, 862}, {872, 858}, {898, 846}, {902, 828}, {886, 816}, {850, 814},
+                               {810, 818}, {782, 828}});
         d.addEllipse(QPointF(430, 560), 34, 38);                         // outer ankle bone
         addLine(d, {{300, 770}, {360, 800}, {420, 812}});                // heel pad
         addLine(d, {{640, 812}, {700, 818}, {780, 826}});                // edge of the sole
-        addLine(d, {{820, 790}, {826, 820}, {822, 846}});                // little toe
-        addLine(d, {{780, 776}, {786, 800}, {784, 822}});                // its joint with the foot
+        addLine(d, {{780, 776}, {786, 800}, {784, 822}});                // the little toe's joint with the foot
         QPainterPath nail;
-        nail.addRoundedRect(QRectF(856, 790, 30, 18), 7, 7);             // the little toe's nail
+        nail.addRoundedRect(QRectF(866, 820, 26, 14), 6, 6);             // the little toe's nail
         d.addPath(nail);
-        addLine(d, {{884, 780}, {900, 786}, {908, 800}});                // the fourth toe beyond it
-        addLine(d, {{276, 800}, {420, 840}, {600, 842}, {790, 840}, {880, 826}}); // edge of the sole skin
+        addLine(d, {{858, 778}, {866, 792}, {868, 810}});                // the other toes beyond it
+        addLine(d, {{888, 786}, {896, 798}, {900, 812}});
+        addLine(d, {{276, 800}, {420, 840}, {600, 842}, {780, 844}});    // edge of the sole skin
         d.addEllipse(QPointF(600, 792), 18, 12);                         // tuberosity of the fifth metatarsal
         addLine(d, {{570, 700}, {600, 760}, {640, 812}});                // fifth metatarsal base
     } else {
@@ -357,16 +360,18 @@ ViewFigure makeFoot(bool medial) {
                 p.setY(p.y() - 36 * std::sin((620 - p.x()) / 270.0 * M_PI));
         }
         f.body << closedShape(outline);
+        // the big toe, nearest to the viewer
+        f.body << closedShape({{230, 866}, {170, 870}, {120, 864}, {88, 848}, {80, 824}, {96, 806}, {130, 800},
+                               {180, 802}, {226, 810}});
         d.addEllipse(QPointF(560, 530), 36, 40);                          // inner ankle bone
         addLine(d, {{420, 770}, {470, 790}, {540, 800}, {620, 820}});    // arch
-        addLine(d, {{200, 800}, {214, 784}, {226, 770}});                // big toe joint line
-        addLine(d, {{120, 800}, {130, 790}, {150, 786}});
         QPainterPath nail;
-        nail.addRoundedRect(QRectF(100, 788, 40, 22), 8, 8);
+        nail.addRoundedRect(QRectF(92, 804, 40, 16), 6, 6);               // the big toe's nail
         d.addPath(nail);
+        addLine(d, {{128, 784}, {120, 794}, {116, 804}});                 // the other toes beyond it
         d.addEllipse(QPointF(440, 700), 16, 12);                          // navicular tuberosity
         d.addEllipse(QPointF(236, 790), 22, 16);                          // joint of the big toe
-        addLine(d, {{120, 818}, {300, 830}, {460, 800}, {620, 820}, {740, 836}}); // edge of the sole skin
+        addLine(d, {{236, 840}, {300, 836}, {460, 800}, {620, 820}, {740, 836}}); // edge of the sole skin
     }
     f.details = d;
     return f;
