@@ -256,6 +256,7 @@ private slots:
         QTest::newRow("chest") << "KI 24" << "KI 25";
         QTest::newRow("head from the side") << "GB 15" << "GB 16";
         QTest::newRow("foot, inner side") << "KI 3" << "KI 4";
+        QTest::newRow("foot from above") << "LR 2" << "LR 3";
         QTest::newRow("extra points of the face") << "EX-HN 3" << "EX-HN 4";
     }
     void neighbouringPointPicturesDifferOnlyAtTheirMarks() {
