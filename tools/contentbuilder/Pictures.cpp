@@ -505,7 +505,9 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
         }
         drawNumbers(p, placer, labels, colour, labelSize);
         p.restore();
-        const QString caption = panel.window.isNull() ? figure->caption : figure->caption + QStringLiteral(", enlarged");
+        // "Head, right side" enlarged is "Head, enlarged": short enough for a narrow panel
+        const QString caption = panel.window.isNull() ? figure->caption
+                                                      : figure->caption.section(',', 0, 0) + QStringLiteral(", enlarged");
         drawCaption(p, QRectF(area.left() + 14, area.top() + 6, area.width() - 28, labelSize + 8), caption, Qt::AlignLeft,
                     labelSize * 0.9);
         p.setPen(QPen(QColor(0xE2, 0xDA, 0xD0), 1));
