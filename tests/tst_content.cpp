@@ -2,6 +2,7 @@
 // item tree, the item pages, the chart tap areas and the quizzes rely on.
 
 #include "app/Settings.h"
+#include "app/Utilities.h"
 #include "content/Database.h"
 #include "content/ListItem.h"
 #include "content/PictureDecoder.h"
@@ -29,6 +30,43 @@ QStringList listNames(const QString &column) {
     return names;
 }
 
+// Pixels whose colour differs clearly between two pictures of one size;
+// below the threshold lies the noise of JPEG compression.
+QList<QPoint> differingPixels(const QImage &a, const QImage &b) {
+    QList<QPoint> out;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int d = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                                    std::abs(qBlue(p[col]) - qBlue(q[col]))});
+            if (d > 60)
+                out << QPoint(col, row);
+        }
+    }
+    return out;
+}
+
+// Groups pixels into spots no wider than `span` each.
+QList<QRect> spotsOf(const QList<QPoint> &pixels, int span) {
+    QList<QRect> spots;
+    for (const QPoint &p : pixels) {
+        bool joined = false;
+        for (QRect &spot : spots) {
+            const QRect grown = spot.united(QRect(p, QSize(1, 1)));
+            if (grown.width() <= span && grown.height() <= span) {
+                spot = grown;
+                joined = true;
+                break;
+            }
+        }
+        if (!joined)
+            spots << QRect(p, QSize(1, 1));
+    }
+    return spots;
+}
+
 } // namespace
 
 class TestContent : public QObject {
@@ -37,6 +75,16 @@ class TestContent : public QObject {
 
     QString pictureNameOf(const QString &pointName, const QString &type) {
         return type == "Charts" ? ListItem::chartPictureName(pointName) : pointName;
+    }
+
+    // The stored picture of the point whose name begins with `prefix` ("BL 23").
+    QImage pointPicture(const QString &prefix) {
+        SqlStatement name = txt.select("select point_name from PointInformation where point_name like ? || ' %' escape '\\'",
+                                       {escapeLikePattern(prefix)});
+        if (name.atEnd())
+            return {};
+        SqlStatement q = img.select("select image from image where name = ?", {name.text(0)});
+        return q.atEnd() ? QImage() : PictureDecoder::decodeJpeg(q.blob(0));
     }
 
 private slots:
@@ -270,6 +318,51 @@ private slots:
             QVERIFY2(!picture.isNull() && picture.width() >= 400 && picture.height() >= 400, qPrintable(name));
         }
         QVERIFY(jpeg > 0 && png > 0);
+    }
+
+    // A point's picture is also a quiz question: the pictures of two points
+    // close together on one view may differ only where each is marked, never
+    // by a name or a number beside the point.
+    void neighbouringPointPicturesDifferOnlyAtTheirMarks_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("palm") << "LU 9" << "LU 10";
+        QTest::newRow("back of the hand") << "LI 2" << "LI 3";
+        QTest::newRow("back, beside the spine") << "BL 23" << "BL 24";
+        QTest::newRow("abdomen, midline") << "CV 12" << "CV 13";
+        QTest::newRow("chest") << "KI 24" << "KI 25";
+        QTest::newRow("head from the side") << "GB 15" << "GB 16";
+        QTest::newRow("foot, inner side") << "KI 3" << "KI 4";
+        QTest::newRow("foot from above") << "LR 2" << "LR 3";
+        QTest::newRow("extra points of the face") << "EX-HN 3" << "EX-HN 4";
+    }
+    void neighbouringPointPicturesDifferOnlyAtTheirMarks() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        const QImage a = pointPicture(first), b = pointPicture(second);
+        QVERIFY2(!a.isNull() && !b.isNull(), qPrintable(first + " / " + second));
+        QCOMPARE(a.size(), b.size());
+        // a mark with its halo is about 50 pixels across; marks close
+        // together make one spot
+        const QList<QRect> spots = spotsOf(differingPixels(a, b), 64);
+        QVERIFY2(!spots.isEmpty() && spots.size() <= 2, qPrintable(QStringLiteral("%1 spots differ").arg(spots.size())));
+    }
+
+    // The main window mirrors a point's picture to show the other side of
+    // the body: every point's picture must look different mirrored.
+    void everyPointPictureChangesWhenMirrored() {
+        int checked = 0;
+        for (SqlStatement q = txt.select("select point_name from PointInformation where type <> 'Charts' and point_name not like '% ALL'");
+             !q.atEnd(); q.next()) {
+            SqlStatement picture = img.select("select image from image where name = ?", {q.text(0)});
+            QVERIFY2(!picture.atEnd(), qPrintable(q.text(0)));
+            const QImage image = PictureDecoder::decodeJpeg(picture.blob(0));
+            QVERIFY2(!image.isNull(), qPrintable(q.text(0)));
+            const qsizetype changed = differingPixels(image, Utilities::FlipHorizontal(image)).size();
+            QVERIFY2(changed > 1500, qPrintable(QStringLiteral("%1: %2 pixels change").arg(q.text(0)).arg(changed)));
+            ++checked;
+        }
+        QVERIFY(checked > 361);
     }
 };
 

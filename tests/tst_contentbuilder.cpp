@@ -295,6 +295,20 @@ private slots:
                    f.pathways["GB"] = gb;
                })
             << QStringList{"channels/GB.json: GB 2 Second:", "no picture"};
+        QTest::newRow("close-up of an unknown view")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonObject bl = f.pathways["BL"].toObject();
+                   bl["closeups"] = QJsonArray{QJsonObject{{"view", "backside"}, {"window", QJsonArray{470, 160, 610, 335}}}};
+                   f.pathways["BL"] = bl;
+               })
+            << QStringList{"pathways.json: BL:", "close-up of an unknown view \"backside\""};
+        QTest::newRow("close-up window upside down")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonObject bl = f.pathways["BL"].toObject();
+                   bl["closeups"] = QJsonArray{QJsonObject{{"view", "back"}, {"window", QJsonArray{470, 335, 610, 160}}}};
+                   f.pathways["BL"] = bl;
+               })
+            << QStringList{"pathways.json: BL:", "window is [left, top, right, bottom]"};
         for (const char *column : {"chinese_name", "english_name", "location", "tcmActions", "indications", "needle_info",
                                    "cautions"}) {
             QTest::addRow("missing %s", column)

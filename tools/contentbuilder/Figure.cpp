@@ -151,12 +151,28 @@ ViewFigure makeFront(bool back) {
         f.hair = closedShape({{500, -1}, {470, 4}, {452, 22}, {446, 48}, {448, 80}, {462, 96}, {480, 102},
                               {500, 104}, {520, 102}, {538, 96}, {552, 80}, {554, 48}, {548, 22}, {530, 4}});
         addSymmetric(d, {{441, 67}, {444, 76}, {446, 84}});
-        addLine(d, {{500, 135}, {500, 250}, {500, 380}, {500, 505}});   // spine
-        for (int y = 150; y <= 500; y += 25)
-            d.addEllipse(QPointF(500, y), 2.2, 2.2);
-        addSymmetric(d, {{466, 198}, {440, 196}, {415, 200}, {440, 255}, {458, 290}, {466, 235}, {466, 198}}); // scapula
-        addSymmetric(d, {{425, 205}, {447, 205}, {466, 210}});        // scapular spine
-        addSymmetric(d, {{440, 490}, {470, 484}, {492, 494}});        // iliac crest area
+        // The spinous processes at the levels that the back points are
+        // counted from: a point "below Tn" lies at the lower border of the
+        // process. C7 ends at y 168, T1..T12 at 180 + 13 (n - 1), L1..L5 at
+        // 340 + 17 (n - 1); the sacrum follows with its four pairs of holes.
+        auto process = [&](double lowerBorder, double height, double width) {
+            d.addRoundedRect(QRectF(500 - width / 2, lowerBorder - height - 1, width, height), 2.5, 2.5);
+        };
+        process(168, 11, 9); // C7, the prominent one
+        for (int n = 1; n <= 12; ++n)
+            process(180 + 13 * (n - 1), 8, n == 7 ? 8 : 6);
+        for (int n = 1; n <= 5; ++n)
+            process(340 + 17 * (n - 1), 12, 9);
+        addLine(d, {{474, 412}, {488, 452}, {500, 500}, {512, 452}, {526, 412}}); // sacrum
+        addLine(d, {{474, 412}, {500, 410}, {526, 412}});
+        for (auto [y, x] : {std::pair{430.0, 508.0}, {445.0, 508.0}, {460.0, 507.0}, {475.0, 506.0}}) {
+            d.addEllipse(QPointF(x, y), 2.4, 2.4);
+            d.addEllipse(QPointF(1000 - x, y), 2.4, 2.4);
+        }
+        // scapula: spine at T3, lower angle at T7
+        addSymmetric(d, {{466, 190}, {440, 188}, {412, 195}, {425, 225}, {446, 250}, {462, 261}, {466, 232}, {466, 190}});
+        addSymmetric(d, {{466, 208}, {440, 203}, {412, 197}});        // spine of the scapula
+        addSymmetric(d, {{420, 446}, {432, 416}, {450, 398}, {470, 392}, {486, 399}}); // iliac crest, its top at L4
         addLine(d, {{500, 505}, {500, 552}});                         // cleft
         addSymmetric(d, {{430, 565}, {460, 572}, {494, 566}});        // gluteal fold
         addSymmetric(d, {{432, 727}, {452, 730}, {475, 726}});        // back of knee
@@ -273,6 +289,9 @@ ViewFigure makeHand(bool back) {
             addLine(d, {{x - 22.0, double(y2)}, {x + 22.0, double(y2)}});
         }
         addLine(d, {{730, 560}, {756, 548}});                              // thumb joint
+        addLine(d, {{778, 468}, {792, 482}, {799, 508}});                  // edge of the thumb's nail
+        d.addEllipse(QPointF(618, 930), 10, 14);                           // styloid process of the radius
+        d.addEllipse(QPointF(384, 936), 9, 12);                            // pisiform
         addLine(d, {{380, 955}, {500, 965}, {620, 955}});                  // wrist creases
         addLine(d, {{372, 985}, {500, 992}, {624, 985}});
     } else {
@@ -294,6 +313,8 @@ ViewFigure makeHand(bool back) {
         for (double x : {670.0, 580.0, 495.0, 406.0})
             addLine(d, {{x - 20, x == 495.0 ? 290.0 : 330.0}, {x + 20, x == 495.0 ? 290.0 : 330.0}});
         addLine(d, {{380, 960}, {500, 966}, {620, 960}});
+        d.addEllipse(QPointF(382, 930), 10, 14);                           // styloid process of the radius
+        d.addEllipse(QPointF(632, 928), 14, 16);                           // head and styloid of the ulna
     }
     f.details = d;
     return f;
@@ -302,8 +323,8 @@ ViewFigure makeHand(bool back) {
 Pts footLateralOutline() {
     return {
         {330, 0},   {322, 200}, {312, 380}, {300, 500}, {272, 600}, {248, 700}, {246, 790}, {290, 850},
-        {420, 862}, {560, 862}, {700, 860}, {800, 858}, {870, 846}, {906, 826}, {904, 800}, {876, 786},
-        {800, 760}, {700, 716}, {600, 650}, {530, 570}, {505, 480}, {494, 300}, {488, 0},
+        {420, 862}, {560, 862}, {700, 860}, {800, 856}, {860, 846}, {902, 832}, {920, 814}, {914, 794},
+        {888, 784}, {840, 776}, {790, 762}, {700, 716}, {600, 650}, {530, 570}, {505, 480}, {494, 300}, {488, 0},
     };
 }
 
@@ -311,16 +332,25 @@ ViewFigure makeFoot(bool medial) {
     ViewFigure f;
     f.name = medial ? "foot-medial" : "foot-side";
     f.caption = medial ? "Right foot, inner side" : "Right foot, outer side";
-    f.extent = QRectF(180, 0, 780, 900);
+    f.extent = medial ? QRectF(60, 0, 780, 900) : QRectF(180, 0, 780, 900);
     f.defaultZoom = 1.0;
     QPainterPath d;
     if (!medial) {
         f.body << closedShape(footLateralOutline());
+        // the little toe, nearest to the viewer, in front of the others
+        f.body << closedShape({{780, 858}, {830, 862}, {872, 858}, {898, 846}, {902, 828}, {886, 816}, {850, 814},
+                               {810, 818}, {782, 828}});
         d.addEllipse(QPointF(430, 560), 34, 38);                         // outer ankle bone
         addLine(d, {{300, 770}, {360, 800}, {420, 812}});                // heel pad
         addLine(d, {{640, 812}, {700, 818}, {780, 826}});                // edge of the sole
-        addLine(d, {{820, 790}, {826, 820}, {822, 846}});                // little toe
-        addLine(d, {{866, 794}, {880, 808}, {874, 822}});                // nail
+        addLine(d, {{780, 776}, {786, 800}, {784, 822}});                // the little toe's joint with the foot
+        QPainterPath nail;
+        nail.addRoundedRect(QRectF(866, 820, 26, 14), 6, 6);             // the little toe's nail
+        d.addPath(nail);
+        addLine(d, {{858, 778}, {866, 792}, {868, 810}});                // the other toes beyond it
+        addLine(d, {{888, 786}, {896, 798}, {900, 812}});
+        addLine(d, {{276, 800}, {420, 840}, {600, 842}, {780, 844}});    // edge of the sole skin
+        d.addEllipse(QPointF(600, 792), 18, 12);                         // tuberosity of the fifth metatarsal
         addLine(d, {{570, 700}, {600, 760}, {640, 812}});                // fifth metatarsal base
     } else {
         Pts outline = flippedX(footLateralOutline());
@@ -330,14 +360,91 @@ ViewFigure makeFoot(bool medial) {
                 p.setY(p.y() - 36 * std::sin((620 - p.x()) / 270.0 * M_PI));
         }
         f.body << closedShape(outline);
+        // the big toe, nearest to the viewer
+        f.body << closedShape({{230, 866}, {170, 870}, {120, 864}, {88, 848}, {80, 824}, {96, 806}, {130, 800},
+                               {180, 802}, {226, 810}});
         d.addEllipse(QPointF(560, 530), 36, 40);                          // inner ankle bone
         addLine(d, {{420, 770}, {470, 790}, {540, 800}, {620, 820}});    // arch
-        addLine(d, {{200, 800}, {214, 784}, {226, 770}});                // big toe joint line
-        addLine(d, {{120, 800}, {130, 790}, {150, 786}});
         QPainterPath nail;
-        nail.addRoundedRect(QRectF(100, 788, 40, 22), 8, 8);
+        nail.addRoundedRect(QRectF(92, 804, 40, 16), 6, 6);               // the big toe's nail
         d.addPath(nail);
-        addLine(d, {{430, 690}, {440, 705}});                             // navicular
+        addLine(d, {{128, 784}, {120, 794}, {116, 804}});                 // the other toes beyond it
+        d.addEllipse(QPointF(440, 700), 16, 12);                          // navicular tuberosity
+        d.addEllipse(QPointF(236, 790), 22, 16);                          // joint of the big toe
+        addLine(d, {{236, 840}, {300, 836}, {460, 800}, {620, 820}, {740, 836}}); // edge of the sole skin
+    }
+    f.details = d;
+    return f;
+}
+
+
+// The toes of the right foot seen from above, toes up: from the inner edge
+// at the big toe's joint round each toe to the outer edge at the little
+// toe's joint. Big toe tip (345, 95), webs at (412, 300), (480, 310),
+// (542, 320), (602, 338), little toe tip (632, 236).
+Pts toesFromAbove() {
+    return {
+        {295, 340}, {292, 260}, {295, 180}, {310, 120}, {345, 95},  {380, 105}, {400, 150}, {405, 230},
+        {408, 290}, {412, 300}, {416, 230}, {420, 150}, {440, 118}, {462, 125}, {472, 160}, {474, 240},
+        {476, 300}, {480, 310}, {484, 250}, {488, 180}, {505, 150}, {525, 158}, {534, 200}, {536, 260},
+        {538, 315}, {542, 320}, {546, 270}, {552, 210}, {568, 188}, {588, 196}, {596, 235}, {597, 290},
+        {598, 330}, {602, 338}, {606, 300}, {614, 255}, {630, 236}, {648, 245}, {655, 280}, {656, 320},
+        {664, 360},
+    };
+}
+
+// The right foot from above (toes up, big toe on the left) or from below
+// (the sole, big toe on the right).
+ViewFigure makeFootFromAbove(bool sole) {
+    ViewFigure f;
+    f.name = sole ? "foot-sole" : "foot-top";
+    f.caption = sole ? "Right foot, sole" : "Right foot, top";
+    f.extent = QRectF(200, 40, 600, 960);
+    f.defaultZoom = 1.0;
+    QPainterPath d;
+    auto nails = [&](bool flip) {
+        const QList<QRectF> rects{{322, 112, 50, 50}, {428, 134, 30, 30}, {497, 166, 28, 28}, {561, 202, 24, 26},
+                                  {622, 250, 20, 22}};
+        for (QRectF r : rects) {
+            if (flip)
+                r.moveLeft(1000 - r.right());
+            QPainterPath n;
+            n.addRoundedRect(r, r.width() * 0.35, r.width() * 0.35);
+            d.addPath(n);
+        }
+    };
+    if (!sole) {
+        Pts outline = toesFromAbove();
+        // outer edge with the bump of the fifth metatarsal's base, the outer
+        // ankle bone, the leg, the inner ankle bone, the inner edge
+        outline << QPointF(690, 430) << QPointF(694, 560) << QPointF(672, 690) << QPointF(650, 770)
+                << QPointF(640, 850) << QPointF(626, 910) << QPointF(615, 1000) << QPointF(405, 1000)
+                << QPointF(400, 920) << QPointF(380, 840) << QPointF(372, 800) << QPointF(376, 760)
+                << QPointF(356, 690) << QPointF(330, 560) << QPointF(305, 430);
+        f.body << closedShape(outline);
+        nails(false);
+        d.addEllipse(QPointF(392, 800), 22, 30);                          // inner ankle bone
+        d.addEllipse(QPointF(624, 850), 20, 30);                          // outer ankle bone, lower
+        addLine(d, {{404, 772}, {500, 780}, {606, 800}});                 // ankle crease
+        addLine(d, {{420, 780}, {380, 560}, {352, 330}});                 // big toe's tendon
+        for (double x : {445.0, 508.0, 570.0, 628.0})                     // the other toes' tendons
+            addLine(d, {{505, 790}, {505 + (x - 505) * 0.6, 560}, {x, 345}});
+        addLine(d, {{340, 650}, {500, 630}, {640, 660}});                 // bases of the metatarsals
+        for (double x : {300.0, 446.0, 509.0, 572.0, 656.0})              // the toes' joints
+            addLine(d, {{x - 10, 350}, {x, 344}, {x + 10, 350}});
+    } else {
+        Pts outline = flippedX(toesFromAbove());
+        // the outer edge, the heel and the hollow of the inner arch
+        outline << QPointF(310, 430) << QPointF(306, 560) << QPointF(322, 690) << QPointF(345, 800)
+                << QPointF(372, 900) << QPointF(420, 962) << QPointF(500, 980) << QPointF(580, 962)
+                << QPointF(626, 900) << QPointF(636, 800) << QPointF(636, 700) << QPointF(660, 560)
+                << QPointF(692, 430);
+        f.body << closedShape(outline);
+        addLine(d, {{330, 390}, {420, 350}, {520, 345}, {620, 360}, {695, 400}}); // ball of the foot
+        addLine(d, {{360, 860}, {500, 830}, {612, 860}});                 // heel pad
+        addLine(d, {{630, 560}, {600, 680}, {604, 790}});                 // the arch
+        for (QPointF c : {QPointF(655, 215), QPointF(555, 200), QPointF(492, 225), QPointF(430, 255), QPointF(368, 285)})
+            addLine(d, {{c.x() - 18, c.y() + 50}, {c.x(), c.y() + 56}, {c.x() + 18, c.y() + 50}}); // toe pads
     }
     f.details = d;
     return f;
@@ -358,6 +465,8 @@ const ViewFigure *viewFigure(const QString &view) {
         figures["hand-back"] = makeHand(true);
         figures["foot-side"] = makeFoot(false);
         figures["foot-medial"] = makeFoot(true);
+        figures["foot-top"] = makeFootFromAbove(false);
+        figures["foot-sole"] = makeFootFromAbove(true);
     }
     auto it = figures.find(view);
     return it == figures.end() ? nullptr : &it->second;

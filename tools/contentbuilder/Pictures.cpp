@@ -198,57 +198,11 @@ void drawMarker(QPainter &p, QPointF at) {
     p.drawEllipse(at, 9.2, 9.2);
 }
 
-// The callout of the pictured point: its name and its English name in a
-// box beside the point, joined to it by a leader line.
-void drawCallout(QPainter &p, LabelPlacer &placer, QPointF at, QPointF outward, const QString &name,
-                 const QString &english, const QColor &accent) {
-    const QFont nameFont = uiFont(21, true);
-    QFont italic = uiFont(16, false, true);
-    italic.setItalic(true);
-    const QFontMetricsF nm(nameFont), sm(italic);
-    const double pad = 9;
-    const double w = std::max(nm.horizontalAdvance(name), english.isEmpty() ? 0.0 : sm.horizontalAdvance(english)) + 2 * pad + 6;
-    const double h = nm.height() + (english.isEmpty() ? 0 : sm.height() + 2) + 2 * pad - 2;
-    const QPointF side(outward.x() >= 0 ? 1 : -1, 0);
-    const QList<QPointF> directions{side + QPointF(0, -0.35), side + QPointF(0, 0.35), side, QPointF(side.x(), -1),
-                                    QPointF(side.x(), 1), -side, QPointF(0, -1), QPointF(0, 1),
-                                    QPointF(-side.x(), -1), QPointF(-side.x(), 1)};
-    const QRectF box = placer.place(at, QSizeF(w, h), directions, 34);
-
-    // leader from the marker to the nearest point of the box
-    const QPointF nearest(std::clamp(at.x(), box.left(), box.right()), std::clamp(at.y(), box.top(), box.bottom()));
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPointF dir = nearest - at;
-    if (length(dir) > 12) {
-        const QPointF start = at + dir / length(dir) * 10;
-        p.setPen(QPen(ink, 1.4));
-        p.drawLine(start, nearest);
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 28));
-    p.drawRoundedRect(box.translated(1.5, 2), 7, 7);
-    p.setPen(QPen(accent, 1.6));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(box, 7, 7);
-    p.setPen(Qt::NoPen);
-    p.setBrush(accent);
-    p.drawRoundedRect(QRectF(box.left() + 4, box.top() + 6, 4, box.height() - 12), 2, 2);
-    p.setPen(ink);
-    p.setFont(nameFont);
-    p.drawText(QPointF(box.left() + pad + 6, box.top() + pad - 1 + nm.ascent()), name);
-    if (!english.isEmpty()) {
-        p.setPen(captionTone.darker(130));
-        p.setFont(italic);
-        p.drawText(QPointF(box.left() + pad + 6, box.top() + pad + nm.height() + 1 + sm.ascent()), english);
-    }
-    p.restore();
-}
-
-void drawCaption(QPainter &p, const QRectF &area, const QString &text, Qt::Alignment align = Qt::AlignLeft) {
+void drawCaption(QPainter &p, const QRectF &area, const QString &text, Qt::Alignment align = Qt::AlignLeft,
+                 double size = 14) {
     p.save();
     p.setPen(captionTone);
-    QFont f = uiFont(14, true);
+    QFont f = uiFont(size, true);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     p.setFont(f);
     p.drawText(area, int(align | Qt::AlignTop), text.toUpper());
@@ -262,7 +216,7 @@ void paintBackground(QPainter &p, const QRect &r) {
 // The small picture of the whole figure that shows where the enlarged
 // window lies.
 void drawLocator(QPainter &p, const ViewFigure &figure, const QRectF &box, const QRectF &window,
-                 const QList<QPolygonF> &curves, const QColor &colour, QPointF point) {
+                 const QList<QPolygonF> &curves, const QColor &colour) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(0xD8, 0xD0, 0xC6), 1));
@@ -272,9 +226,6 @@ void drawLocator(QPainter &p, const ViewFigure &figure, const QRectF &box, const
     drawFigure(p, figure, t, 0.55);
     for (const QPolygonF &c : curves)
         drawCurve(p, c, t, colour, 1.6);
-    p.setPen(Qt::NoPen);
-    p.setBrush(marker);
-    p.drawEllipse(t.map(point), 2.8, 2.8);
     p.setClipRect(box.adjusted(1, 1, -1, -1));
     p.setPen(QPen(marker, 1.4));
     p.setBrush(Qt::NoBrush);
@@ -325,10 +276,46 @@ double zoomFor(const ViewFigure &figure, QPointF pos) {
     return figure.defaultZoom;
 }
 
+// The window of the view's box that a single point's picture shows. The
+// window is taken from a grid of half-window steps, so that neighbouring
+// points share one framing and their pictures differ only in which point is
+// marked; the point lies in the middle half of the window.
+QRectF pointWindow(const ViewFigure &figure, QPointF pos, QSizeF size) {
+    const QPointF origin = figure.extent.topLeft();
+    const double sx = size.width() / 2, sy = size.height() / 2;
+    const QPointF centre(origin.x() + std::round((pos.x() - origin.x()) / sx) * sx,
+                         origin.y() + std::round((pos.y() - origin.y()) / sy) * sy);
+    return windowAround(centre, size, figure.extent);
+}
+
+// The view label on a plate in the upper left corner. It is the one thing in
+// the picture that always stands on one side, so a mirrored picture (the
+// other side of the body) is never mistaken for the picture as drawn, even
+// for a point on the midline of a symmetric view.
+void drawViewPlate(QPainter &p, const QString &caption, const QColor &accent) {
+    p.save();
+    QFont f = uiFont(15, true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    const QFontMetricsF fm(f);
+    const QString text = caption.toUpper();
+    const QRectF plate(10, 10, fm.horizontalAdvance(text) + 34, 30);
+    p.setPen(QPen(QColor(0xD8, 0xD0, 0xC6), 1));
+    p.setBrush(QColor(255, 255, 255, 235));
+    p.drawRoundedRect(plate, 6, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawRoundedRect(QRectF(plate.left() + 5, plate.top() + 5, 8, plate.height() - 10), 3, 3);
+    p.setPen(captionTone.darker(115));
+    p.setFont(f);
+    p.drawText(plate.adjusted(22, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.restore();
+}
+
 // One pictured point: the enlarged part of the figure around it, the
-// pathway, the point's callout and a locator when enlarged.
-QImage renderSinglePoint(const Scene &scene, QPointF pos, double zoomOverride, const QString &name,
-                         const QString &english) {
+// pathway with its points as plain dots, the point's mark, the view label
+// and a locator when enlarged. Nothing in it names or numbers a point: the
+// picture is also a quiz question.
+QImage renderSinglePoint(const Scene &scene, QPointF pos, double zoomOverride) {
     const ViewFigure *figure = viewFigure(scene.view);
     QImage image(PointWidth, PointHeight, QImage::Format_RGB32);
     QPainter p(&image);
@@ -341,51 +328,44 @@ QImage renderSinglePoint(const Scene &scene, QPointF pos, double zoomOverride, c
     const double fit = std::min(area.width() / figure->extent.width(), area.height() / figure->extent.height());
     const double zoom = zoomOverride > 0 ? zoomOverride : zoomFor(*figure, pos);
     const double scale = fit * zoom;
-    const QRectF window = windowAround(pos, QSizeF(area.width() / scale, area.height() / scale), figure->extent);
+    const QRectF window = pointWindow(*figure, pos, QSizeF(area.width() / scale, area.height() / scale));
     const QTransform t = cropTransform(window, area);
+    const QColor accent = scene.colour.isValid() ? scene.colour : extraColour;
 
     drawFigure(p, *figure, t, std::clamp(zoom * 0.8, 1.0, 1.4));
     for (const QPolygonF &curve : scene.curves)
         drawCurve(p, curve, t, scene.colour, 4.0);
     const QPointF at = t.map(pos);
-    LabelPlacer placer(QRectF(10, 34, PointWidth - 20, PointHeight - 44));
-    // the locator sits in a lower corner away from the point
+    // The locator takes the lower corner that hides fewer of the pathway's
+    // points; it depends on the window only, never on the marked point,
+    // unless it would cover the mark.
     QRectF locator;
     if (zoom > 1.05) {
         const double lw = 104, lh = 150;
-        locator = at.x() < PointWidth / 2.0 ? QRectF(PointWidth - lw - 12, PointHeight - lh - 12, lw, lh)
-                                            : QRectF(12, PointHeight - lh - 12, lw, lh);
-        placer.take(locator.adjusted(-4, -4, 4, 4));
+        const QRectF left(12, PointHeight - lh - 12, lw, lh), right(PointWidth - lw - 12, PointHeight - lh - 12, lw, lh);
+        auto covered = [&](const QRectF &r) {
+            int n = 0;
+            const QRectF margin = r.adjusted(-10, -10, 10, 10);
+            for (const auto &entry : scene.points)
+                n += margin.contains(t.map(entry.second)) ? 1 : 0;
+            for (const QPolygonF &curve : scene.curves)
+                for (const QPointF &c : curve)
+                    n += margin.contains(t.map(c)) ? 1 : 0;
+            return n;
+        };
+        locator = covered(right) < covered(left) ? right : left;
+        if (locator.adjusted(-14, -14, 14, 14).contains(at))
+            locator = locator == left ? right : left;
     }
-    placer.take(QRectF(0, 0, 260, 30)); // caption
-    for (const auto &[number, ppos] : scene.points) {
-        const QPointF q = t.map(ppos);
-        placer.take(QRectF(q.x() - 6, q.y() - 6, 12, 12));
+    for (const auto &entry : scene.points) {
+        const QPointF q = t.map(entry.second);
         if (length(q - at) > 1)
             drawSmallPoint(p, q, scene.colour);
     }
     drawMarker(p, at);
-    drawCallout(p, placer, at, outwardAt(*figure, pos), name, english, scene.colour.isValid() ? scene.colour : extraColour);
-    // the neighbours' numbers, where they fit without crowding
-    const QFont small = uiFont(13, true, true);
-    const QFontMetricsF sm(small);
-    p.setFont(small);
-    for (const auto &[number, ppos] : scene.points) {
-        const QPointF q = t.map(ppos);
-        if (length(q - at) < 1 || !QRectF(0, 0, PointWidth, PointHeight).contains(q))
-            continue;
-        const QString text = QString::number(number);
-        const QPointF out = outwardAt(*figure, ppos);
-        const QRectF r = placer.place(q, QSizeF(sm.horizontalAdvance(text) + 2, sm.height() - 3),
-                                      {out, out + QPointF(0, -0.8), out + QPointF(0, 0.8), -out}, 5, true);
-        if (r.isNull())
-            continue;
-        p.setPen(scene.colour.darker(120));
-        p.drawText(r, Qt::AlignCenter, text);
-    }
     if (!locator.isNull())
-        drawLocator(p, *figure, locator, window, scene.curves, scene.colour, pos);
-    drawCaption(p, QRectF(14, 10, 400, 24), figure->caption);
+        drawLocator(p, *figure, locator, window, scene.curves, scene.colour);
+    drawViewPlate(p, figure->caption, accent);
     return image;
 }
 
@@ -397,6 +377,8 @@ void drawNumbers(QPainter &p, LabelPlacer &placer, const QList<std::tuple<QStrin
     const QFontMetricsF fm(font);
     p.setFont(font);
     for (const auto &[text, at, outward] : labels) {
+        if (text.isEmpty())
+            continue; // a dot only: its number stands in a close-up
         const QSizeF s(fm.horizontalAdvance(text) + 4, fm.height() - 2);
         const QList<QPointF> dirs{outward, outward + QPointF(0, -0.8), outward + QPointF(0, 0.8), QPointF(0, -1),
                                   QPointF(0, 1), -outward, -outward + QPointF(0, -0.8), -outward + QPointF(0, 0.8)};
@@ -413,39 +395,72 @@ void drawNumbers(QPainter &p, LabelPlacer &placer, const QList<std::tuple<QStrin
 struct Panel {
     QString view;
     QList<QPolygonF> curves;
-    QList<std::pair<QString, QPointF>> points; // label and position in the box
+    QList<std::pair<QString, QPointF>> points; // label (empty: none) and position in the box
+    QRectF window;                             // a close-up's part of the box; null: fitted to the points
+    QList<QRectF> frames;                      // the close-ups of this view, outlined
 };
+
+// The part of the main window's picture canvas (at its opening size) that an
+// overview picture is scaled down into: every text of an overview is sized
+// so that it stays at least MinimumLabel pixels high there.
+const double ShownWidth = 456, ShownHeight = 477;
+const double MinimumLabel = 9.5;
+
+// The part of a view's box that a panel shows: enlarged onto the points,
+// but never so far that the body part is lost.
+QRectF panelBounds(const Panel &panel, const ViewFigure &figure, const QRectF &inner) {
+    if (figure.extent.height() <= 1000) // a hand, a foot or the head: always whole
+        return fitAspect(figure.extent, inner.width() / inner.height());
+    QRectF bounds;
+    for (const auto &pt : panel.points)
+        bounds = bounds.isNull() ? QRectF(pt.second, QSizeF(1, 1)) : bounds.united(QRectF(pt.second, QSizeF(1, 1)));
+    for (const QPolygonF &c : panel.curves)
+        bounds = bounds.united(c.boundingRect());
+    const double minSide = figure.extent.height() > 900 ? 330 : 420;
+    bounds = bounds.adjusted(-60, -60, 60, 60);
+    if (bounds.width() < minSide)
+        bounds.adjust(-(minSide - bounds.width()) / 2, 0, (minSide - bounds.width()) / 2, 0);
+    if (bounds.height() < minSide)
+        bounds.adjust(0, -(minSide - bounds.height()) / 2, 0, (minSide - bounds.height()) / 2);
+    bounds = fitAspect(bounds, inner.width() / inner.height());
+    if (bounds.width() > figure.extent.width() * 1.05 && bounds.height() > figure.extent.height() * 1.02)
+        bounds = fitAspect(figure.extent, inner.width() / inner.height());
+    else
+        bounds = windowAround(bounds.center(), bounds.size(), figure.extent);
+    return bounds;
+}
 
 // Draws panels side by side (or in a grid) under a heading.
 QImage renderPanels(const QString &heading, const QString &subheading, const QList<Panel> &panels,
                     const QColor &colour) {
     const int n = int(panels.size());
     const int headH = 64;
-    // Panel rectangles below the heading. Three panels: the first, the whole
-    // body, takes the full height on the left; the other two stack beside it.
+    // Panel rectangles below the heading. The picture keeps about the shape
+    // of the canvas it is shown in, so that it is scaled down no further
+    // than needed. Three panels: the first, the whole body, takes the full
+    // height on the left; the other two stack beside it.
     QList<QRectF> areas;
-    int width = 600, height = headH + 700;
+    int width = 900, height = headH + 876;
     if (n == 1) {
+        width = 600;
+        height = headH + 700;
         areas << QRectF(0, headH, 600, 700);
     } else if (n == 2) {
-        width = 900;
-        areas << QRectF(0, headH, 450, 700) << QRectF(450, headH, 450, 700);
+        areas << QRectF(0, headH, 450, 876) << QRectF(450, headH, 450, 876);
     } else if (n == 3) {
-        width = 900;
-        height = headH + 1000;
-        areas << QRectF(0, headH, 450, 1000) << QRectF(450, headH, 450, 500) << QRectF(450, headH + 500, 450, 500);
+        areas << QRectF(0, headH, 450, 876) << QRectF(450, headH, 450, 438) << QRectF(450, headH + 438, 450, 438);
     } else {
         const int cols = n <= 4 ? 2 : 3;
         const int rows = (n + cols - 1) / cols;
-        const int panelW = 450, panelH = rows == 2 ? 520 : 440;
-        width = cols * panelW;
-        height = headH + rows * panelH;
+        const double panelW = 900.0 / cols, panelH = 876.0 / rows;
         for (int i = 0; i < n; ++i) {
             const int row = i / cols;
             const int inRow = std::min(cols, n - row * cols); // rows that are not full are centred
             areas << QRectF((width - inRow * panelW) / 2.0 + (i % cols) * panelW, headH + row * panelH, panelW, panelH);
         }
     }
+    const double shown = std::min({1.0, ShownWidth / width, ShownHeight / height});
+    const double labelSize = std::max(15.0, std::ceil(MinimumLabel / shown));
     QImage image(width, height, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -456,8 +471,8 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
     p.setFont(uiFont(27, true));
     p.drawText(QRectF(20, 8, width - 40, 36), Qt::AlignLeft | Qt::AlignVCenter, heading);
     p.setPen(captionTone);
-    p.setFont(uiFont(15));
-    p.drawText(QRectF(20, 40, width - 40, 20), Qt::AlignLeft | Qt::AlignVCenter, subheading);
+    p.setFont(uiFont(labelSize * 0.9));
+    p.drawText(QRectF(20, 38, width - 40, 24), Qt::AlignLeft | Qt::AlignVCenter, subheading);
     p.setPen(QPen(colour, 2));
     p.drawLine(QPointF(20, headH - 2), QPointF(width - 20, headH - 2));
 
@@ -465,33 +480,20 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
         const Panel &panel = panels.at(i);
         const ViewFigure *figure = viewFigure(panel.view);
         const QRectF area = areas.at(i);
-        const QRectF inner = area.adjusted(8, 30, -8, -8);
-
-        // enlarge onto the points, but never so far that the body part is lost
-        QRectF bounds;
-        for (const auto &pt : panel.points)
-            bounds = bounds.isNull() ? QRectF(pt.second, QSizeF(1, 1)) : bounds.united(QRectF(pt.second, QSizeF(1, 1)));
-        for (const QPolygonF &c : panel.curves)
-            bounds = bounds.united(c.boundingRect());
-        const double minSide = figure->extent.height() > 900 ? 330 : 420;
-        bounds = bounds.adjusted(-60, -60, 60, 60);
-        if (bounds.width() < minSide)
-            bounds.adjust(-(minSide - bounds.width()) / 2, 0, (minSide - bounds.width()) / 2, 0);
-        if (bounds.height() < minSide)
-            bounds.adjust(0, -(minSide - bounds.height()) / 2, 0, (minSide - bounds.height()) / 2);
-        bounds = fitAspect(bounds, inner.width() / inner.height());
-        if (bounds.width() > figure->extent.width() * 1.05 && bounds.height() > figure->extent.height() * 1.02)
-            bounds = fitAspect(figure->extent, inner.width() / inner.height());
-        else
-            bounds = windowAround(bounds.center(), bounds.size(), figure->extent);
-        const QTransform t = cropTransform(bounds, inner);
+        const QRectF inner = area.adjusted(8, labelSize + 16, -8, -8);
+        const QTransform t = panel.window.isNull() ? cropTransform(panelBounds(panel, *figure, inner), inner)
+                                                   : cropTransform(panel.window, inner);
 
         p.save();
-        p.setClipRect(area.adjusted(2, 26, -2, -2));
-        drawFigure(p, *figure, t, 1.0);
+        p.setClipRect(area.adjusted(2, labelSize + 12, -2, -2));
+        drawFigure(p, *figure, t, panel.window.isNull() ? 1.0 : 1.3);
         for (const QPolygonF &c : panel.curves)
             drawCurve(p, c, t, colour, 3.6);
-        LabelPlacer placer(area.adjusted(4, 28, -4, -4));
+        p.setPen(QPen(captionTone, 1.4, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        for (const QRectF &frame : panel.frames)
+            p.drawRect(t.mapRect(frame));
+        LabelPlacer placer(area.adjusted(4, labelSize + 14, -4, -4));
         QList<std::tuple<QString, QPointF, QPointF>> labels;
         for (const auto &[text, pos] : panel.points) {
             const QPointF q = t.map(pos);
@@ -501,9 +503,13 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
             drawSmallPoint(p, t.map(pos), colour, 4.6);
             labels << std::tuple{text, t.map(pos), outwardAt(*figure, pos)};
         }
-        drawNumbers(p, placer, labels, colour, panels.size() > 4 ? 13 : 15);
+        drawNumbers(p, placer, labels, colour, labelSize);
         p.restore();
-        drawCaption(p, QRectF(area.left() + 14, area.top() + 6, area.width() - 28, 22), figure->caption);
+        // "Head, right side" enlarged is "Head, enlarged": short enough for a narrow panel
+        const QString caption = panel.window.isNull() ? figure->caption
+                                                      : figure->caption.section(',', 0, 0) + QStringLiteral(", enlarged");
+        drawCaption(p, QRectF(area.left() + 14, area.top() + 6, area.width() - 28, labelSize + 8), caption, Qt::AlignLeft,
+                    labelSize * 0.9);
         p.setPen(QPen(QColor(0xE2, 0xDA, 0xD0), 1));
         if (area.left() > 0)
             p.drawLine(QPointF(area.left(), area.top() + 10), QPointF(area.left(), area.bottom() - 10));
@@ -527,6 +533,7 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
     layout.code = code;
     layout.colour = QColor(pathway.colour);
     layout.overviewViews = pathway.overviewViews;
+    layout.closeUps = pathway.closeUps;
     const int steps = 16;
     for (const PathSegment &segment : pathway.segments) {
         SegmentLayout out;
@@ -613,7 +620,7 @@ QImage renderPoint(const ChannelLayout &layout, const PointRow &row) {
     if (!segment)
         return {};
     const Scene scene = sceneFor(layout, segment->view);
-    return renderSinglePoint(scene, segment->points.at(row.number), segment->zoom, row.pointName, row.englishName);
+    return renderSinglePoint(scene, segment->points.at(row.number), segment->zoom);
 }
 
 QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel) {
@@ -624,18 +631,37 @@ QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel
                 views << s.view;
     QList<Panel> panels;
     for (const QString &view : views) {
+        QList<CloseUp> closeUps;
+        for (const CloseUp &closeUp : layout.closeUps)
+            if (closeUp.view == view)
+                closeUps << closeUp;
         Panel panel;
         panel.view = view;
         const Scene scene = sceneFor(layout, view);
         panel.curves = scene.curves;
+        QList<Panel> enlarged;
+        for (const CloseUp &closeUp : closeUps) {
+            panel.frames << closeUp.window;
+            enlarged << Panel{view, scene.curves, {}, closeUp.window, {}};
+        }
         QSet<int> done;
         for (const auto &[number, pos] : scene.points) {
             if (done.contains(number))
                 continue;
             done.insert(number);
-            panel.points << std::pair{QString::number(number), pos};
+            // a point inside a close-up is numbered there only, and a point
+            // pictured in another view of the overview is numbered there
+            const SegmentLayout *home = layout.segmentFor(number);
+            bool inCloseUp = home && home->view != view && views.contains(home->view);
+            for (int i = 0; i < closeUps.size(); ++i) {
+                if (closeUps.at(i).window.contains(pos)) {
+                    enlarged[i].points << std::pair{QString::number(number), pos};
+                    inCloseUp = true;
+                }
+            }
+            panel.points << std::pair{inCloseUp ? QString() : QString::number(number), pos};
         }
-        panels << panel;
+        panels << panel << enlarged;
     }
     const int count = int(channel.points.size());
     const QString sub = count > 0 ? QStringLiteral("%1 points: %2 1 to %2 %3").arg(count).arg(channel.code).arg(count)
@@ -648,7 +674,7 @@ QImage renderExtraPoint(const PointRow &row) {
     Scene scene;
     scene.view = row.view;
     scene.colour = extraColour;
-    return renderSinglePoint(scene, *row.pos, 0, row.pointName, row.englishName);
+    return renderSinglePoint(scene, *row.pos, 0);
 }
 
 QImage renderExtraOverview(const QList<PointRow> &points) {
@@ -656,15 +682,39 @@ QImage renderExtraOverview(const QList<PointRow> &points) {
     for (const QString &view : knownViews()) {
         Panel panel;
         panel.view = view;
+        // the head of a whole-body view gets a close-up of its own when
+        // several points lie on it
+        Panel head;
+        head.view = view;
+        const bool wholeBody = viewFigure(view)->extent.height() > 1000;
+        QRectF headPoints;
+        int onHead = 0;
+        for (const PointRow &row : points) {
+            if (row.view == view && row.pos && wholeBody && row.pos->y() < 140) {
+                headPoints = onHead++ ? headPoints.united(QRectF(*row.pos, QSizeF(1, 1))) : QRectF(*row.pos, QSizeF(1, 1));
+            }
+        }
+        if (onHead >= 3) {
+            head.window = headPoints.adjusted(-40, -40, 40, 40);
+            const QPointF c = head.window.center();
+            head.window = QRectF(c.x() - std::max(70.0, head.window.width() / 2), c.y() - std::max(70.0, head.window.height() / 2),
+                                 std::max(140.0, head.window.width()), std::max(140.0, head.window.height()));
+            panel.frames << head.window;
+        }
         for (const PointRow &row : points) {
             if (row.view != view || !row.pos)
                 continue;
             QString label = row.pointName.section(' ', 0, 1);
             label.remove(QStringLiteral("EX-"));
-            panel.points << std::pair{label, *row.pos};
+            const bool inHead = !head.window.isNull() && head.window.contains(*row.pos);
+            panel.points << std::pair{inHead ? QString() : label, *row.pos};
+            if (inHead)
+                head.points << std::pair{label, *row.pos};
         }
         if (!panel.points.isEmpty())
             panels << panel;
+        if (!head.points.isEmpty())
+            panels << head;
     }
     return renderPanels(QStringLiteral("Extra Points"),
                         QStringLiteral("%1 commonly used points outside the fourteen channels").arg(points.size()),

@@ -25,6 +25,7 @@ struct ChannelLayout {
     QColor colour;
     QList<SegmentLayout> segments;
     QStringList overviewViews;
+    QList<CloseUp> closeUps;
     // The segment that pictures the point, or nullptr.
     const SegmentLayout *segmentFor(int number) const;
 };

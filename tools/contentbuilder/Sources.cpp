@@ -34,7 +34,8 @@ const QList<ChartPicture> &chartPictureTable() {
 }
 
 const QStringList &knownViews() {
-    static const QStringList views{"front", "back", "side", "head-side", "hand", "hand-back", "foot-side", "foot-medial"};
+    static const QStringList views{"front", "back", "side", "head-side", "hand", "hand-back", "foot-side", "foot-medial",
+                                         "foot-top",  "foot-sole"};
     return views;
 }
 
@@ -356,6 +357,20 @@ struct Reader {
             Pathway pathway;
             pathway.colour = object.value("colour").toString(QStringLiteral("#3F6E9A"));
             pathway.overviewViews = textList(file, code, object, "overview");
+            for (const QJsonValue &value : object.value("closeups").toArray()) {
+                const QJsonObject co = value.toObject();
+                const QJsonArray w = co.value("window").toArray();
+                CloseUp closeUp{co.value("view").toString(), {}};
+                if (w.size() == 4)
+                    closeUp.window = QRectF(QPointF(w.at(0).toDouble(), w.at(1).toDouble()),
+                                            QPointF(w.at(2).toDouble(), w.at(3).toDouble()));
+                if (!knownViews().contains(closeUp.view))
+                    fail(file, code, QStringLiteral("close-up of an unknown view \"%1\"").arg(closeUp.view));
+                else if (!closeUp.window.isValid() || closeUp.window.width() < 50 || closeUp.window.height() < 50)
+                    fail(file, code, QStringLiteral("a close-up's window is [left, top, right, bottom], at least 50 units each way"));
+                else
+                    pathway.closeUps.append(closeUp);
+            }
             const QJsonArray segments = object.value("segments").toArray();
             for (int s = 0; s < segments.size(); ++s) {
                 const QJsonObject so = segments.at(s).toObject();

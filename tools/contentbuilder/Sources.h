@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -82,10 +83,17 @@ struct PathSegment {
     QList<PathNode> nodes;
     double zoom = 0; // 0: the view's default
 };
+// An enlarged part of a view in a channel's overview, where its points lie
+// too close together to be numbered in the whole view.
+struct CloseUp {
+    QString view;
+    QRectF window; // in the view's box
+};
 struct Pathway {
     QString colour;
     QList<PathSegment> segments;
     QStringList overviewViews; // empty: every view the segments use
+    QList<CloseUp> closeUps;
 };
 
 struct Sources {
