@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/MenuBar1.h"
 #include "app/MsgBox.h"
 #include "app/ProjectPictures.h"
 #include "app/Settings.h"
@@ -217,7 +218,8 @@ private slots:
         CreateNewQuizWindow *n = CreateNewQuizWindow::instance();
         QCOMPARE(CreateNewQuizWindow::instance(), n);
         QCOMPARE(n->windowTitle(), QString("Create A New Quiz"));
-        QCOMPARE(n->size(), QSize(600, 331));
+        QCOMPARE(n->contentArea()->size(), QSize(600, 331));
+        QCOMPARE(n->contentArea()->pos(), QPoint(0, n->menuBar()->barHeight()));
         QVERIFY(!(n->windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(n->Label1->text(), QString("New Quiz Name:"));
         QCOMPARE(n->Label1->geometry(), QRect(20, 21, 203, 20));
@@ -229,7 +231,7 @@ private slots:
         QCOMPARE(n->CancelIcon->geometry(), QRect(387, 267, 95, 55));
         QCOMPARE(n->getBGHeight(), 331);
         QCOMPARE(n->getBGTopOffset(267), -267);
-        const QImage shot = n->grab().toImage();
+        const QImage shot = n->grab(QRect(n->contentArea()->pos(), n->contentArea()->size())).toImage();
         QCOMPARE(shot.pixel(494 + 10, 267 + 10), SaveColour);
         QCOMPARE(shot.pixel(387 + 10, 267 + 10), CancelColour);
         QCOMPARE(shot.pixel(300, 290), BackgroundColour);
@@ -237,7 +239,8 @@ private slots:
         ManageQuizWindow *e = ManageQuizWindow::instance();
         QCOMPARE(ManageQuizWindow::instance(), e);
         QCOMPARE(e->windowTitle(), QString("Manage Your Quiz"));
-        QCOMPARE(e->size(), QSize(758, 551));
+        QCOMPARE(e->contentArea()->size(), QSize(758, 551));
+        QCOMPARE(e->size(), QSize(758, 551 + e->menuBar()->barHeight()));
         QCOMPARE(e->ChannelButtons.size(), 15);
         const QStringList captions = {"LU", "ST", "LR", "GV", "LI", "HT", "SP", "SI",
                                       "BL", "PC", "GB", "KI", "TE", "CV", "Extra"};
@@ -254,8 +257,8 @@ private slots:
         QCOMPARE(e->PushButton2->text(), QString("Save And Close"));
         QCOMPARE(e->BevelButton1->geometry(), QRect(265, 491, 211, 46));
         QCOMPARE(e->GroupBox1->geometry(), QRect(178, 424, 394, 51));
-        QCOMPARE(e->ImagesRadio->mapTo(e, QPoint(0, 0)), QPoint(241, 448));
-        QCOMPARE(e->DescriptionsRadio->mapTo(e, QPoint(0, 0)), QPoint(376, 448));
+        QCOMPARE(e->ImagesRadio->mapTo(e->contentArea(), QPoint(0, 0)), QPoint(241, 448));
+        QCOMPARE(e->DescriptionsRadio->mapTo(e->contentArea(), QPoint(0, 0)), QPoint(376, 448));
         QVERIFY(e->ImagesRadio->isChecked());
         QCOMPARE(e->availablePointsListbox->selectionMode(), QAbstractItemView::ExtendedSelection);
     }

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/MenuBar1.h"
 #include "app/MsgBox.h"
 #include "app/ProjectPictures.h"
 #include "app/Settings.h"
@@ -223,13 +224,16 @@ private slots:
         QuizWindow *q = QuizWindow::instance();
         QCOMPARE(QuizWindow::instance(), q);
         QCOMPARE(q->windowTitle(), QString("Quiz"));
-        QCOMPARE(q->minimumSize(), QSize(800, 600));
+        QCOMPARE(q->minimumSize(), QSize(800, 600 + q->menuBar()->barHeight()));
         QVERIFY(!(q->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(q->windowFlags() & Qt::WindowMaximizeButtonHint);
-        // It opens where the main window is.
-        QCOMPARE(QRect(q->Left(), q->Top(), q->Width(), q->Height()), QRect(30, 40, 1024, 650));
+        // It opens in the main window's frame: the same outer corner and the
+        // same size inside the frame (the frame itself is known once shown).
+        QCOMPARE(q->pos(), w->pos());
+        QCOMPARE(q->size(), w->size());
+        QCOMPARE(QSize(q->Width(), q->Height()), QSize(1024, 650));
         QCOMPARE(sorted(shownControls(q)), sorted({"Separator1", "ExitQuizButton"}));
-        QCOMPARE(q->ExitQuizButton->text(), QString("Exit Quit"));
+        QCOMPARE(q->ExitQuizButton->text(), QString("Exit Quiz"));
         QCOMPARE(q->ExitQuizButton->geometry(), QRect(20, 650 - 32, 126, 20));
         QCOMPARE(q->Separator1->geometry(), QRect(0, 650 - 44, 1024, 6));
         QCOMPARE(q->TitleLabel->geometry(), QRect(163, 8, 474 + 224, 24));
@@ -311,12 +315,12 @@ private slots:
         makeQuiz("Lung", {"LU 1 Zhongfu", "LU 5 Chize"});
         QuizWindow *q = begin("Lung", false);
         QCOMPARE(q->PointInfoViewer->geometry(), QRect(20, 108, 760, 396));
-        q->resize(1000, 700);
+        q->resize(q->menuBar()->windowSizeFor(QSize(1000, 700)));
         QCOMPARE(q->PointInfoViewer->geometry(), QRect(20, 108, 960, 496));
         QTest::mouseClick(q->RevealSolutionButton, Qt::LeftButton);
         QCOMPARE(q->PointImageCanvas->geometry(), QRect(20, 108, 470, 496));
         QCOMPARE(q->PointInfoViewer->geometry(), QRect(510, 108, 470, 496));
-        q->resize(1200, 700);
+        q->resize(q->menuBar()->windowSizeFor(QSize(1200, 700)));
         QCOMPARE(q->PointImageCanvas->geometry(), QRect(20, 108, 670, 496));
         QCOMPARE(q->PointInfoViewer->geometry(), QRect(710, 108, 470, 496));
     }
@@ -526,11 +530,11 @@ private slots:
         QVERIFY(lungOrders.size() >= 2);
     }
 
-    // "Exit Quit" gives the main window the quiz window's place and size;
+    // "Exit Quiz" gives the main window the quiz window's place and size;
     // the editor stays hidden. A close from the system does the same.
     void exitHandsBackPlaceAndSize_data() {
         QTest::addColumn<bool>("byClose");
-        QTest::newRow("Exit Quit") << false;
+        QTest::newRow("Exit Quiz") << false;
         QTest::newRow("window closed") << true;
     }
     void exitHandsBackPlaceAndSize() {
