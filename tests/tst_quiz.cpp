@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -34,8 +35,9 @@ const QString DatabaseError = "Sorry, there was a database error.  Please try ag
 
 // The content rows by rowid. LU is an ordinary channel; ST has a point with
 // an apostrophe; HT has its overview entry alone; "Extra" has no overview
-// entry.
-const QStringList Rows = {
+// entry; BL has more points than a list shows at once.
+const int BladderPoints = 60;
+const QStringList Rows = QStringList{
     "",              // rowids start at 1
     "LU All",        // 1
     "LU 1 Zhongfu",  // 2
@@ -48,7 +50,12 @@ const QStringList Rows = {
     "EX 1 Yintang",  // 9
     "EX 2 Taiyang",  // 10
     "Back Shu",      // 11, a chart
-};
+} + [] {
+    QStringList bladder; // 12 to 71: BL 1 to BL 60
+    for (int n = 1; n <= BladderPoints; ++n)
+        bladder << QString("BL %1").arg(n);
+    return bladder;
+}();
 
 QString typeOf(int rowid) {
     if (rowid <= 4)
@@ -59,7 +66,9 @@ QString typeOf(int rowid) {
         return "HT";
     if (rowid <= 10)
         return "Extra";
-    return "Charts";
+    if (rowid == 11)
+        return "Charts";
+    return "BL";
 }
 
 void writeQuizFixture(const QString &folder) {
@@ -725,6 +734,129 @@ private slots:
         QVERIFY(e->isVisible());
         QCOMPARE(stored(quiz), QStringList{"LU 1 Zhongfu"});
         QCOMPARE(QuizMenu::quizNames(), QStringList{"Locked"});
+    }
+
+    // After an addition or a removal both lists stay scrolled where they
+    // were; in the list acted on, the row that takes the place of the point
+    // that went is selected, so that the user goes on from there.
+    void listsKeepTheirPlace_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<bool>("byDoubleClick");
+        QTest::newRow("add with the button") << true << false;
+        QTest::newRow("add by double click") << true << true;
+        QTest::newRow("remove with the button") << false << false;
+        QTest::newRow("remove by double click") << false << true;
+    }
+    void listsKeepTheirPlace() {
+        QFETCH(bool, adding);
+        QFETCH(bool, byDoubleClick);
+        // Every second point of BL is in the quiz: both lists are long.
+        QStringList inQuiz;
+        for (int n = 2; n <= BladderPoints; n += 2)
+            inQuiz << QString("BL %1").arg(n);
+        const int quiz = makeQuiz("Long", inQuiz);
+        QuizMenu::openQuizEditor("Long");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf("BL")], Qt::LeftButton);
+        StripedListWidget *list = adding ? e->availablePointsListbox : e->usedPointsListbox;
+        StripedListWidget *otherList = adding ? e->usedPointsListbox : e->availablePointsListbox;
+        QCOMPARE(list->count(), BladderPoints / 2);
+
+        // The user pages down in the list and picks the row he lands on;
+        // the other list is scrolled down as well, with a point chosen.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::keyClick(list, Qt::Key_PageDown);
+        QTest::keyClick(list, Qt::Key_Down);
+        const int scroll = list->verticalScrollBar()->value();
+        QVERIFY(scroll > 0 && scroll < list->verticalScrollBar()->maximum() - 1);
+        QCOMPARE(list->selectedItems().size(), 1);
+        const int row = list->row(list->selectedItems().first());
+        const QString chosen = list->item(row)->text();
+        const QString next = list->item(row + 1)->text();
+        QTest::mouseClick(otherList->viewport(), Qt::LeftButton, {},
+                          otherList->visualItemRect(otherList->item(0)).center());
+        QTest::keyClick(otherList, Qt::Key_End);
+        const int otherScroll = otherList->verticalScrollBar()->value();
+        QVERIFY(otherScroll > 0);
+        QCOMPARE(otherList->selectedItems().size(), 1);
+        const QString keptText = otherList->selectedItems().first()->text();
+
+        if (byDoubleClick) {
+            const QPoint at = list->visualItemRect(list->item(row)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        }
+        else
+            QTest::mouseClick(adding ? e->AddToQuizButton : e->RemoveItemButton, Qt::LeftButton);
+
+        QCOMPARE(stored(quiz).contains(chosen), adding);
+        QTest::qWait(50); // the lists lay their rows out anew
+        QCOMPARE(list->verticalScrollBar()->value(), scroll);
+        QCOMPARE(otherList->verticalScrollBar()->value(), otherScroll);
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->row(list->selectedItems().first()), row);
+        QCOMPARE(list->selectedItems().first()->text(), next);
+        QCOMPARE(list->currentRow(), row);
+        QCOMPARE(otherList->selectedItems().size(), 1);
+        QCOMPARE(otherList->selectedItems().first()->text(), keptText);
+        QVERIFY(messages.isEmpty());
+
+        // The keyboard goes on from there, without a jump to the top.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), row + 1);
+        QVERIFY(list->verticalScrollBar()->value() >= scroll);
+    }
+
+    // When the quiz file cannot be read, the quiz icon's menu does not pop
+    // up as if there were no quizzes: the user is told of the database
+    // error instead, and the file stays as it was.
+    void quizMenuReadFails_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("file locked by another program") << true;
+        QTest::newRow("connection lost") << false;
+    }
+    void quizMenuReadFails() {
+        QFETCH(bool, locked);
+        makeQuiz("Arms", {"LU 1 Zhongfu"});
+        auto bytes = [] {
+            QFile f(DBUtils::quizPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        QVERIFY(!before.isEmpty());
+        const QDateTime modified = QFileInfo(DBUtils::quizPath()).lastModified();
+        if (locked)
+            QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        else
+            app->myDBUtils->quizDB.close();
+
+        // A menu that pops up all the same is closed again.
+        bool poppedUp = false;
+        QTimer::singleShot(100, [&] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                poppedUp = true;
+                popup->close();
+            }
+        });
+        QuizMenu::popUp(QPoint(10, 10));
+        QTest::qWait(150);
+
+        if (locked)
+            QVERIFY(other.exec("ROLLBACK"));
+        else
+            QVERIFY(app->myDBUtils->quizDB.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey),
+                                                SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(!poppedUp);
+        QCOMPARE(messages, QStringList{DatabaseError});
+        QCOMPARE(bytes(), before);
+        QCOMPARE(QFileInfo(DBUtils::quizPath()).lastModified(), modified);
+
+        // Readable again, the menu lists the quiz.
+        std::unique_ptr<QMenu> menu(QuizMenu::createMenu());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 3);
+        QCOMPARE(menu->actions().last()->text(), QString("Arms"));
+        QCOMPARE(messages.size(), 1);
     }
 
     // "Save And Close" and a close from the system hide the editor; the
