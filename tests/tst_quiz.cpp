@@ -807,6 +807,38 @@ private slots:
         QVERIFY(list->verticalScrollBar()->value() >= scroll);
     }
 
+    // Select All, by its key or from the editor's Edit menu, selects every
+    // row of the list that has the focus, so that a whole channel goes in
+    // with one press of the arrow button.
+    void selectAllInTheLists_data() {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("Ctrl+A") << false;
+        QTest::newRow("Edit > Select All") << true;
+    }
+    void selectAllInTheLists() {
+        QFETCH(bool, byMenu);
+        const int quiz = makeQuiz("Whole", {});
+        QuizMenu::openQuizEditor("Whole");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QApplication::setActiveWindow(e); // the offscreen platform does not activate a window shown again
+        QTRY_COMPARE(QApplication::activeWindow(), e);
+        QListWidget *list = e->availablePointsListbox;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        if (byMenu) {
+            QTest::keyClick(list, Qt::Key_E, Qt::AltModifier);
+            QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QTest::keyClick(menu, Qt::Key_A);
+        } else {
+            QTest::keySequence(list, QKeySequence::SelectAll);
+        }
+        QCOMPARE(list->selectedItems().size(), list->count());
+        QTest::mouseClick(e->AddToQuizButton, Qt::LeftButton);
+        QCOMPARE(stored(quiz), QStringList{"LU All"});
+    }
+
     // When the quiz file cannot be read, the quiz icon's menu does not pop
     // up as if there were no quizzes: the user is told of the database
     // error instead, and the file stays as it was.
