@@ -145,8 +145,10 @@ void StripedListWidget::paintEvent(QPaintEvent *event) {
         int rowHeight = count() > 0 ? sizeHintForRow(0) : 0;
         if (rowHeight <= 0)
             rowHeight = QFontMetrics(font()).height() + 2;
-        // The stripes continue below the last row, in the same rhythm.
-        const int offset = verticalScrollBar() ? verticalScrollBar()->value() : 0;
+        // The stripes continue below the last row, in the same rhythm. How
+        // far the rows are scrolled is read from the first row's place: the
+        // scroll bar counts rows, not pixels, when the list scrolls by rows.
+        const int offset = count() > 0 ? -visualItemRect(item(0)).top() : 0;
         const int first = offset / rowHeight;
         const int W = viewport()->width();
         for (int row = first, y = first * rowHeight - offset; y < viewport()->height(); ++row, y += rowHeight)

@@ -665,6 +665,32 @@ private slots:
                 StripedListWidget::StripeColour);
     }
 
+    // Scrolled down, the stripes stay with their rows.
+    void rowStripesScrolled() {
+        makeQuiz("Scrolled", {});
+        QuizMenu::openQuizEditor("Scrolled");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf("BL")], Qt::LeftButton);
+        QListWidget *list = e->availablePointsListbox;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::keyClick(list, Qt::Key_PageDown);
+        QTest::keyClick(list, Qt::Key_PageDown);
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        list->clearSelection();
+        const QImage shot = list->viewport()->grab().toImage();
+        const int x = list->viewport()->width() - 4; // right of any text
+        int checked = 0;
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect r = list->visualItemRect(list->item(row));
+            if (r.top() < 0 || r.bottom() >= shot.height())
+                continue;
+            for (const int y : {r.top() + 1, r.center().y(), r.bottom() - 1})
+                QCOMPARE(QColor(shot.pixel(x, y)), row % 2 == 0 ? StripedListWidget::StripeColour : QColor(Qt::white));
+            ++checked;
+        }
+        QVERIFY(checked > 5);
+    }
+
     // Deleting a quiz: "Keep This Quiz" and Escape change nothing; "Delete
     // This Quiz" removes the quiz shown with its points (the trigger takes
     // them) and hides the editor. Another quiz of the same name stays.
