@@ -1,7 +1,10 @@
 #include "app/MenuBar1.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -9,7 +12,32 @@
 
 namespace {
 QPointer<MenuBar1> g_menuBar;
-}
+
+// The Quit key for the whole program. A window whose menu bar holds the Quit
+// item takes the key as that item's shortcut; in any other window (About,
+// the licence and the update window, a message box, a modal dialog that
+// blocks the windows with a menu bar) the key press arrives here instead.
+class QuitKeyFilter : public QObject {
+public:
+    QuitKeyFilter(QAction *quitItem, QObject *parent) : QObject(parent), m_quitItem(quitItem) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() && m_quitItem &&
+            m_quitItem->isEnabled() && !m_quitItem->shortcut().isEmpty()) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (!key->isAutoRepeat() && QKeySequence(key->keyCombination()) == m_quitItem->shortcut()) {
+                m_quitItem->trigger();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QAction> m_quitItem;
+};
+} // namespace
 
 MenuBar1 *MenuBar1::instance() {
     if (!g_menuBar)
@@ -50,6 +78,8 @@ void MenuBar1::Untitled0() {
     QAction *quitItem = addItem(file, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QKeySequence::Quit);
     quitItem->setMenuRole(QAction::QuitRole);
     connect(quitItem, &QAction::triggered, this, &MenuBar1::quit);
+    if (qApp)
+        qApp->installEventFilter(new QuitKeyFilter(quitItem, this));
 }
 
 void MenuBar1::Untitled1() {
@@ -86,9 +116,24 @@ QAction *MenuBar1::item(const QString &name) const {
 }
 
 void MenuBar1::quit() {
-    if (m_mainWindow && m_mainWindow->isVisible())
-        m_mainWindow->close();
-    else
+    const QPointer<QWidget> main = m_mainWindow;
+    if (main) {
+        // The main window's close handling ends the run (it finishes the
+        // usage record first). It runs also while the window is hidden, as
+        // it is while a quiz runs.
+        if (main->isVisible()) {
+            main->close();
+        } else {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(main, &close);
+        }
+    }
+    // Ending the run may take a while: no other window stays on screen
+    // meanwhile as if the program went on.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != main && window->isVisible())
+            window->hide();
+    if (!main)
         QApplication::quit();
 }
 
@@ -116,4 +161,57 @@ void MenuBar1::editCommand(const QString &name) {
         apply(text);
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
         apply(plain);
+    // Select All also selects every row of a list that takes several, as
+    // its own key would.
+    else if (auto *list = qobject_cast<QAbstractItemView *>(focus);
+             list && name == QLatin1String("EditSelectAll") &&
+             (list->selectionMode() == QAbstractItemView::ExtendedSelection ||
+              list->selectionMode() == QAbstractItemView::MultiSelection))
+        list->selectAll();
+}
+
+// ---------------------------------------------------------------------------
+// The menu bar of another window
+
+WindowMenuBar::WindowMenuBar(QWidget *window) : QMenuBar(window), m_window(window) {
+    setObjectName(QStringLiteral("WindowMenuBar"));
+    for (QAction *menuAction : MenuBar1::instance()->actions()) {
+        QMenu *source = menuAction->menu();
+        if (!source)
+            continue;
+        QMenu *menu = addMenu(menuAction->text());
+        menu->setObjectName(source->objectName());
+        menu->menuAction()->setObjectName(menuAction->objectName());
+        // The same items, separators included: one command, one key.
+        menu->addActions(source->actions());
+    }
+    m_content = new QWidget(window);
+    m_content->setObjectName(QStringLiteral("contentArea"));
+    window->installEventFilter(this);
+    place();
+}
+
+int WindowMenuBar::barHeight() const {
+    if (isNativeMenuBar() || isHidden())
+        return 0;
+    const int height = heightForWidth(m_window->width());
+    return height > 0 ? height : sizeHint().height();
+}
+
+QSize WindowMenuBar::windowSizeFor(QSize content) const {
+    return QSize(content.width(), content.height() + barHeight());
+}
+
+void WindowMenuBar::place() {
+    const int bar = barHeight();
+    setGeometry(0, 0, m_window->width(), bar);
+    m_content->setGeometry(0, bar, m_window->width(), m_window->height() - bar);
+}
+
+bool WindowMenuBar::eventFilter(QObject *watched, QEvent *event) {
+    // Before the window's own resize handling, which lays out its controls
+    // in the content area.
+    if (watched == m_window && event->type() == QEvent::Resize)
+        place();
+    return QMenuBar::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #include "quiz/CreateNewQuizWindow.h"
 
+#include "app/MenuBar1.h"
 #include "app/MsgBox.h"
 #include "app/ProjectPictures.h"
 #include "content/DBUtils.h"
@@ -63,10 +64,13 @@ CreateNewQuizWindow::CreateNewQuizWindow()
     : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("CreateNewQuizWindow"));
     setWindowTitle(QStringLiteral("Create A New Quiz"));
-    setFixedSize(600, 331);
+    m_menuBar = new WindowMenuBar(this);
+    m_content = m_menuBar->contentArea();
+    setFixedSize(m_menuBar->windowSizeFor(QSize(600, 331)));
+    m_menuBar->place();
     setSizeGripEnabled(false);
 
-    Label1 = new QLabel(QStringLiteral("New Quiz Name:"), this);
+    Label1 = new QLabel(QStringLiteral("New Quiz Name:"), m_content);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(20, 21, 203, 20);
     Label1->setFont(designFont(18, true));
@@ -74,7 +78,7 @@ CreateNewQuizWindow::CreateNewQuizWindow()
     Label1->setTextInteractionFlags(Qt::NoTextInteraction);
     setTextColour(Label1, Qt::black);
 
-    QuizNameField = new QLineEdit(this);
+    QuizNameField = new QLineEdit(m_content);
     QuizNameField->setObjectName(QStringLiteral("QuizNameField"));
     QuizNameField->setGeometry(227, 17, 309, 27);
     QuizNameField->setFont(designFont(16));
@@ -86,7 +90,7 @@ CreateNewQuizWindow::CreateNewQuizWindow()
     }
     QuizNameField->installEventFilter(this);
 
-    Label2 = new QLabel(HelpText, this);
+    Label2 = new QLabel(HelpText, m_content);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(20, 54, 560, 208);
     Label2->setWordWrap(true);
@@ -95,14 +99,14 @@ CreateNewQuizWindow::CreateNewQuizWindow()
     Label2->setTextInteractionFlags(Qt::NoTextInteraction);
     setTextColour(Label2, Qt::black);
 
-    SaveIcon = new myIconCanvas(this);
+    SaveIcon = new myIconCanvas(m_content);
     SaveIcon->setObjectName(QStringLiteral("SaveIcon"));
     SaveIcon->setGeometry(494, 267, 95, 55);
     SaveIcon->currImage = save_icon();
     SaveIcon_Open(SaveIcon);
     connect(SaveIcon, &myIconCanvas::mouseDown, this, &CreateNewQuizWindow::SaveIcon_MouseDown);
 
-    CancelIcon = new myIconCanvas(this);
+    CancelIcon = new myIconCanvas(m_content);
     CancelIcon->setObjectName(QStringLiteral("CancelIcon"));
     CancelIcon->setGeometry(387, 267, 95, 55);
     CancelIcon->currImage = cancel_icon();
@@ -183,7 +187,7 @@ bool CreateNewQuizWindow::CancelIcon_MouseDown(int, int) {
 
 void CreateNewQuizWindow::reject() { CancelIcon_MouseDown(0, 0); }
 
-qint32 CreateNewQuizWindow::getBGHeight() { return height(); }
+qint32 CreateNewQuizWindow::getBGHeight() { return m_content->height(); }
 
 qint32 CreateNewQuizWindow::getBGTopOffset(qint32 top) { return -top; }
 
@@ -197,6 +201,8 @@ bool CreateNewQuizWindow::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void CreateNewQuizWindow::paintEvent(QPaintEvent *) {
+    // The background lies behind the controls, below the menu bar.
     QPainter g(this);
-    paintFadedBackground(g, size(), m_background);
+    g.translate(m_content->pos());
+    paintFadedBackground(g, m_content->size(), m_background);
 }

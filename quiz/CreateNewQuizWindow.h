@@ -7,6 +7,7 @@
 
 class QLabel;
 class QLineEdit;
+class WindowMenuBar;
 
 // Asks for the name of a new quiz. Saving stores the quiz, empty, and opens
 // the quiz editor on it. There is one window, created on first use and
@@ -50,6 +51,10 @@ public:
     static const QString HelpText;
     static const QString DuplicateNameMessage;
 
+    WindowMenuBar *menuBar() const { return m_menuBar; }
+    // The area below the menu bar, in which the controls are placed.
+    QWidget *contentArea() const { return m_content; }
+
 public slots:
     // Escape and closing the window cancel.
     void reject() override;
@@ -62,4 +67,6 @@ private:
     CreateNewQuizWindow();
 
     QPixmap m_background;
+    WindowMenuBar *m_menuBar = nullptr;
+    QWidget *m_content = nullptr;
 };

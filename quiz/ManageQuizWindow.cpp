@@ -1,5 +1,6 @@
 #include "quiz/ManageQuizWindow.h"
 
+#include "app/MenuBar1.h"
 #include "app/MsgBox.h"
 #include "content/DBUtils.h"
 #include "mainwindow/Window1.h"
@@ -62,6 +63,47 @@ QList<qint32> readIDs(SqlStatement q) {
     return ids;
 }
 
+// Where the user stands in a list: how far it is scrolled, the first
+// selected row and the points selected.
+struct ListPlace {
+    int scroll = 0;
+    int firstSelected = -1;
+    QList<qint32> selectedIDs;
+};
+
+ListPlace placeOf(const StripedListWidget *list) {
+    ListPlace place;
+    place.scroll = list->verticalScrollBar()->value();
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->isSelected()) {
+            place.firstSelected = row;
+            break;
+        }
+    place.selectedIDs = list->selectedRowIDs();
+    return place;
+}
+
+// After the lists have been rebuilt: the list is scrolled as before. In the
+// list whose rows were added or removed, the row that now stands where the
+// first chosen row stood is selected, so that the user goes on from there;
+// the other list keeps the points that were selected in it.
+void restorePlace(StripedListWidget *list, const ListPlace &place, bool actedOn) {
+    // The rows are laid out at once, so that the scroll range is there.
+    list->doItemsLayout();
+    list->verticalScrollBar()->setValue(place.scroll);
+    if (actedOn) {
+        if (place.firstSelected >= 0 && list->count() > 0) {
+            QListWidgetItem *item = list->item(qMin(place.firstSelected, list->count() - 1));
+            list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+            list->scrollToItem(item, QAbstractItemView::EnsureVisible);
+        }
+        return;
+    }
+    for (int row = 0; row < list->count(); ++row)
+        if (place.selectedIDs.contains(list->rowID(row)))
+            list->item(row)->setSelected(true);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -103,8 +145,10 @@ void StripedListWidget::paintEvent(QPaintEvent *event) {
         int rowHeight = count() > 0 ? sizeHintForRow(0) : 0;
         if (rowHeight <= 0)
             rowHeight = QFontMetrics(font()).height() + 2;
-        // The stripes continue below the last row, in the same rhythm.
-        const int offset = verticalScrollBar() ? verticalScrollBar()->value() : 0;
+        // The stripes continue below the last row, in the same rhythm. How
+        // far the rows are scrolled is read from the first row's place: the
+        // scroll bar counts rows, not pixels, when the list scrolls by rows.
+        const int offset = count() > 0 ? -visualItemRect(item(0)).top() : 0;
         const int first = offset / rowHeight;
         const int W = viewport()->width();
         for (int row = first, y = first * rowHeight - offset; y < viewport()->height(); ++row, y += rowHeight)
@@ -140,13 +184,16 @@ ManageQuizWindow::ManageQuizWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("ManageQuizWindow"));
     setWindowTitle(QStringLiteral("Manage Your Quiz"));
-    setFixedSize(758, 551);
+    m_menuBar = new WindowMenuBar(this);
+    m_content = m_menuBar->contentArea();
+    setFixedSize(m_menuBar->windowSizeFor(QSize(758, 551)));
+    m_menuBar->place();
     CreateControls();
 }
 
 void ManageQuizWindow::CreateControls() {
     for (int index = 0; index < 15; ++index) {
-        auto *button = new QPushButton(ChannelCaptions[index], this);
+        auto *button = new QPushButton(ChannelCaptions[index], m_content);
         button->setObjectName(QStringLiteral("ChannelButtons%1").arg(index));
         button->setGeometry(ChannelPlaces[index].left, ChannelPlaces[index].top, index == 14 ? 72 : 30, 22);
         button->setCheckable(true);
@@ -156,77 +203,77 @@ void ManageQuizWindow::CreateControls() {
         ChannelButtons.append(button);
     }
 
-    QuizNameLabel = new QLabel(QStringLiteral("Quiz Name Goes Here"), this);
+    QuizNameLabel = new QLabel(QStringLiteral("Quiz Name Goes Here"), m_content);
     QuizNameLabel->setObjectName(QStringLiteral("QuizNameLabel"));
     QuizNameLabel->setGeometry(9, 6, 741, 33);
     QuizNameLabel->setFont(designFont(20, true));
     QuizNameLabel->setAlignment(Qt::AlignCenter);
     QuizNameLabel->setTextFormat(Qt::PlainText); // a quiz's name is shown as typed
 
-    QuizNameLabel1 = new QLabel(QStringLiteral("Available Points"), this);
+    QuizNameLabel1 = new QLabel(QStringLiteral("Available Points"), m_content);
     QuizNameLabel1->setObjectName(QStringLiteral("QuizNameLabel1"));
     QuizNameLabel1->setGeometry(130, 145, 179, 20);
     QuizNameLabel1->setFont(designFont(18));
     QuizNameLabel1->setAlignment(Qt::AlignCenter);
 
-    QuizNameLabel11 = new QLabel(QStringLiteral("Quiz Contents"), this);
+    QuizNameLabel11 = new QLabel(QStringLiteral("Quiz Contents"), m_content);
     QuizNameLabel11->setObjectName(QStringLiteral("QuizNameLabel11"));
     QuizNameLabel11->setGeometry(417, 145, 155, 20);
     QuizNameLabel11->setFont(designFont(18));
     QuizNameLabel11->setAlignment(Qt::AlignCenter);
 
-    availablePointsListbox = new StripedListWidget(this);
+    availablePointsListbox = new StripedListWidget(m_content);
     availablePointsListbox->setObjectName(QStringLiteral("availablePointsListbox"));
     availablePointsListbox->setGeometry(119, 170, 200, 228);
     connect(availablePointsListbox, &QAbstractItemView::doubleClicked, this,
             [this] { availablePointsListbox_DoubleClick(); });
 
-    usedPointsListbox = new StripedListWidget(this);
+    usedPointsListbox = new StripedListWidget(m_content);
     usedPointsListbox->setObjectName(QStringLiteral("usedPointsListbox"));
     usedPointsListbox->setGeometry(394, 170, 200, 228);
     connect(usedPointsListbox, &QAbstractItemView::doubleClicked, this, [this] { usedPointsListbox_DoubleClick(); });
 
-    AddToQuizButton = new QPushButton(QStringLiteral("--->"), this);
+    AddToQuizButton = new QPushButton(QStringLiteral("--->"), m_content);
     AddToQuizButton->setObjectName(QStringLiteral("AddToQuizButton"));
     AddToQuizButton->setGeometry(327, 267, 59, 22);
     AddToQuizButton->setFocusPolicy(Qt::NoFocus);
     AddToQuizButton->setAutoDefault(false);
     connect(AddToQuizButton, &QPushButton::clicked, this, &ManageQuizWindow::AddToQuizButton_Action);
 
-    RemoveItemButton = new QPushButton(QStringLiteral("Remove"), this);
+    RemoveItemButton = new QPushButton(QStringLiteral("Remove"), m_content);
     RemoveItemButton->setObjectName(QStringLiteral("RemoveItemButton"));
     RemoveItemButton->setGeometry(458, 400, 72, 22);
     RemoveItemButton->setFocusPolicy(Qt::NoFocus);
     RemoveItemButton->setAutoDefault(false);
     connect(RemoveItemButton, &QPushButton::clicked, this, &ManageQuizWindow::RemoveItemButton_Action);
 
-    Label1 = new QLabel(AddHelp + QStringLiteral("\n\n") + RemoveHelp, this);
+    Label1 = new QLabel(AddHelp + QStringLiteral("\n\n") + RemoveHelp, m_content);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(99, 44, 560, 88);
     Label1->setWordWrap(true);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Label2 = new QLabel(AboutHelp + QStringLiteral("\n"), this);
+    Label2 = new QLabel(AboutHelp + QStringLiteral("\n"), m_content);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(606, 170, 132, 228);
     Label2->setWordWrap(true);
     Label2->setTextFormat(Qt::PlainText);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    PushButton1 = new QPushButton(QStringLiteral("Delete Quiz"), this);
+    PushButton1 = new QPushButton(QStringLiteral("Delete Quiz"), m_content);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton1->setGeometry(20, 511, 122, 20);
     PushButton1->setAutoDefault(false);
     connect(PushButton1, &QPushButton::clicked, this, &ManageQuizWindow::PushButton1_Action);
 
-    PushButton2 = new QPushButton(QStringLiteral("Save And Close"), this);
+    PushButton2 = new QPushButton(QStringLiteral("Save And Close"), m_content);
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
     PushButton2->setGeometry(593, 511, 145, 20);
     PushButton2->setAutoDefault(false);
     connect(PushButton2, &QPushButton::clicked, this, &ManageQuizWindow::PushButton2_Action);
 
-    BevelButton1 = new QPushButton(QStringLiteral("Begin Quiz"), this);
+    BevelButton1 = new QPushButton(QStringLiteral("Begin Quiz"), m_content);
     BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
     BevelButton1->setGeometry(265, 491, 211, 46);
     BevelButton1->setFont(designFont(20));
@@ -234,7 +281,7 @@ void ManageQuizWindow::CreateControls() {
     BevelButton1->setAutoDefault(false);
     connect(BevelButton1, &QPushButton::clicked, this, &ManageQuizWindow::BevelButton1_Action);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Quiz Type"), this);
+    GroupBox1 = new QGroupBox(QStringLiteral("Quiz Type"), m_content);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(178, 424, 394, 51);
 
@@ -341,6 +388,8 @@ void ManageQuizWindow::addSelectedPointsToQuiz() {
     SqlConnection *quiz = QuizData::quizDB();
     SqlConnection *content = QuizData::txtDB();
     m_writeFailed = false;
+    const ListPlace available = placeOf(availablePointsListbox);
+    const ListPlace used = placeOf(usedPointsListbox);
     // Without a quiz there is nothing to add to: rows stored under a quiz
     // that does not exist could never be seen again.
     if (quiz && content && quizID >= 0) {
@@ -391,6 +440,8 @@ void ManageQuizWindow::addSelectedPointsToQuiz() {
         }
     }
     loadMeridian(meridianDesignator);
+    restorePlace(availablePointsListbox, available, true);
+    restorePlace(usedPointsListbox, used, false);
     reportWriteFailure();
 }
 
@@ -445,11 +496,15 @@ bool ManageQuizWindow::areAllPointsAddedForChannel(const QString &channel) {
 
 void ManageQuizWindow::RemoveSelectedItems() {
     m_writeFailed = false;
+    const ListPlace available = placeOf(availablePointsListbox);
+    const ListPlace used = placeOf(usedPointsListbox);
     if (quizID >= 0) {
         for (const qint32 rowID : usedPointsListbox->selectedRowIDs())
             write(QStringLiteral("delete from QuizItem where quiz_id = ? and item_id = ?"), {quizID, rowID});
     }
     loadMeridian(meridianDesignator);
+    restorePlace(usedPointsListbox, used, true);
+    restorePlace(availablePointsListbox, available, false);
     reportWriteFailure();
 }
 
@@ -508,7 +563,7 @@ void ManageQuizWindow::BevelButton1_Action() {
     quiz->hide();
     Window1 *main = Window1::existingInstance();
     if (main)
-        quiz->setFrame(main->Left(), main->Top(), main->Width(), main->Height());
+        quiz->takeFrameOf(main);
     quiz->quizType = ImagesRadio->isChecked() ? QStringLiteral("images") : QStringLiteral("text");
     // The questions are read before any window changes, so that a quiz with
     // nothing to ask leaves the user where he is.
@@ -527,7 +582,7 @@ void ManageQuizWindow::BevelButton1_Action() {
 // ---------------------------------------------------------------------------
 // Window
 
-qint32 ManageQuizWindow::getBGHeight() { return height(); }
+qint32 ManageQuizWindow::getBGHeight() { return m_content->height(); }
 
 qint32 ManageQuizWindow::getBGTopOffset(qint32 top) { return -top; }
 

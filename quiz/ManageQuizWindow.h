@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QGroupBox;
+class WindowMenuBar;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -111,6 +112,10 @@ public:
     static const QStringList ChannelCaptions;
     static const QString NoPointsMessage;
 
+    WindowMenuBar *menuBar() const { return m_menuBar; }
+    // The area below the menu bar, in which the controls are placed.
+    QWidget *contentArea() const { return m_content; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -122,4 +127,6 @@ private:
     bool write(const QString &sql, const QVariantList &params);
     void reportWriteFailure();
     bool m_writeFailed = false;
+    WindowMenuBar *m_menuBar = nullptr;
+    QWidget *m_content = nullptr;
 };

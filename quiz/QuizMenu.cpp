@@ -1,5 +1,7 @@
 #include "quiz/QuizMenu.h"
 
+#include "app/MsgBox.h"
+#include "content/DBUtils.h"
 #include "quiz/CreateNewQuizWindow.h"
 #include "quiz/ManageQuizWindow.h"
 #include "quiz/QuizData.h"
@@ -17,13 +19,23 @@ const char *const NewQuizRole = "tessalyNewQuiz";
 const char *const QuizNameRole = "tessalyQuizName";
 } // namespace
 
-QStringList quizNames() {
+QStringList quizNames(bool *ok) {
+    if (ok)
+        *ok = false;
     QStringList names;
     SqlConnection *db = QuizData::quizDB();
     if (!db)
         return names;
-    for (SqlStatement q = db->select(QStringLiteral("select name from Quiz")); q.isValid() && !q.atEnd(); q.next())
+    SqlStatement q = db->select(QStringLiteral("select name from Quiz"));
+    for (; q.isValid() && !q.atEnd(); q.next())
         names.append(q.text(0));
+    // A read that stops part way is no list of the quizzes either.
+    if (!q.isValid() || q.failed()) {
+        QuizData::log(QStringLiteral("Cannot read the quizzes: ") + db->lastError());
+        return {};
+    }
+    if (ok)
+        *ok = true;
     return names;
 }
 
@@ -47,9 +59,15 @@ void openQuizEditor(const QString &name) {
 QMenu *createMenu(QWidget *parent) {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("QuizMenu"));
+    bool read = false;
+    const QStringList names = quizNames(&read);
+    if (!read) {
+        delete menu;
+        MsgBox(DBUtils::DatabaseErrorMessage);
+        return nullptr;
+    }
     QAction *create = menu->addAction(CreateNewQuizText);
     create->setProperty(NewQuizRole, true);
-    const QStringList names = quizNames();
     if (!names.isEmpty())
         menu->addSeparator();
     for (const QString &name : names) {
@@ -76,6 +94,8 @@ void itemChosen(QAction *action) {
 
 void popUp(const QPoint &globalPos, QWidget *parent) {
     std::unique_ptr<QMenu> menu(createMenu(parent));
+    if (!menu)
+        return; // the user has been told that the quizzes could not be read
     itemChosen(menu->exec(globalPos));
 }
 

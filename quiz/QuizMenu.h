@@ -15,7 +15,9 @@ namespace QuizMenu {
 inline const QString CreateNewQuizText = QStringLiteral("Create New Quiz...");
 
 // Every quiz's name, in the order in which the quiz database keeps them.
-QStringList quizNames();
+// When the quiz database cannot be read, *ok (if given) is set to false and
+// the list is empty.
+QStringList quizNames(bool *ok = nullptr);
 
 // Empties the new-quiz window's name field and shows the window.
 void openNewQuizWindow();
@@ -25,6 +27,8 @@ void openQuizEditor(const QString &name);
 // The menu: "Create New Quiz...", then, when there are quizzes, a separator
 // and one item per quiz. Each quiz item carries the quiz's name as its
 // data, so that any name, even "Create New Quiz...", opens its own quiz.
+// When the quizzes cannot be read the user is shown the database error
+// message instead, and there is no menu (null).
 QMenu *createMenu(QWidget *parent = nullptr);
 // Carries out the choice of one of the menu's items; nothing for none.
 void itemChosen(QAction *action);

@@ -1,6 +1,7 @@
 #include "quiz/QuizWindow.h"
 
 #include "app/App.h"
+#include "app/MenuBar1.h"
 #include "content/DBUtils.h"
 #include "mainwindow/EdgeLocks.h"
 #include "mainwindow/PictureDrawing.h"
@@ -66,9 +67,12 @@ QuizWindow::QuizWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint) {
     setObjectName(QStringLiteral("QuizWindow"));
     setWindowTitle(QStringLiteral("Quiz"));
-    resize(DesignWidth, DesignHeight);
-    setMinimumSize(DesignWidth, DesignHeight);
+    m_menuBar = new WindowMenuBar(this);
+    m_content = m_menuBar->contentArea();
+    resize(m_menuBar->windowSizeFor(QSize(DesignWidth, DesignHeight)));
+    setMinimumSize(m_menuBar->windowSizeFor(QSize(DesignWidth, DesignHeight)));
     setMaximumSize(32000, 32000);
+    m_menuBar->place();
     m_anchors = std::make_unique<EdgeLocks>(QSize(DesignWidth, DesignHeight));
     CreateControls();
     Event_Open();
@@ -90,7 +94,7 @@ void QuizWindow::CreateControls() {
     };
     auto label = [&](const char *name, const QString &text, int left, int top, int width, int height, int size,
                      bool bold, Qt::Alignment alignment, const QColor &colour, Qt::Edges edges) {
-        auto *l = new QLabel(text, this);
+        auto *l = new QLabel(text, m_content);
         place(l, name, left, top, width, height, edges, false);
         l->setFont(designFont(QStringLiteral("Arial"), size, bold));
         l->setAlignment(alignment | Qt::AlignVCenter);
@@ -104,23 +108,23 @@ void QuizWindow::CreateControls() {
     };
     auto button = [&](const char *name, const QString &text, int left, int top, int width, int height,
                       Qt::Edges edges) {
-        auto *b = new QPushButton(text, this);
+        auto *b = new QPushButton(text, m_content);
         place(b, name, left, top, width, height, edges, false);
         b->setAutoDefault(false);
         return b;
     };
 
-    Separator1 = new QFrame(this);
+    Separator1 = new QFrame(m_content);
     place(Separator1, "Separator1", 0, 556, 800, 6, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge, true);
     Separator1->setFrameShape(QFrame::HLine);
     Separator1->setFrameShadow(QFrame::Sunken);
 
-    ExitQuizButton = button("ExitQuizButton", QStringLiteral("Exit Quit"), 20, 568, 126, 20,
+    ExitQuizButton = button("ExitQuizButton", QStringLiteral("Exit Quiz"), 20, 568, 126, 20,
                             Qt::LeftEdge | Qt::BottomEdge);
     ExitQuizButton->setVisible(true);
     connect(ExitQuizButton, &QPushButton::clicked, this, &QuizWindow::ExitQuizButton_Action);
 
-    PointInfoViewer = new QTextBrowser(this);
+    PointInfoViewer = new QTextBrowser(m_content);
     place(PointInfoViewer, "PointInfoViewer", 20, 100, 36, 47, Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge, false);
     PointInfoViewer->setOpenLinks(false);
     PointInfoViewer->setOpenExternalLinks(false);
@@ -132,7 +136,7 @@ void QuizWindow::CreateControls() {
     QuestionLabel = label("QuestionLabel", QStringLiteral("What point is pictured below?"), 163, 64, 474, 24, 16,
                           false, Qt::AlignHCenter, Qt::black, LTR);
 
-    PointImageCanvas = new QuizPictureCanvas(this);
+    PointImageCanvas = new QuizPictureCanvas(m_content);
     place(PointImageCanvas, "PointImageCanvas", 20, 159, 36, 45, LTR | Qt::BottomEdge, false);
     PointImageCanvas->paintHandler = [this](QuizPictureCanvas *canvas, QPainter &g) {
         PointImageCanvas_Paint(canvas, g);
@@ -173,7 +177,7 @@ void QuizWindow::CreateControls() {
 void QuizWindow::Event_Open() {
     // The window opens where the main window is, at its size.
     if (Window1 *main = Window1::existingInstance())
-        setFrame(main->Left(), main->Top(), main->Width(), main->Height());
+        takeFrameOf(main);
 }
 
 // ---------------------------------------------------------------------------
@@ -181,21 +185,49 @@ void QuizWindow::Event_Open() {
 
 int QuizWindow::Left() const { return geometry().x(); }
 int QuizWindow::Top() const { return geometry().y(); }
-int QuizWindow::Width() const { return width(); }
-int QuizWindow::Height() const { return height(); }
+int QuizWindow::Width() const { return m_content->width(); }
+int QuizWindow::Height() const { return m_content->height(); }
 
 void QuizWindow::setFrame(int left, int top, int width, int height) {
-    setGeometry(left, top, qMax(width, minimumWidth()), qMax(height, minimumHeight()));
+    const QSize size = m_menuBar->windowSizeFor(QSize(width, height)).expandedTo(minimumSize());
+    setGeometry(left, top, size.width(), size.height());
+    m_menuBar->place();
     applyAnchors();
 }
 
+void QuizWindow::handOverFrame(QWidget *from, QWidget *to) {
+    const Qt::WindowStates whole = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const Qt::WindowStates state = from->windowState() & whole;
+    const QRect normal = from->normalGeometry();
+    if (state && normal.isValid()) {
+        // Restored later, the window comes back at the other's normal size.
+        to->setGeometry(normal);
+    } else {
+        // For a window, pos() is the outer corner of its frame and size()
+        // the size inside the frame, menu bar included.
+        to->resize(from->size());
+        to->move(from->pos());
+    }
+    to->setWindowState((to->windowState() & ~whole) | state);
+}
+
+void QuizWindow::takeFrameOf(QWidget *other) {
+    handOverFrame(other, this);
+    // A hidden window gets its resize event only when shown: place the
+    // controls now, for the layouts that run before.
+    m_menuBar->place();
+    applyAnchors();
+}
+
+void QuizWindow::giveFrameTo(QWidget *other) { handOverFrame(this, other); }
+
 void QuizWindow::applyAnchors() {
-    m_anchors->apply(size());
+    m_anchors->apply(m_content->size());
     // A description question's page keeps filling the width between the
     // margins; in the answer it stays the right pane beside the picture.
     if (!PointInfoViewer->isHidden() && PointImageCanvas->isHidden()) {
         const QRect r = PointInfoViewer->geometry();
-        PointInfoViewer->setGeometry(20, r.y(), width() - 40, r.height());
+        PointInfoViewer->setGeometry(20, r.y(), Width() - 40, r.height());
         m_anchors->recapture(PointInfoViewer);
     }
 }
@@ -228,7 +260,7 @@ void QuizWindow::SetUpTextQuestionUI() {
              YesButton, WantToRetryLabel});
     const int top = QuestionLabel->y() + QuestionLabel->height() + 20;
     const int bottom = RevealSolutionButton->y() - 20;
-    PointInfoViewer->setGeometry(20, top, width() - 40, bottom - top);
+    PointInfoViewer->setGeometry(20, top, Width() - 40, bottom - top);
     m_anchors->recapture(PointInfoViewer);
     showAll({ExitQuizButton, PointInfoViewer, ProgressLabel, QuestionLabel, RevealSolutionButton, Separator1,
              TitleLabel});
@@ -241,7 +273,7 @@ void QuizWindow::SetUpImageQuestionUI() {
              YesButton, WantToRetryLabel});
     const int top = QuestionLabel->y() + QuestionLabel->height() + 20;
     const int bottom = RevealSolutionButton->y() - 20;
-    PointImageCanvas->setGeometry(20, top, width() - 40, bottom - top);
+    PointImageCanvas->setGeometry(20, top, Width() - 40, bottom - top);
     m_anchors->recapture(PointImageCanvas);
     showAll({ExitQuizButton, PointImageCanvas, ProgressLabel, QuestionLabel, RevealSolutionButton, Separator1,
              TitleLabel});
@@ -253,7 +285,7 @@ void QuizWindow::SetUpAnswerUI() {
     hideAll({FinalScoreNumberLabel, RetryNoButton, RetryYesButton, WantToRetryLabel, RevealSolutionButton});
     const int top = QuestionLabel->y() + QuestionLabel->height() + 20;
     const int bottom = RevealSolutionButton->y() - 20;
-    PointImageCanvas->setGeometry(20, top, int((width() - 40 - 20) / 2.0), bottom - top);
+    PointImageCanvas->setGeometry(20, top, int((Width() - 40 - 20) / 2.0), bottom - top);
     const QRect canvas = PointImageCanvas->geometry();
     PointInfoViewer->setGeometry(canvas.x() + canvas.width() + 20, canvas.y(), canvas.width(), canvas.height());
     m_anchors->recapture(PointImageCanvas);
@@ -483,11 +515,7 @@ void QuizWindow::RetryMissedItems() {
 
 void QuizWindow::ExitQuizButton_Action() {
     if (Window1 *main = Window1::existingInstance()) {
-        // Width first, then the content height below the menu bar, then the
-        // place.
-        main->resize(Width(), main->height());
-        main->setHeight(Height());
-        main->setLeftTop(Left(), Top());
+        giveFrameTo(main);
         hide();
         main->show();
         main->raise();
@@ -552,7 +580,7 @@ void QuizWindow::keyPressEvent(QKeyEvent *event) {
 
 void QuizWindow::closeEvent(QCloseEvent *event) {
     // The window has no close button; a close from the system leaves the
-    // quiz as "Exit Quit" does, so that the main window comes back.
+    // quiz as "Exit Quiz" does, so that the main window comes back.
     event->ignore();
     if (isVisible())
         ExitQuizButton_Action();

@@ -15,6 +15,7 @@
 
 class EdgeLocks;
 class QFrame;
+class WindowMenuBar;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
@@ -75,15 +76,27 @@ public:
     QPushButton *RetryNoButton = nullptr;
     QPushButton *RetryYesButton = nullptr;
 
-    // The window's place and the size of its content area, as the main
-    // window gives and takes them.
+    // The window's place and the size of its content area below the menu
+    // bar, in which the controls are placed.
     int Left() const;
     int Top() const;
     int Width() const;
     int Height() const;
-    // Moves and sizes the window, and places its controls for the new size
-    // at once, also while it is hidden.
+    // Moves the window and sizes its content area, and places its controls
+    // for the new size at once, also while it is hidden.
     void setFrame(int left, int top, int width, int height);
+    // Takes over the outer frame of another window of the program (the main
+    // window), menu bar and maximized state included, so that switching
+    // between the two does not move anything on screen; gives it back the
+    // same way.
+    void takeFrameOf(QWidget *other);
+    void giveFrameTo(QWidget *other);
+    // The outer frame of one window given to another: the same outer corner
+    // and the same size inside the frame (both windows have the same
+    // decorations), or the same state and restore size when maximized.
+    static void handOverFrame(QWidget *from, QWidget *to);
+
+    WindowMenuBar *menuBar() const { return m_menuBar; }
 
     // Handlers.
     // Gives the main window this window's place and size, hides this window
@@ -144,4 +157,6 @@ private:
     void applyAnchors();
 
     std::unique_ptr<EdgeLocks> m_anchors;
+    WindowMenuBar *m_menuBar = nullptr;
+    QWidget *m_content = nullptr;
 };

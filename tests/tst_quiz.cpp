@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/MenuBar1.h"
 #include "app/MsgBox.h"
 #include "app/ProjectPictures.h"
 #include "app/Settings.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -33,8 +35,9 @@ const QString DatabaseError = "Sorry, there was a database error.  Please try ag
 
 // The content rows by rowid. LU is an ordinary channel; ST has a point with
 // an apostrophe; HT has its overview entry alone; "Extra" has no overview
-// entry.
-const QStringList Rows = {
+// entry; BL has more points than a list shows at once.
+const int BladderPoints = 60;
+const QStringList Rows = QStringList{
     "",              // rowids start at 1
     "LU All",        // 1
     "LU 1 Zhongfu",  // 2
@@ -47,7 +50,12 @@ const QStringList Rows = {
     "EX 1 Yintang",  // 9
     "EX 2 Taiyang",  // 10
     "Back Shu",      // 11, a chart
-};
+} + [] {
+    QStringList bladder; // 12 to 71: BL 1 to BL 60
+    for (int n = 1; n <= BladderPoints; ++n)
+        bladder << QString("BL %1").arg(n);
+    return bladder;
+}();
 
 QString typeOf(int rowid) {
     if (rowid <= 4)
@@ -58,7 +66,9 @@ QString typeOf(int rowid) {
         return "HT";
     if (rowid <= 10)
         return "Extra";
-    return "Charts";
+    if (rowid == 11)
+        return "Charts";
+    return "BL";
 }
 
 void writeQuizFixture(const QString &folder) {
@@ -217,7 +227,8 @@ private slots:
         CreateNewQuizWindow *n = CreateNewQuizWindow::instance();
         QCOMPARE(CreateNewQuizWindow::instance(), n);
         QCOMPARE(n->windowTitle(), QString("Create A New Quiz"));
-        QCOMPARE(n->size(), QSize(600, 331));
+        QCOMPARE(n->contentArea()->size(), QSize(600, 331));
+        QCOMPARE(n->contentArea()->pos(), QPoint(0, n->menuBar()->barHeight()));
         QVERIFY(!(n->windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(n->Label1->text(), QString("New Quiz Name:"));
         QCOMPARE(n->Label1->geometry(), QRect(20, 21, 203, 20));
@@ -229,7 +240,7 @@ private slots:
         QCOMPARE(n->CancelIcon->geometry(), QRect(387, 267, 95, 55));
         QCOMPARE(n->getBGHeight(), 331);
         QCOMPARE(n->getBGTopOffset(267), -267);
-        const QImage shot = n->grab().toImage();
+        const QImage shot = n->grab(QRect(n->contentArea()->pos(), n->contentArea()->size())).toImage();
         QCOMPARE(shot.pixel(494 + 10, 267 + 10), SaveColour);
         QCOMPARE(shot.pixel(387 + 10, 267 + 10), CancelColour);
         QCOMPARE(shot.pixel(300, 290), BackgroundColour);
@@ -237,7 +248,8 @@ private slots:
         ManageQuizWindow *e = ManageQuizWindow::instance();
         QCOMPARE(ManageQuizWindow::instance(), e);
         QCOMPARE(e->windowTitle(), QString("Manage Your Quiz"));
-        QCOMPARE(e->size(), QSize(758, 551));
+        QCOMPARE(e->contentArea()->size(), QSize(758, 551));
+        QCOMPARE(e->size(), QSize(758, 551 + e->menuBar()->barHeight()));
         QCOMPARE(e->ChannelButtons.size(), 15);
         const QStringList captions = {"LU", "ST", "LR", "GV", "LI", "HT", "SP", "SI",
                                       "BL", "PC", "GB", "KI", "TE", "CV", "Extra"};
@@ -254,8 +266,8 @@ private slots:
         QCOMPARE(e->PushButton2->text(), QString("Save And Close"));
         QCOMPARE(e->BevelButton1->geometry(), QRect(265, 491, 211, 46));
         QCOMPARE(e->GroupBox1->geometry(), QRect(178, 424, 394, 51));
-        QCOMPARE(e->ImagesRadio->mapTo(e, QPoint(0, 0)), QPoint(241, 448));
-        QCOMPARE(e->DescriptionsRadio->mapTo(e, QPoint(0, 0)), QPoint(376, 448));
+        QCOMPARE(e->ImagesRadio->mapTo(e->contentArea(), QPoint(0, 0)), QPoint(241, 448));
+        QCOMPARE(e->DescriptionsRadio->mapTo(e->contentArea(), QPoint(0, 0)), QPoint(376, 448));
         QVERIFY(e->ImagesRadio->isChecked());
         QCOMPARE(e->availablePointsListbox->selectionMode(), QAbstractItemView::ExtendedSelection);
     }
@@ -653,6 +665,32 @@ private slots:
                 StripedListWidget::StripeColour);
     }
 
+    // Scrolled down, the stripes stay with their rows.
+    void rowStripesScrolled() {
+        makeQuiz("Scrolled", {});
+        QuizMenu::openQuizEditor("Scrolled");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf("BL")], Qt::LeftButton);
+        QListWidget *list = e->availablePointsListbox;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::keyClick(list, Qt::Key_PageDown);
+        QTest::keyClick(list, Qt::Key_PageDown);
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        list->clearSelection();
+        const QImage shot = list->viewport()->grab().toImage();
+        const int x = list->viewport()->width() - 4; // right of any text
+        int checked = 0;
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect r = list->visualItemRect(list->item(row));
+            if (r.top() < 0 || r.bottom() >= shot.height())
+                continue;
+            for (const int y : {r.top() + 1, r.center().y(), r.bottom() - 1})
+                QCOMPARE(QColor(shot.pixel(x, y)), row % 2 == 0 ? StripedListWidget::StripeColour : QColor(Qt::white));
+            ++checked;
+        }
+        QVERIFY(checked > 5);
+    }
+
     // Deleting a quiz: "Keep This Quiz" and Escape change nothing; "Delete
     // This Quiz" removes the quiz shown with its points (the trigger takes
     // them) and hides the editor. Another quiz of the same name stays.
@@ -722,6 +760,161 @@ private slots:
         QVERIFY(e->isVisible());
         QCOMPARE(stored(quiz), QStringList{"LU 1 Zhongfu"});
         QCOMPARE(QuizMenu::quizNames(), QStringList{"Locked"});
+    }
+
+    // After an addition or a removal both lists stay scrolled where they
+    // were; in the list acted on, the row that takes the place of the point
+    // that went is selected, so that the user goes on from there.
+    void listsKeepTheirPlace_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<bool>("byDoubleClick");
+        QTest::newRow("add with the button") << true << false;
+        QTest::newRow("add by double click") << true << true;
+        QTest::newRow("remove with the button") << false << false;
+        QTest::newRow("remove by double click") << false << true;
+    }
+    void listsKeepTheirPlace() {
+        QFETCH(bool, adding);
+        QFETCH(bool, byDoubleClick);
+        // Every second point of BL is in the quiz: both lists are long.
+        QStringList inQuiz;
+        for (int n = 2; n <= BladderPoints; n += 2)
+            inQuiz << QString("BL %1").arg(n);
+        const int quiz = makeQuiz("Long", inQuiz);
+        QuizMenu::openQuizEditor("Long");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf("BL")], Qt::LeftButton);
+        StripedListWidget *list = adding ? e->availablePointsListbox : e->usedPointsListbox;
+        StripedListWidget *otherList = adding ? e->usedPointsListbox : e->availablePointsListbox;
+        QCOMPARE(list->count(), BladderPoints / 2);
+
+        // The user pages down in the list and picks the row he lands on;
+        // the other list is scrolled down as well, with a point chosen.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::keyClick(list, Qt::Key_PageDown);
+        QTest::keyClick(list, Qt::Key_Down);
+        const int scroll = list->verticalScrollBar()->value();
+        QVERIFY(scroll > 0 && scroll < list->verticalScrollBar()->maximum() - 1);
+        QCOMPARE(list->selectedItems().size(), 1);
+        const int row = list->row(list->selectedItems().first());
+        const QString chosen = list->item(row)->text();
+        const QString next = list->item(row + 1)->text();
+        QTest::mouseClick(otherList->viewport(), Qt::LeftButton, {},
+                          otherList->visualItemRect(otherList->item(0)).center());
+        QTest::keyClick(otherList, Qt::Key_End);
+        const int otherScroll = otherList->verticalScrollBar()->value();
+        QVERIFY(otherScroll > 0);
+        QCOMPARE(otherList->selectedItems().size(), 1);
+        const QString keptText = otherList->selectedItems().first()->text();
+
+        if (byDoubleClick) {
+            const QPoint at = list->visualItemRect(list->item(row)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        }
+        else
+            QTest::mouseClick(adding ? e->AddToQuizButton : e->RemoveItemButton, Qt::LeftButton);
+
+        QCOMPARE(stored(quiz).contains(chosen), adding);
+        QTest::qWait(50); // the lists lay their rows out anew
+        QCOMPARE(list->verticalScrollBar()->value(), scroll);
+        QCOMPARE(otherList->verticalScrollBar()->value(), otherScroll);
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->row(list->selectedItems().first()), row);
+        QCOMPARE(list->selectedItems().first()->text(), next);
+        QCOMPARE(list->currentRow(), row);
+        QCOMPARE(otherList->selectedItems().size(), 1);
+        QCOMPARE(otherList->selectedItems().first()->text(), keptText);
+        QVERIFY(messages.isEmpty());
+
+        // The keyboard goes on from there, without a jump to the top.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), row + 1);
+        QVERIFY(list->verticalScrollBar()->value() >= scroll);
+    }
+
+    // Select All, by its key or from the editor's Edit menu, selects every
+    // row of the list that has the focus, so that a whole channel goes in
+    // with one press of the arrow button.
+    void selectAllInTheLists_data() {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("Ctrl+A") << false;
+        QTest::newRow("Edit > Select All") << true;
+    }
+    void selectAllInTheLists() {
+        QFETCH(bool, byMenu);
+        const int quiz = makeQuiz("Whole", {});
+        QuizMenu::openQuizEditor("Whole");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QApplication::setActiveWindow(e); // the offscreen platform does not activate a window shown again
+        QTRY_COMPARE(QApplication::activeWindow(), e);
+        QListWidget *list = e->availablePointsListbox;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        if (byMenu) {
+            QTest::keyClick(list, Qt::Key_E, Qt::AltModifier);
+            QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QTest::keyClick(menu, Qt::Key_A);
+        } else {
+            QTest::keySequence(list, QKeySequence::SelectAll);
+        }
+        QCOMPARE(list->selectedItems().size(), list->count());
+        QTest::mouseClick(e->AddToQuizButton, Qt::LeftButton);
+        QCOMPARE(stored(quiz), QStringList{"LU All"});
+    }
+
+    // When the quiz file cannot be read, the quiz icon's menu does not pop
+    // up as if there were no quizzes: the user is told of the database
+    // error instead, and the file stays as it was.
+    void quizMenuReadFails_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("file locked by another program") << true;
+        QTest::newRow("connection lost") << false;
+    }
+    void quizMenuReadFails() {
+        QFETCH(bool, locked);
+        makeQuiz("Arms", {"LU 1 Zhongfu"});
+        auto bytes = [] {
+            QFile f(DBUtils::quizPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        QVERIFY(!before.isEmpty());
+        const QDateTime modified = QFileInfo(DBUtils::quizPath()).lastModified();
+        if (locked)
+            QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        else
+            app->myDBUtils->quizDB.close();
+
+        // A menu that pops up all the same is closed again.
+        bool poppedUp = false;
+        QTimer::singleShot(100, [&] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                poppedUp = true;
+                popup->close();
+            }
+        });
+        QuizMenu::popUp(QPoint(10, 10));
+        QTest::qWait(150);
+
+        if (locked)
+            QVERIFY(other.exec("ROLLBACK"));
+        else
+            QVERIFY(app->myDBUtils->quizDB.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey),
+                                                SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(!poppedUp);
+        QCOMPARE(messages, QStringList{DatabaseError});
+        QCOMPARE(bytes(), before);
+        QCOMPARE(QFileInfo(DBUtils::quizPath()).lastModified(), modified);
+
+        // Readable again, the menu lists the quiz.
+        std::unique_ptr<QMenu> menu(QuizMenu::createMenu());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 3);
+        QCOMPARE(menu->actions().last()->text(), QString("Arms"));
+        QCOMPARE(messages.size(), 1);
     }
 
     // "Save And Close" and a close from the system hide the editor; the

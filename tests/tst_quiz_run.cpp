@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/MenuBar1.h"
 #include "app/MsgBox.h"
 #include "app/ProjectPictures.h"
 #include "app/Settings.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QMenu>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -223,13 +226,16 @@ private slots:
         QuizWindow *q = QuizWindow::instance();
         QCOMPARE(QuizWindow::instance(), q);
         QCOMPARE(q->windowTitle(), QString("Quiz"));
-        QCOMPARE(q->minimumSize(), QSize(800, 600));
+        QCOMPARE(q->minimumSize(), QSize(800, 600 + q->menuBar()->barHeight()));
         QVERIFY(!(q->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(q->windowFlags() & Qt::WindowMaximizeButtonHint);
-        // It opens where the main window is.
-        QCOMPARE(QRect(q->Left(), q->Top(), q->Width(), q->Height()), QRect(30, 40, 1024, 650));
+        // It opens in the main window's frame: the same outer corner and the
+        // same size inside the frame (the frame itself is known once shown).
+        QCOMPARE(q->pos(), w->pos());
+        QCOMPARE(q->size(), w->size());
+        QCOMPARE(QSize(q->Width(), q->Height()), QSize(1024, 650));
         QCOMPARE(sorted(shownControls(q)), sorted({"Separator1", "ExitQuizButton"}));
-        QCOMPARE(q->ExitQuizButton->text(), QString("Exit Quit"));
+        QCOMPARE(q->ExitQuizButton->text(), QString("Exit Quiz"));
         QCOMPARE(q->ExitQuizButton->geometry(), QRect(20, 650 - 32, 126, 20));
         QCOMPARE(q->Separator1->geometry(), QRect(0, 650 - 44, 1024, 6));
         QCOMPARE(q->TitleLabel->geometry(), QRect(163, 8, 474 + 224, 24));
@@ -311,12 +317,12 @@ private slots:
         makeQuiz("Lung", {"LU 1 Zhongfu", "LU 5 Chize"});
         QuizWindow *q = begin("Lung", false);
         QCOMPARE(q->PointInfoViewer->geometry(), QRect(20, 108, 760, 396));
-        q->resize(1000, 700);
+        q->resize(q->menuBar()->windowSizeFor(QSize(1000, 700)));
         QCOMPARE(q->PointInfoViewer->geometry(), QRect(20, 108, 960, 496));
         QTest::mouseClick(q->RevealSolutionButton, Qt::LeftButton);
         QCOMPARE(q->PointImageCanvas->geometry(), QRect(20, 108, 470, 496));
         QCOMPARE(q->PointInfoViewer->geometry(), QRect(510, 108, 470, 496));
-        q->resize(1200, 700);
+        q->resize(q->menuBar()->windowSizeFor(QSize(1200, 700)));
         QCOMPARE(q->PointImageCanvas->geometry(), QRect(20, 108, 670, 496));
         QCOMPARE(q->PointInfoViewer->geometry(), QRect(710, 108, 470, 496));
     }
@@ -526,11 +532,11 @@ private slots:
         QVERIFY(lungOrders.size() >= 2);
     }
 
-    // "Exit Quit" gives the main window the quiz window's place and size;
+    // "Exit Quiz" gives the main window the quiz window's place and size;
     // the editor stays hidden. A close from the system does the same.
     void exitHandsBackPlaceAndSize_data() {
         QTest::addColumn<bool>("byClose");
-        QTest::newRow("Exit Quit") << false;
+        QTest::newRow("Exit Quiz") << false;
         QTest::newRow("window closed") << true;
     }
     void exitHandsBackPlaceAndSize() {
@@ -547,6 +553,117 @@ private slots:
         QVERIFY(w->isVisible());
         QCOMPARE(QRect(w->Left(), w->Top(), w->Width(), w->Height()), QRect(70, 80, 1000, 700));
         QVERIFY(!ManageQuizWindow::instance()->isVisible());
+    }
+
+    // The quiz window takes over the main window's outer frame, menu bar
+    // included, and gives it back when the run is left: switching between
+    // the two moves nothing on screen.
+    void frameHandOver_data() {
+        QTest::addColumn<QRect>("place"); // the main window's content area
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("800 x 600") << QRect(30, 40, 800, 600) << false;
+        QTest::newRow("1024 x 650") << QRect(61, 23, 1024, 650) << false;
+        QTest::newRow("maximized") << QRect(30, 40, 800, 600) << true;
+    }
+    void frameHandOver() {
+        QFETCH(QRect, place);
+        QFETCH(bool, maximized);
+        makeQuiz("Lung", {"LU 1 Zhongfu", "LU 5 Chize"});
+        placeMain(place.x(), place.y(), place.width(), place.height());
+        if (maximized)
+            w->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_COMPARE(w->isMaximized(), maximized);
+        const QRect frame = w->frameGeometry();
+        QVERIFY(frame != w->geometry()); // a real frame with a title bar
+
+        QuizWindow *q = begin("Lung", true);
+        QVERIFY(QTest::qWaitForWindowExposed(q));
+        // (A maximized window's frame is the screen's.)
+        if (!maximized)
+            QTRY_COMPARE(q->frameGeometry(), frame);
+        QTRY_COMPARE(q->isMaximized(), maximized);
+        QCOMPARE(q->menuBar()->geometry().top(), 0);
+        QCOMPARE(QSize(q->Width(), q->Height()), QSize(w->Width(), w->Height()));
+
+        // Moved and resized during the run, the quiz window hands over its
+        // own frame.
+        if (!maximized) {
+            q->move(q->pos() + QPoint(15, 25));
+            q->resize(q->size() + QSize(40, 30));
+            QTRY_COMPARE(q->frameGeometry().topLeft(), frame.topLeft() + QPoint(15, 25));
+        }
+        const QRect quizFrame = q->frameGeometry();
+        QTest::mouseClick(q->ExitQuizButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (!maximized)
+            QTRY_COMPARE(w->frameGeometry(), quizFrame);
+        QTRY_COMPARE(w->isMaximized(), maximized);
+        if (maximized) {
+            w->showNormal();
+            QTRY_VERIFY(!w->isMaximized());
+        }
+    }
+
+    // The quiz window's Edit menu, driven from the keyboard, acts on the
+    // page shown: Copy copies what is selected, Select All selects the
+    // page, and the commands that would change the page leave it as it is.
+    void editMenuOnThePage_data() {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("menu") << true;
+        QTest::newRow("shortcut keys") << false;
+    }
+    void editMenuOnThePage() {
+        QFETCH(bool, byMenu);
+        makeQuiz("One", {"LU 1 Zhongfu"});
+        QuizWindow *q = begin("One", false);
+        q->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), q);
+        QTextBrowser *page = q->PointInfoViewer;
+
+        // The user double-clicks a word of the page.
+        QTextCursor word = page->document()->find("Location");
+        QVERIFY(!word.isNull());
+        word.setPosition(word.selectionStart() + 3);
+        const QPoint at = page->cursorRect(word).center();
+        QTest::mouseClick(page->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(page->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(page->textCursor().selectedText(), QString("Location"));
+        QTRY_COMPARE(QApplication::focusWidget(), page);
+
+        // Alt and the menu's letter, then the item's letter; or the item's
+        // own key.
+        auto command = [&](Qt::Key letter, const QKeySequence &keys) {
+            if (byMenu || keys.isEmpty()) {
+                QTest::keyClick(q, Qt::Key_E, Qt::AltModifier);
+                QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                QCOMPARE(menu->objectName(), QString("EditMenu"));
+                QTest::keyClick(menu, letter);
+                QTRY_VERIFY(!QApplication::activePopupWidget());
+            } else {
+                QTest::keySequence(page, keys);
+            }
+        };
+
+        QApplication::clipboard()->setText("before");
+        command(Qt::Key_C, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), QString("Location"));
+
+        const QString shown = page->toPlainText();
+        command(Qt::Key_A, QKeySequence::SelectAll);
+        QCOMPARE(page->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n'),
+                 shown);
+        command(Qt::Key_C, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), shown);
+
+        command(Qt::Key_T, QKeySequence::Cut);
+        command(Qt::Key_D, QKeySequence());
+        QApplication::clipboard()->setText("pasted");
+        command(Qt::Key_P, QKeySequence::Paste);
+        QCOMPARE(page->toPlainText(), shown);
+        QCOMPARE(QApplication::clipboard()->text(), QString("pasted"));
+        QVERIFY(q->isVisible());
     }
 
     // A quiz without a point to ask is not begun: the user is told, and the

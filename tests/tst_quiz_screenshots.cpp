@@ -139,7 +139,8 @@ private slots:
         QTest::mouseClick(e->BevelButton1, Qt::LeftButton);
         QuizWindow *q = QuizWindow::existingInstance();
         QVERIFY(q && q->isVisible());
-        QCOMPARE(q->size(), QSize(w->Width(), w->Height()));
+        QCOMPARE(q->size(), w->size());
+        QCOMPARE(QSize(q->Width(), q->Height()), QSize(w->Width(), w->Height()));
         QVERIFY(q->quizItemCount > 6);
         QVERIFY(hasPicture(q->PointImageCanvas));
         shoot(q, "quiz-question-picture");
