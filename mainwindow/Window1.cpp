@@ -563,6 +563,7 @@ void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title,
     if (App *app = App::instance())
         app->debugLog(QStringLiteral("Draw Picture To Graphics:") + title);
 
+    m_pictureDrawn = false;
     paintOnWhite(graphics, useBuffer, [&](QPainter &g, int W, int H) {
         const int B = int(H / 15.0);
         const int T = title.trimmed().isEmpty() ? 10 : B;
@@ -580,28 +581,36 @@ void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title,
                 currChartWidth = int(fitted.width());
                 currChartHeight = int(fitted.height());
                 g.drawImage(QRect(currChartX, currChartY, currChartWidth, currChartHeight), shown, shown.rect());
+                m_pictureDrawn = true;
             }
         }
 
         const QColor textColour(0x88, 0x88, 0x88);
         g.setPen(textColour);
+        // The title and the copyright line each keep to one line inside the
+        // frame: on a narrow canvas they end in an ellipsis instead of being
+        // cut at both ends or wrapped below the canvas's edge.
+        const qreal textRoom = qMax(0, W - 2 * 4);
         g.setFont(designFont(QStringLiteral("Helvetica"), 25, true));
         {
             const QFontMetricsF fm(g.font());
-            const int TW = int(fm.horizontalAdvance(title));
-            const int TH = title.isEmpty()
-                               ? 0
-                               : int(fm.boundingRect(QRectF(0, 0, W, INT_MAX), Qt::TextWordWrap, title).height());
+            const QString shownTitle = fm.elidedText(title, Qt::ElideRight, textRoom);
+            const int TW = int(fm.horizontalAdvance(shownTitle));
+            const int TH =
+                shownTitle.isEmpty()
+                    ? 0
+                    : int(fm.boundingRect(QRectF(0, 0, W, INT_MAX), Qt::TextWordWrap, shownTitle).height());
             const int TX = int(W / 2.0 - TW / 2.0);
             const int TY = int(T / 2.0 + TH / 2.0);
             if (!marginMode)
-                g.drawText(QPointF(TX, TY - fm.descent()), title);
+                g.drawText(QPointF(TX, TY - fm.descent()), shownTitle);
         }
 
         g.setFont(designFont(QStringLiteral("Helvetica"), 12, true));
         {
-            const QString copyright = Strings::translate(QStringLiteral("COPYRIGHT_LINE"));
             const QFontMetricsF fm(g.font());
+            const QString copyright =
+                fm.elidedText(Strings::translate(QStringLiteral("COPYRIGHT_LINE")), Qt::ElideRight, textRoom);
             const int CH = int(fm.boundingRect(QRectF(0, 0, W, INT_MAX), Qt::TextWordWrap, copyright).height());
             const int CY = H - B + CH + 15;
             const int CX = int(W / 2.0 - fm.horizontalAdvance(copyright) / 2.0);
@@ -652,8 +661,10 @@ bool Window1::imageCanvas_MouseDown(PictureCanvas *canvas, int x, int y, Qt::Key
     const int row = ItemsList->ListIndex();
     if (row < 0)
         return false;
-    // A picture drawn with no size has no areas to hit.
-    if (currChartWidth <= 0 || currChartHeight <= 0)
+    // A picture drawn with no size has no areas to hit, and a chart whose
+    // picture could not be drawn has none either: the stored place is then
+    // that of an earlier picture.
+    if (!m_pictureDrawn || currChartWidth <= 0 || currChartHeight <= 0)
         return false;
 
     const QString chartName = ItemsList->cell(row, 0);

@@ -196,4 +196,8 @@ private:
     QTimer *m_reloadTimer = nullptr;
     QPixmap m_background;
     bool m_closing = false;
+    // Whether the last view composed holds a picture: a chart's tap areas
+    // act only over a drawn picture, never over the white of one that could
+    // not be drawn.
+    bool m_pictureDrawn = false;
 };
