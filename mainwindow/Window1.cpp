@@ -539,16 +539,35 @@ bool Window1::eventFilter(QObject *watched, QEvent *event) {
     if (watched == searchField) {
         if (event->type() == QEvent::FocusIn) {
             searchField_GotFocus();
-            // A click that gives the field the focus goes on to place the
-            // cursor; the whole text is selected again once it has, so that
-            // typing replaces the earlier term.
-            if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+            // The whole text is selected, so that typing replaces the earlier
+            // term, only when the user comes to the field. The focus that
+            // comes back when a menu or another window closes keeps the
+            // user's selection and cursor, for the Edit menu to act on.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                searchField->selectAll();
+            // A click goes on to place the cursor; the text is selected once
+            // it has.
+            else if (reason == Qt::MouseFocusReason)
                 QTimer::singleShot(0, searchField, [field = searchField] {
                     if (field->hasFocus())
                         field->selectAll();
                 });
-        } else if (event->type() == QEvent::FocusOut)
+            else if (reason == Qt::MenuBarFocusReason && m_menuSelectionStart >= 0 &&
+                     m_menuSelectionStart + m_menuSelectionLength <= searchField->text().size())
+                searchField->setSelection(m_menuSelectionStart, m_menuSelectionLength);
+            m_menuSelectionStart = -1;
+        } else if (event->type() == QEvent::FocusOut) {
+            // The field drops its selection when the menu bar takes the
+            // keyboard (Alt and a menu's letter); it comes back with the
+            // focus, for the Edit menu's commands.
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::MenuBarFocusReason &&
+                searchField->hasSelectedText()) {
+                m_menuSelectionStart = searchField->selectionStart();
+                m_menuSelectionLength = searchField->selectedText().size();
+            }
             searchField_LostFocus();
+        }
         else if (event->type() == QEvent::KeyPress)
             searchField_KeyDown(static_cast<QKeyEvent *>(event)->key());
     }
@@ -793,8 +812,8 @@ void setTextColour(QLineEdit *field, const QColor &colour) {
 
 } // namespace
 
+// Selecting the text is left to how the focus came (see eventFilter).
 void Window1::searchField_GotFocus() {
-    searchField->selectAll();
     if (searchField->text().compare(SearchCue, Qt::CaseInsensitive) == 0) {
         // Taking the cue sentence away is no request to search.
         const QSignalBlocker quiet(searchField);
@@ -830,7 +849,13 @@ bool Window1::ClearSearchIcon_MouseDown(int, int) {
 }
 
 void Window1::SearchFocusTimer_Action() {
+    // Handed back after a search started elsewhere (the button, the clear
+    // icon), the field comes with its text selected, as if the user had
+    // come to it.
+    const bool entering = !searchField->hasFocus();
     searchField->setFocus(Qt::OtherFocusReason);
+    if (entering && searchField->hasFocus())
+        searchField->selectAll();
     setTimerMode(SearchFocusTimer, 0);
 }
 

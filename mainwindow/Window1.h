@@ -200,4 +200,7 @@ private:
     // act only over a drawn picture, never over the white of one that could
     // not be drawn.
     bool m_pictureDrawn = false;
+    // The search field's selection while the menu bar has the keyboard.
+    int m_menuSelectionStart = -1;
+    int m_menuSelectionLength = 0;
 };
