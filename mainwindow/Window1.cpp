@@ -31,12 +31,14 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 
 #include <climits>
 
@@ -350,17 +352,86 @@ void Window1::AddMenuHandlers() {
 // ---------------------------------------------------------------------------
 // Set-up and layout
 
+namespace {
+
+// Fits the whole main window, its menu bar and the frame that the window
+// manager puts around it included, to the screen's height and centres it on
+// the splash window. Returns the frame's size that it went by.
+QSize fitWholeWindow(Window1 *window, const QRect &screen, const QRect &splash) {
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    const int bar = window->height() - window->Height();
+    const QSize whole(window->Width() + frame.width(), window->Height() + bar + frame.height());
+    const QRect place = SplashScreen::handOverGeometry(screen, splash, whole);
+    if (place.height() != whole.height()) {
+        // A screen lower than the window's least height takes precedence:
+        // the window can be made no higher than fits.
+        const int height = place.height() - frame.height();
+        if (window->minimumHeight() > height)
+            window->setMinimumHeight(height);
+        window->setHeight(place.height() - bar - frame.height());
+    }
+    // A window's position is that of its frame.
+    window->move(place.topLeft());
+    return frame;
+}
+
+// Hides the splash window once the main window is on the screen, so that
+// there is always a window to see. When the frame the window manager put
+// around the main window is known only then, the window is fitted again.
+class SplashHandOver : public QObject {
+public:
+    SplashHandOver(Window1 *window, QWidget *splash, const QRect &screen, const QSize &frame)
+        : QObject(window), m_window(window), m_splash(splash), m_screen(screen), m_splashPlace(splash->geometry()),
+          m_frame(frame) {
+        if (QWindow *handle = window->windowHandle())
+            handle->installEventFilter(this);
+        // A platform that never tells that the window is on screen still
+        // loses the splash window.
+        QTimer::singleShot(1000, this, [this] { finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Expose && m_window->windowHandle() == watched &&
+            m_window->windowHandle()->isExposed())
+            // After the window has painted what it was exposed for.
+            QTimer::singleShot(0, this, [this] { finish(); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void finish() {
+        if (m_done)
+            return;
+        m_done = true;
+        if (m_window->frameGeometry().size() - m_window->geometry().size() != m_frame)
+            fitWholeWindow(m_window, m_screen, m_splashPlace);
+        if (m_splash)
+            m_splash->setVisible(false);
+        deleteLater();
+    }
+
+    Window1 *m_window;
+    QPointer<QWidget> m_splash;
+    QRect m_screen;
+    QRect m_splashPlace;
+    QSize m_frame;
+    bool m_done = false;
+};
+
+} // namespace
+
 void Window1::takeOverFromSplash(QWidget *splash) {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect();
     Window1 *window = instance();
-    const QRect place =
-        SplashScreen::handOverGeometry(screenRect, splash->geometry(), QSize(window->Width(), window->Height()));
-    if (place.height() != window->Height())
-        window->setHeight(place.height());
-    window->setLeftTop(place.x(), place.y());
-    splash->setVisible(false);
+    // With its platform window made, the window knows its frame as far as
+    // the platform can tell before the window is shown.
+    window->winId();
+    const QSize frame = fitWholeWindow(window, screenRect, splash->geometry());
+    // The main window shows before the splash window goes.
     window->Setup(false);
+    new SplashHandOver(window, splash, screenRect, frame);
 }
 
 void Window1::Setup(bool alreadyVisible) {
