@@ -221,8 +221,17 @@ void CustomListBox::setExpanded(int row, bool expanded) {
         // complete.
         if (m_model->subtreeBeingFilled(row))
             return;
+        // The shown item stays on screen when its row goes away with the
+        // folder; the folder is not shown in its place. With no row
+        // selected there is no note to edit.
+        const bool selectionGoes = ListIndex() > row && ListIndex() <= m_model->lastDescendant(row);
         m_model->removeChildren(row);
         syncCurrentIndex();
+        if (selectionGoes) {
+            m_host->setNotesIconEnabled(false);
+            m_host->setNotesIcon(notes_icon_grey());
+            m_host->showNotesIcon(1);
+        }
         Event_CollapseRow(row);
     }
 }

@@ -71,8 +71,10 @@ public:
 
     // Open state of a folder row. Opening a closed folder fills it
     // (Event_ExpandRow); closing an open one takes its rows away
-    // (Event_CollapseRow). Rows that are not folders, rows that do not exist
-    // (-1 included) and folders already in that state are left alone.
+    // (Event_CollapseRow); when the selected row is among them, no row is
+    // selected and the shown item stays on screen. Rows that are not
+    // folders, rows that do not exist (-1 included) and folders already in
+    // that state are left alone.
     bool Expanded(int row) const;
     void setExpanded(int row, bool expanded);
 

@@ -196,7 +196,7 @@ void ItemRowModel::removeChildren(int folderRow) {
         beginRemoveRows(QModelIndex(), first, last);
         m_rows.remove(first, count);
         if (m_listIndex >= first && m_listIndex <= last)
-            m_listIndex = folderRow;
+            m_listIndex = -1;
         else if (m_listIndex > last)
             m_listIndex -= count;
         if (m_lastIndex >= first && m_lastIndex <= last)

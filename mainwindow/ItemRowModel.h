@@ -84,7 +84,7 @@ public:
     bool subtreeBeingFilled(int row) const;
 
     // Takes away all rows below the folder in the tree and marks it closed.
-    // A selected row among them passes the selection to the folder.
+    // A selected row among them goes with them: then no row is selected.
     void removeChildren(int folderRow);
 
     void clear();

@@ -12,8 +12,10 @@
 #include "mainwindow/Window1.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QTextEdit>
 
 namespace {
@@ -45,6 +47,25 @@ void logLine(const QString &message) {
 // The empty type is stored as an empty text, never as NULL, so that the
 // chart notes it keys compare equal to ''.
 QString storedType(const QString &type) { return type.isNull() ? QStringLiteral("") : type; }
+
+// Centres the editor over the window it is shown within (over the screen
+// without one), from where both are now, kept on that screen. The editor is
+// placed so before every showing: neither where it was last left nor a
+// position that the window system reported for it late, after it was hidden,
+// decides where it opens.
+void placeOver(QWidget *editor, QWidget *parent) {
+    QWidget *over = parent ? parent->window() : nullptr;
+    QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect target = over ? over->frameGeometry() : available;
+    const QSize size = editor->frameGeometry().size();
+    QPoint topLeft(target.center().x() - size.width() / 2, target.center().y() - size.height() / 2);
+    if (available.isValid()) {
+        topLeft.setX(qBound(available.left(), topLeft.x(), qMax(available.left(), available.right() + 1 - size.width())));
+        topLeft.setY(qBound(available.top(), topLeft.y(), qMax(available.top(), available.bottom() + 1 - size.height())));
+    }
+    editor->move(topLeft);
+}
 
 } // namespace
 
@@ -239,6 +260,7 @@ bool NotesEditWindow::ShowModalWithin(QWidget *parent) {
     if (parent)
         parent->installEventFilter(this);
     m_outcome = Outcome::None;
+    placeOver(this, parent);
 
     QPointer<NotesEditWindow> guard(this);
     exec();

@@ -31,12 +31,14 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 
 #include <climits>
 
@@ -350,17 +352,86 @@ void Window1::AddMenuHandlers() {
 // ---------------------------------------------------------------------------
 // Set-up and layout
 
+namespace {
+
+// Fits the whole main window, its menu bar and the frame that the window
+// manager puts around it included, to the screen's height and centres it on
+// the splash window. Returns the frame's size that it went by.
+QSize fitWholeWindow(Window1 *window, const QRect &screen, const QRect &splash) {
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    const int bar = window->height() - window->Height();
+    const QSize whole(window->Width() + frame.width(), window->Height() + bar + frame.height());
+    const QRect place = SplashScreen::handOverGeometry(screen, splash, whole);
+    if (place.height() != whole.height()) {
+        // A screen lower than the window's least height takes precedence:
+        // the window can be made no higher than fits.
+        const int height = place.height() - frame.height();
+        if (window->minimumHeight() > height)
+            window->setMinimumHeight(height);
+        window->setHeight(place.height() - bar - frame.height());
+    }
+    // A window's position is that of its frame.
+    window->move(place.topLeft());
+    return frame;
+}
+
+// Hides the splash window once the main window is on the screen, so that
+// there is always a window to see. When the frame the window manager put
+// around the main window is known only then, the window is fitted again.
+class SplashHandOver : public QObject {
+public:
+    SplashHandOver(Window1 *window, QWidget *splash, const QRect &screen, const QSize &frame)
+        : QObject(window), m_window(window), m_splash(splash), m_screen(screen), m_splashPlace(splash->geometry()),
+          m_frame(frame) {
+        if (QWindow *handle = window->windowHandle())
+            handle->installEventFilter(this);
+        // A platform that never tells that the window is on screen still
+        // loses the splash window.
+        QTimer::singleShot(1000, this, [this] { finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Expose && m_window->windowHandle() == watched &&
+            m_window->windowHandle()->isExposed())
+            // After the window has painted what it was exposed for.
+            QTimer::singleShot(0, this, [this] { finish(); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void finish() {
+        if (m_done)
+            return;
+        m_done = true;
+        if (m_window->frameGeometry().size() - m_window->geometry().size() != m_frame)
+            fitWholeWindow(m_window, m_screen, m_splashPlace);
+        if (m_splash)
+            m_splash->setVisible(false);
+        deleteLater();
+    }
+
+    Window1 *m_window;
+    QPointer<QWidget> m_splash;
+    QRect m_screen;
+    QRect m_splashPlace;
+    QSize m_frame;
+    bool m_done = false;
+};
+
+} // namespace
+
 void Window1::takeOverFromSplash(QWidget *splash) {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect();
     Window1 *window = instance();
-    const QRect place =
-        SplashScreen::handOverGeometry(screenRect, splash->geometry(), QSize(window->Width(), window->Height()));
-    if (place.height() != window->Height())
-        window->setHeight(place.height());
-    window->setLeftTop(place.x(), place.y());
-    splash->setVisible(false);
+    // With its platform window made, the window knows its frame as far as
+    // the platform can tell before the window is shown.
+    window->winId();
+    const QSize frame = fitWholeWindow(window, screenRect, splash->geometry());
+    // The main window shows before the splash window goes.
     window->Setup(false);
+    new SplashHandOver(window, splash, screenRect, frame);
 }
 
 void Window1::Setup(bool alreadyVisible) {
@@ -539,16 +610,35 @@ bool Window1::eventFilter(QObject *watched, QEvent *event) {
     if (watched == searchField) {
         if (event->type() == QEvent::FocusIn) {
             searchField_GotFocus();
-            // A click that gives the field the focus goes on to place the
-            // cursor; the whole text is selected again once it has, so that
-            // typing replaces the earlier term.
-            if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+            // The whole text is selected, so that typing replaces the earlier
+            // term, only when the user comes to the field. The focus that
+            // comes back when a menu or another window closes keeps the
+            // user's selection and cursor, for the Edit menu to act on.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                searchField->selectAll();
+            // A click goes on to place the cursor; the text is selected once
+            // it has.
+            else if (reason == Qt::MouseFocusReason)
                 QTimer::singleShot(0, searchField, [field = searchField] {
                     if (field->hasFocus())
                         field->selectAll();
                 });
-        } else if (event->type() == QEvent::FocusOut)
+            else if (reason == Qt::MenuBarFocusReason && m_menuSelectionStart >= 0 &&
+                     m_menuSelectionStart + m_menuSelectionLength <= searchField->text().size())
+                searchField->setSelection(m_menuSelectionStart, m_menuSelectionLength);
+            m_menuSelectionStart = -1;
+        } else if (event->type() == QEvent::FocusOut) {
+            // The field drops its selection when the menu bar takes the
+            // keyboard (Alt and a menu's letter); it comes back with the
+            // focus, for the Edit menu's commands.
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::MenuBarFocusReason &&
+                searchField->hasSelectedText()) {
+                m_menuSelectionStart = searchField->selectionStart();
+                m_menuSelectionLength = searchField->selectedText().size();
+            }
             searchField_LostFocus();
+        }
         else if (event->type() == QEvent::KeyPress)
             searchField_KeyDown(static_cast<QKeyEvent *>(event)->key());
     }
@@ -563,6 +653,7 @@ void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title,
     if (App *app = App::instance())
         app->debugLog(QStringLiteral("Draw Picture To Graphics:") + title);
 
+    m_pictureDrawn = false;
     paintOnWhite(graphics, useBuffer, [&](QPainter &g, int W, int H) {
         const int B = int(H / 15.0);
         const int T = title.trimmed().isEmpty() ? 10 : B;
@@ -580,28 +671,36 @@ void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title,
                 currChartWidth = int(fitted.width());
                 currChartHeight = int(fitted.height());
                 g.drawImage(QRect(currChartX, currChartY, currChartWidth, currChartHeight), shown, shown.rect());
+                m_pictureDrawn = true;
             }
         }
 
         const QColor textColour(0x88, 0x88, 0x88);
         g.setPen(textColour);
+        // The title and the copyright line each keep to one line inside the
+        // frame: on a narrow canvas they end in an ellipsis instead of being
+        // cut at both ends or wrapped below the canvas's edge.
+        const qreal textRoom = qMax(0, W - 2 * 4);
         g.setFont(designFont(QStringLiteral("Helvetica"), 25, true));
         {
             const QFontMetricsF fm(g.font());
-            const int TW = int(fm.horizontalAdvance(title));
-            const int TH = title.isEmpty()
-                               ? 0
-                               : int(fm.boundingRect(QRectF(0, 0, W, INT_MAX), Qt::TextWordWrap, title).height());
+            const QString shownTitle = fm.elidedText(title, Qt::ElideRight, textRoom);
+            const int TW = int(fm.horizontalAdvance(shownTitle));
+            const int TH =
+                shownTitle.isEmpty()
+                    ? 0
+                    : int(fm.boundingRect(QRectF(0, 0, W, INT_MAX), Qt::TextWordWrap, shownTitle).height());
             const int TX = int(W / 2.0 - TW / 2.0);
             const int TY = int(T / 2.0 + TH / 2.0);
             if (!marginMode)
-                g.drawText(QPointF(TX, TY - fm.descent()), title);
+                g.drawText(QPointF(TX, TY - fm.descent()), shownTitle);
         }
 
         g.setFont(designFont(QStringLiteral("Helvetica"), 12, true));
         {
-            const QString copyright = Strings::translate(QStringLiteral("COPYRIGHT_LINE"));
             const QFontMetricsF fm(g.font());
+            const QString copyright =
+                fm.elidedText(Strings::translate(QStringLiteral("COPYRIGHT_LINE")), Qt::ElideRight, textRoom);
             const int CH = int(fm.boundingRect(QRectF(0, 0, W, INT_MAX), Qt::TextWordWrap, copyright).height());
             const int CY = H - B + CH + 15;
             const int CX = int(W / 2.0 - fm.horizontalAdvance(copyright) / 2.0);
@@ -652,8 +751,10 @@ bool Window1::imageCanvas_MouseDown(PictureCanvas *canvas, int x, int y, Qt::Key
     const int row = ItemsList->ListIndex();
     if (row < 0)
         return false;
-    // A picture drawn with no size has no areas to hit.
-    if (currChartWidth <= 0 || currChartHeight <= 0)
+    // A picture drawn with no size has no areas to hit, and a chart whose
+    // picture could not be drawn has none either: the stored place is then
+    // that of an earlier picture.
+    if (!m_pictureDrawn || currChartWidth <= 0 || currChartHeight <= 0)
         return false;
 
     const QString chartName = ItemsList->cell(row, 0);
@@ -782,8 +883,8 @@ void setTextColour(QLineEdit *field, const QColor &colour) {
 
 } // namespace
 
+// Selecting the text is left to how the focus came (see eventFilter).
 void Window1::searchField_GotFocus() {
-    searchField->selectAll();
     if (searchField->text().compare(SearchCue, Qt::CaseInsensitive) == 0) {
         // Taking the cue sentence away is no request to search.
         const QSignalBlocker quiet(searchField);
@@ -819,7 +920,13 @@ bool Window1::ClearSearchIcon_MouseDown(int, int) {
 }
 
 void Window1::SearchFocusTimer_Action() {
+    // Handed back after a search started elsewhere (the button, the clear
+    // icon), the field comes with its text selected, as if the user had
+    // come to it.
+    const bool entering = !searchField->hasFocus();
     searchField->setFocus(Qt::OtherFocusReason);
+    if (entering && searchField->hasFocus())
+        searchField->selectAll();
     setTimerMode(SearchFocusTimer, 0);
 }
 

@@ -196,4 +196,11 @@ private:
     QTimer *m_reloadTimer = nullptr;
     QPixmap m_background;
     bool m_closing = false;
+    // Whether the last view composed holds a picture: a chart's tap areas
+    // act only over a drawn picture, never over the white of one that could
+    // not be drawn.
+    bool m_pictureDrawn = false;
+    // The search field's selection while the menu bar has the keyboard.
+    int m_menuSelectionStart = -1;
+    int m_menuSelectionLength = 0;
 };

@@ -602,16 +602,18 @@ private slots:
         QCOMPARE(host.loads(), QStringList{"loadChannel(GV)"});
         host.calls.clear();
         list->setAllExpanded(false);
-        // GV went away with "Points", which took over the selection.
-        QCOMPARE(host.loads(), (QStringList{"draw(40x30,'')", "emptyPage"}));
+        // GV went away with "Points": no row is selected, GV stays shown.
+        QCOMPARE(list->ListIndex(), -1);
+        QCOMPARE(host.loads(), QStringList());
         list->setListIndex(-1);
         host.calls.clear();
         list->setAllExpanded(true);
         QVERIFY(host.calls.isEmpty());
     }
 
-    // The selection stays on its row while rows come and go above it; when
-    // its row is taken away it passes to the closed folder.
+    // The selection stays on its row while rows come and go above it, a
+    // folder directly above it included; when its row is taken away no row
+    // is selected, nothing else is shown and the notes icon greys.
     void selectionFollowsRow() {
         list->setListIndex(find("Charts"));
         list->setExpanded(find("Points"), true);
@@ -621,14 +623,21 @@ private slots:
         QCOMPARE(list->ListIndex(), 2);
 
         open({"Points", "ST"});
+        list->setListIndex(find("SP"));
+        list->setExpanded(find("ST"), false);
+        list->setExpanded(find("ST"), true); // the folder right above it
+        QCOMPARE(list->cell(list->ListIndex(), 0), QString("SP"));
         list->setListIndex(find("ST 36 Zusanli"));
         host.calls.clear();
         list->setExpanded(find("ST"), false);
-        QCOMPARE(list->cell(list->ListIndex(), 0), QString("ST"));
-        QCOMPARE(host.loads(), QStringList{"loadChannel(ST)"});
+        QCOMPARE(list->ListIndex(), -1);
+        QCOMPARE(host.loads(), QStringList());
+        QCOMPARE(host.calls, (QStringList{"disable", "icon=grey", "show(1)"}));
+        list->setExpanded(find("ST"), true);
+        QCOMPARE(list->ListIndex(), -1);
         list->setExpanded(find("Points"), false);
-        QCOMPARE(list->ListIndex(), 0);
-        QCOMPARE(host.loads(), (QStringList{"loadChannel(ST)", "draw(40x30,'')", "emptyPage"}));
+        QCOMPARE(list->ListIndex(), -1);
+        QCOMPARE(host.loads(), QStringList());
     }
 
     // A double-click opens a closed folder, closes an open one, and changes
@@ -727,7 +736,8 @@ private slots:
 
         // A click below the last row keeps the selection.
         list->setExpanded(find("Points"), false);
-        QCOMPARE(list->ListIndex(), 0);
+        QCOMPARE(list->ListIndex(), -1);
+        list->setListIndex(0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(50, list->viewport()->height() - 3));
         QCOMPARE(list->ListIndex(), 0);
         list->setListIndex(2);

@@ -153,7 +153,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         list.PopulateMe();
         list.setExpanded(0, true);
-        list.setListIndex(1); // the first channel, reloaded by each channel that opens
+        // The "Points" folder stays selected while everything closes, and
+        // each channel that opens asks for it to be shown again.
+        list.setListIndex(0);
 
         QList<qint64> times;
         for (int run = 0; run < 5; ++run) {

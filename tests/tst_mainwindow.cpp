@@ -2,6 +2,7 @@
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/ProjectPictures.h"
+#include "app/Settings.h"
 #include "app/Strings.h"
 #include "content/DBUtils.h"
 #include "mainwindow/CustomListBox.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QtTest>
@@ -527,6 +529,89 @@ private slots:
             QCOMPARE(app->currTitle, title);
         }
         QVERIFY(w->imageCanvas->frames().isEmpty());
+    }
+
+    // A chart whose picture cannot be shown leaves the canvas white, and a
+    // click there opens nothing: the place of the picture drawn before (a
+    // point's) must not carry the chart's tap areas.
+    void tapAreasOnlyOverADrawnPicture_data() {
+        QTest::addColumn<QByteArray>("bytes"); // empty: no picture stored at all
+        QTest::newRow("picture that cannot be decoded") << QByteArray("not a picture at all");
+        QTest::newRow("no picture") << QByteArray();
+    }
+    void tapAreasOnlyOverADrawnPicture() {
+        QFETCH(QByteArray, bytes);
+        const QString hinh = QDir(resources.path()).filePath("hinh.dat");
+        auto setChartPicture = [&](const QByteArray &picture) {
+            SqlConnection db;
+            QVERIFY(db.open(hinh, QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite));
+            QVERIFY(db.exec("DELETE FROM image WHERE name = 'Chart_BackShu_Portrait'"));
+            if (!picture.isEmpty())
+                QVERIFY(db.exec("INSERT INTO image (name, image) VALUES ('Chart_BackShu_Portrait', ?)", {picture}));
+        };
+        const auto restore = qScopeGuard([&] { setChartPicture(png(twoHalves(200, 100))); });
+        setChartPicture(bytes);
+
+        select("LU 1 Zhongfu");
+        select("Back Shu");
+        QCOMPARE(app->currItemType, QString("Charts"));
+        QVERIFY(app->currPicture.isNull());
+        QVERIFY(w->ItemInformation->toPlainText().contains("Back shu table"));
+        // Where the chart's first area would lie over the point's picture.
+        const double sx = w->currChartWidth / 200.0, sy = w->currChartHeight / 100.0;
+        const QPoint click(int(w->currChartX + 20 * sx), int(w->currChartY + 15 * sy));
+        QCOMPARE(w->imageCanvas->image().pixel(click), White);
+        QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::NoModifier, click);
+        QCOMPARE(app->currItemType, QString("Charts"));
+        QVERIFY(app->currTitle.isEmpty());
+        QVERIFY(w->ItemInformation->toPlainText().contains("Back shu table"));
+
+        // With its picture back the chart's areas work again.
+        setChartPicture(png(twoHalves(200, 100)));
+        select("LU 7 Lieque");
+        select("Back Shu");
+        QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(30, 180));
+        QCOMPARE(app->currTitle, QString("LU 1 Zhongfu"));
+    }
+
+    // On the canvas of the narrowest window a long title and the copyright
+    // line each stay on one line inside the frame, shortened with an
+    // ellipsis, instead of being cut at both ends or wrapped below the edge.
+    void narrowCanvasKeepsTextOnOneLine() {
+        resizeContent(800, 600);
+        QCOMPARE(w->imageCanvas->width(), 232);
+        const int W = w->imageCanvas->width(), H = w->imageCanvas->height();
+        const int B = int(H / 15.0);
+        // The rows and columns with ink (neither white nor the frame) within
+        // the band of rows [top, bottom).
+        auto ink = [](const QImage &view, int top, int bottom) {
+            QRect box;
+            for (int y = qMax(1, top); y < qMin(bottom, view.height() - 1); ++y)
+                for (int x = 1; x < view.width() - 1; ++x)
+                    if (view.pixel(x, y) != White)
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QString title = "A Title Far Too Long To Fit Above The Narrow Canvas";
+        QImage narrow(W, H, QImage::Format_ARGB32_Premultiplied);
+        w->DrawPictureToGraphics(QImage(), title, narrow, true, true, false);
+        QImage wide(1000, H, QImage::Format_ARGB32_Premultiplied);
+        w->DrawPictureToGraphics(QImage(), title, wide, true, true, false);
+
+        const QRect titleInk = ink(narrow, 0, B + 5);
+        QVERIFY(!titleInk.isEmpty());
+        QVERIFY2(titleInk.left() > 2 && titleInk.right() < W - 3, qPrintable(QString("title ink %1 to %2")
+                                                                            .arg(titleInk.left())
+                                                                            .arg(titleInk.right())));
+
+        const QRect lineInk = ink(narrow, H - B - 5, H);
+        const QRect wideLineInk = ink(wide, H - B - 5, H);
+        QVERIFY(!wideLineInk.isEmpty());
+        QVERIFY(lineInk.left() > 2 && lineInk.right() < W - 3);
+        // Whole letters, as high as on a canvas where the line fits, and
+        // on the same baseline.
+        QCOMPARE(lineInk.top(), wideLineInk.top());
+        QCOMPARE(lineInk.bottom(), wideLineInk.bottom());
     }
 
     void arrowKeys_data() {

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/MenuBar1.h"
 #include "app/ProjectPictures.h"
 #include "app/Strings.h"
 #include "content/DBUtils.h"
@@ -8,6 +9,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +151,22 @@ class TestSearch : public QObject {
         if (focusHadLeft)
             QCOMPARE(field()->selectedText(), field()->text());
         QCOMPARE(textColour(), Black);
+    }
+
+    // A click on a row as the user makes it, and on a folder's arrow.
+    void clickRow(const QString &text) {
+        const int row = rowOf(text);
+        QVERIFY2(row >= 0, qPrintable(text));
+        const QRect rect = list()->visualRect(list()->model()->index(row, 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center() + QPoint(20, 0));
+        QCOMPARE(list()->ListIndex(), row);
+    }
+    void clickArrow(const QString &text) {
+        const int row = rowOf(text);
+        QVERIFY2(row >= 0, qPrintable(text));
+        const QRect rect = list()->visualRect(list()->model()->index(row, 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          ItemRowDelegate::arrowRect(rect, list()->rowModel()->depth(row)).center());
     }
 
 private slots:
@@ -401,6 +420,148 @@ private slots:
             QCOMPARE(rows(), (QStringList{"Points", "Protocols", "Charts", item}));
         else
             QCOMPARE(rows(), (QStringList{"Points", folder, item, "Protocols", "Charts"}));
+    }
+
+    // A search closes the folder of the item being read and opens it again
+    // filtered: the item stays on screen, page and picture, with no row
+    // selected and the notes icon grey; the new term is highlighted when an
+    // item is next shown.
+    void searchKeepsTheShownItem() {
+        typeTerm("cough");
+        QTest::keyClick(field(), Qt::Key_Return);
+        clickRow("LU 1 Zhongfu");
+        const QImage view = w->imageCanvas->image();
+        QVERIFY(w->NotesIcon->isEnabled());
+
+        typeTerm("headache");
+        QTest::keyClick(field(), Qt::Key_Return);
+        QCOMPARE(app->myDBUtils->searchTerm, QString("headache"));
+        QCOMPARE(list()->ListIndex(), -1);
+        QCOMPARE(app->currTitle, QString("LU 1 Zhongfu"));
+        QVERIFY(w->ItemInformation->toPlainText().contains("Cough and a dry cough"));
+        QCOMPARE(w->imageCanvas->image(), view);
+        QVERIFY(!w->NotesIcon->isEnabled());
+        // With no row selected the notes icon opens nothing.
+        QTest::mouseClick(w->NotesIcon, Qt::LeftButton);
+        QVERIFY(!NotesEditWindow::existingInstance() || !NotesEditWindow::existingInstance()->isVisible());
+
+        clickRow("LU 7 Lieque");
+        QCOMPARE(highlighted(), QStringList{"headache"});
+    }
+
+    // A folder opened right above the selected row moves the row down; the
+    // selection moves with it, so the notes icon edits that row's note.
+    void notesFollowTheSelectionWhenAFolderAboveOpens() {
+        clickRow("SP");
+        clickArrow("ST");
+        QVERIFY(list()->Expanded(rowOf("ST")));
+        QCOMPARE(rowOf("ST 36 Zusanli"), rowOf("ST") + 1);
+        QCOMPARE(list()->cell(list()->ListIndex(), 0), QString("SP"));
+        bool saved = false;
+        QTimer::singleShot(0, [&] {
+            NotesEditWindow *e = NotesEditWindow::existingInstance();
+            QVERIFY(e && e->isVisible());
+            QTest::keyClicks(e->NotesTextArea, "Spleen note");
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+            saved = !e->isVisible();
+            if (e->isVisible())
+                e->reject();
+        });
+        QTest::mouseClick(w->NotesIcon, Qt::LeftButton);
+        QVERIFY(saved);
+        const SqlStatement q = app->myDBUtils->notesDB.select("select item_type, value from notes");
+        QVERIFY(q.isValid() && !q.atEnd());
+        QCOMPARE(q.text(0), QString("SP"));
+        QCOMPARE(q.text(1), QString("Spleen note"));
+    }
+
+    // The notes editor opens centred over the main window at every opening
+    // after a search, also when it was left, or reported, elsewhere while it
+    // was hidden.
+    void notesEditorOpensOverTheWindow_data() {
+        QTest::addColumn<bool>("movedAway");
+        QTest::newRow("as it was left") << false;
+        QTest::newRow("moved to the corner while hidden") << true;
+    }
+    void notesEditorOpensOverTheWindow() {
+        QFETCH(bool, movedAway);
+        w->resize(800, w->height());
+        w->move(0, 0);
+        QTRY_COMPARE(w->Width(), 800);
+        typeTerm("cough");
+        QTest::keyClick(field(), Qt::Key_Return);
+        clickRow("LU 1 Zhongfu");
+        for (int opening = 1; opening <= 3; ++opening) {
+            QRect place;
+            QTimer::singleShot(0, [&] {
+                NotesEditWindow *e = NotesEditWindow::existingInstance();
+                QVERIFY(e && e->isVisible());
+                place = e->frameGeometry();
+                QTest::mouseClick(e->CancelIcon, Qt::LeftButton);
+                if (e->isVisible())
+                    e->reject();
+            });
+            QTest::mouseClick(w->NotesIcon, Qt::LeftButton);
+            QVERIFY2((place.center() - w->frameGeometry().center()).manhattanLength() <= 2,
+                     qPrintable(QString("opening %1 at %2, %3").arg(opening).arg(place.x()).arg(place.y())));
+            if (movedAway)
+                NotesEditWindow::existingInstance()->move(0, 0);
+        }
+    }
+
+    // The Edit menu, opened from the keyboard, acts on what the user
+    // selected in the search field, or at the cursor: the focus that comes
+    // back to the field when the menu closes selects nothing.
+    void editMenuActsOnTheSelection_data() {
+        QTest::addColumn<bool>("byMouse");  // the menu opened and chosen by mouse, or by Alt+E and a letter
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("selected");  // letters selected from "beta" on; 0: the cursor before it
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("clipboard");
+        for (const bool byMouse : {true, false}) {
+            const char *how = byMouse ? "mouse" : "keyboard";
+            QTest::addRow("Copy, %s", how) << byMouse << "EditCopy" << 4 << "alpha beta gamma" << "beta";
+            QTest::addRow("Cut, %s", how) << byMouse << "EditCut" << 4 << "alpha  gamma" << "beta";
+            QTest::addRow("Paste, %s", how) << byMouse << "EditPaste" << 0 << "alpha Xbeta gamma" << "X";
+            QTest::addRow("Delete, %s", how) << byMouse << "EditClear" << 4 << "alpha  gamma" << "X";
+        }
+    }
+    void editMenuActsOnTheSelection() {
+        QFETCH(bool, byMouse);
+        QFETCH(QString, item);
+        QFETCH(int, selected);
+        QFETCH(QString, text);
+        QFETCH(QString, clipboard);
+        QApplication::clipboard()->setText("X");
+        QTest::mouseClick(field(), Qt::LeftButton, {}, QPoint(20, field()->height() / 2));
+        QTRY_VERIFY(field()->hasFocus());
+        QTest::keyClicks(field(), "alpha beta gamma");
+        QTest::keyClick(field(), Qt::Key_Home);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(field(), Qt::Key_Right);
+        for (int i = 0; i < selected; ++i)
+            QTest::keyClick(field(), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(field()->selectedText(), QString("beta").left(selected));
+
+        MenuBar1 *bar = MenuBar1::instance();
+        QMenu *edit = bar->findChild<QMenu *>("EditMenu");
+        QAction *action = bar->item(item);
+        QVERIFY(edit && action);
+        if (byMouse) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit->menuAction()).center());
+            QTRY_VERIFY(edit->isVisible());
+            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(action).center());
+        } else {
+            QTest::keyClick(w, Qt::Key_E, Qt::AltModifier);
+            QTRY_VERIFY(edit->isVisible());
+            const int letter = action->text().indexOf('&') + 1;
+            QTest::keyClick(edit, action->text().at(letter).toLower().toLatin1());
+        }
+        QTRY_VERIFY(!edit->isVisible());
+        QTRY_VERIFY(field()->hasFocus());
+        QCOMPARE(field()->text(), text);
+        QCOMPARE(QApplication::clipboard()->text(), clipboard);
+        QCOMPARE(app->myDBUtils->searchTerm, QString());
     }
 };
 

@@ -7,9 +7,31 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
+
+namespace {
+
+// Calls back when the watched window is hidden.
+class HideWatcher : public QObject {
+public:
+    explicit HideWatcher(std::function<void()> onHide) : m_onHide(std::move(onHide)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Hide)
+            m_onHide();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onHide;
+};
+
+} // namespace
 
 // The splash window and its hand-over to the main window.
 class TestSplash : public QObject {
@@ -46,8 +68,10 @@ private slots:
     }
 
     // Start-up shows the splash window centred with the version; about
-    // 2000 ms later the main window appears once, fitted to the 1024 x 600
-    // screen and centred on the splash window, and the splash window goes.
+    // 2000 ms later the main window appears once, the whole of it (menu bar
+    // and frame included) fitted to the 1024 x 600 screen and centred on the
+    // splash window, and only then the splash window goes: there is always a
+    // window on the screen.
     void startUpHandsOverOnce() {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(screen.size(), QSize(1024, 600));
@@ -65,18 +89,34 @@ private slots:
         QCOMPARE(splash->VersionLabel->text(), "Version " + App::versionString());
         QVERIFY(splash->mainWindowTimer->isActive());
         QVERIFY(!Window1::existingInstance());
+        // What is on the screen at the moment the splash window goes.
+        bool splashHidden = false, mainOnScreen = false;
+        HideWatcher watcher([&] {
+            splashHidden = true;
+            Window1 *main = Window1::existingInstance();
+            mainOnScreen = main && main->isVisible() && main->windowHandle() && main->windowHandle()->isExposed();
+        });
+        splash->installEventFilter(&watcher);
 
         QTest::qWait(1500);
         QVERIFY(!Window1::existingInstance());
         QTRY_VERIFY_WITH_TIMEOUT(Window1::existingInstance() && Window1::existingInstance()->isVisible(), 3000);
         QVERIFY(clock.elapsed() >= 1900);
         Window1 *window = Window1::existingInstance();
+        QTRY_VERIFY(splashHidden);
+        QVERIFY(mainOnScreen);
         QVERIFY(!splash->isVisible());
         QVERIFY(!splash->mainWindowTimer->isActive());
-        QCOMPARE(window->Height(), 600);
+        // The frame of 2 pixels each side and the menu bar are part of the
+        // 600 pixels; the window's centre is the splash window's.
+        const QRect whole = window->frameGeometry();
+        QCOMPARE(whole.top(), 0);
+        QCOMPARE(whole.size(), QSize(1028, 600));
+        QVERIFY(qAbs(whole.center().x() - QRect(352, 70, 320, 460).center().x()) <= 2);
         QCOMPARE(window->Width(), 1024);
-        QCOMPARE(window->Left(), 0);
-        QCOMPARE(window->Top(), 0);
+        QVERIFY(window->menuBar()->isVisible());
+        QCOMPARE(window->Height(), 600 - 4 - window->menuBar()->height());
+        QCOMPARE(window->Top(), 2);
         // Set up: the three folders with "Points" open on its groups.
         QCOMPARE(window->ItemsList->ListCount(), 18);
         QCOMPARE(window->ItemsList->ListIndex(), 0);
@@ -90,14 +130,14 @@ private slots:
 };
 
 // The tests run on one offscreen screen of 1024 x 600, lower than the main
-// window, with windows placed without frames so that a window's position is
-// that of its content.
+// window, whose windows get a frame of 2 pixels each side unless they are
+// frameless, as the splash window is.
 int main(int argc, char *argv[]) {
     TestSupport::SandboxedFolders folders;
     const QString config = QDir(folders.root.path()).filePath("screen.json");
     QFile file(config);
     file.open(QIODevice::WriteOnly);
-    file.write(R"({"windowFrameMargins": false, "screens": [{"name": "main", "x": 0, "y": 0, "width": 1024, "height": 600,
+    file.write(R"({"windowFrameMargins": true, "screens": [{"name": "main", "x": 0, "y": 0, "width": 1024, "height": 600,
                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
