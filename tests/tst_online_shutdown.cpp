@@ -22,8 +22,9 @@ using TestSupport::TestHttpsServer;
 namespace {
 constexpr int ConnectMs = 400;
 constexpr int TokenMs = 800;
-constexpr int PostMs = 2500;     // the post hangs: the sending lasts this long
-constexpr int OfferDelayMs = 700; // the update offer arrives well after the close
+constexpr int PostMs = 4000;       // the post hangs: the sending lasts this long
+constexpr int OfferDelayMs = 1000; // the update offer arrives well after the close
+constexpr int MenuCheckMs = 300;   // the menu's check timer runs out after the close
 const QString LicenseId = QStringLiteral("5f1e7c2a-9d0b-4e6f-8a3c-2b7d9e1f0a4c");
 
 // Every window of the program that is shown while it is active.
@@ -114,7 +115,7 @@ private slots:
         AboutBox::instance()->show();
         LicenseAgreement::instance()->show();
         QuizMenu::openNewQuizWindow();
-        UpdateCheck::checkFromMenu(); // its own check starts 1000 ms later
+        UpdateCheck::checkFromMenu();
         UpdateCheck::startAutomaticCheck();
         QVERIFY(checksRunning());
 
@@ -127,6 +128,7 @@ private slots:
         connect(&inEditor, &QTimer::timeout, this, [&] {
             // The notes editor is open, modal, over the others.
             before = visibleWindows();
+            UpdateCheck::instance()->Timer1()->start(MenuCheckMs);
             watch.active = true;
             MenuBar1::instance()->item(QStringLiteral("FileQuit"))->trigger();
             atClose = visibleWindows();
@@ -135,7 +137,7 @@ private slots:
                             ConnectMs + TokenMs + 2000);
             whilePosting = visibleWindows();
             QTest::qWaitFor([] { return !checksRunning(); }, 3 * OfferDelayMs + 1000);
-            QTest::qWait(1100); // past the menu's check timer, and past the offer's arrival
+            QTest::qWait(MenuCheckMs + 200); // past the menu's check timer too
             afterOffer = visibleWindows();
             sendingAfterOffer = !app->quitRequested();
         });
