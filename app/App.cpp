@@ -7,6 +7,7 @@
 #include "app/Utilities.h"
 #include "content/DBUtils.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFileInfo>
@@ -89,6 +90,17 @@ void App::requestQuit(int exitCode) {
     m_exitCode = exitCode;
     if (QCoreApplication::instance())
         QCoreApplication::exit(exitCode);
+}
+
+void App::beginClosing() {
+    m_closing = true;
+    // Every window, not only the main one: the update window, About, the
+    // licence, the quiz windows, a notes editor (whose modal showing ends as
+    // a cancel), menus and message boxes.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        if (window->isVisible())
+            window->hide();
 }
 
 bool App::Event_Open() {

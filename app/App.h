@@ -43,6 +43,12 @@ public:
     void requestQuit(int exitCode);
     bool quitRequested() const { return m_quitRequested; }
 
+    // Closing: from the moment the user closes the program until it ends,
+    // which may take a while as the usage records are sent. It hides every
+    // window of the program at once, and from then on none appears again.
+    void beginClosing();
+    bool isClosing() const { return m_closing; }
+
     // The resource folder: "Resources" beside the folder of the executable.
     static QDir getResourcesFolder();
     // Tests point the program at a resource folder of their own.
@@ -65,4 +71,5 @@ public:
 private:
     int m_exitCode = 0;
     bool m_quitRequested = false;
+    bool m_closing = false;
 };

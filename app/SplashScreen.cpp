@@ -22,12 +22,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter g(this);
-        m_owner->Canvas1_Paint(g, width(), height());
+        {
+            QPainter g(this);
+            m_owner->Canvas1_Paint(g, width(), height());
+        }
+        // The moment the user first sees the program; the start-up benchmark
+        // times the run up to this line.
+        if (!m_painted) {
+            m_painted = true;
+            if (App *app = App::instance())
+                app->debugLog(QStringLiteral("splash screen shown"));
+        }
     }
 
 private:
     SplashScreen *m_owner;
+    bool m_painted = false;
 };
 
 SplashScreen *SplashScreen::instance() {

@@ -9,6 +9,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <system_error>
+#include <thread>
+#include <vector>
+
 const QString DBUtils::QuizTableSQL =
     QStringLiteral("CREATE TABLE Quiz (id integer NOT NULL PRIMARY KEY AUTOINCREMENT UNIQUE,name varchar)");
 const QString DBUtils::QuizItemTableSQL =
@@ -22,6 +26,32 @@ const QString DBUtils::DatabaseErrorMessage = QStringLiteral("Sorry, there was a
 
 namespace {
 QByteArray key() { return QByteArray(Settings::DatabaseKey); }
+
+struct Opening {
+    SqlConnection *db;
+    QString path;
+    SqlConnection::OpenMode mode;
+};
+
+// Opening an encrypted file derives its key from the password, tens of
+// milliseconds of work for each file. The files that are there are opened
+// side by side, each on a thread of its own, and this returns when all have
+// ended; from then on only the caller's thread uses the connections. Nothing
+// is created here: a file that is missing is left to the steps that make it.
+void openSideBySide(const std::vector<Opening> &openings) {
+    std::vector<std::thread> threads;
+    for (const Opening &opening : openings) {
+        if (!QFileInfo::exists(opening.path))
+            continue;
+        try {
+            threads.emplace_back([opening] { opening.db->open(opening.path, key(), opening.mode); });
+        } catch (const std::system_error &) {
+            opening.db->open(opening.path, key(), opening.mode); // no thread to be had: here, then
+        }
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+}
 } // namespace
 
 DBUtils::DBUtils() {
@@ -43,17 +73,23 @@ void DBUtils::quit() {
 bool DBUtils::Connect() {
     const QDir resources = App::getResourcesFolder();
 
+    // Each file is opened once. The steps below take the connections in their
+    // order, create what is missing and report the first failure, as if each
+    // file were opened at its step.
+    openSideBySide({{&imgDB, resources.filePath(QStringLiteral("hinh.dat")), SqlConnection::OpenMode::ReadOnly},
+                    {&txtDB, resources.filePath(QStringLiteral("tu.dat")), SqlConnection::OpenMode::ReadOnly},
+                    {&notesDB, notesPath(), SqlConnection::OpenMode::ReadWrite},
+                    {&quizDB, quizPath(), SqlConnection::OpenMode::ReadWrite}});
+
     // SQLite takes an empty file for an empty database: a content file
     // without its table is as unusable as one that does not open.
-    if (!imgDB.open(resources.filePath(QStringLiteral("hinh.dat")), key(), SqlConnection::OpenMode::ReadOnly) ||
-        !imgDB.hasTable(QStringLiteral("image"))) {
+    if (!imgDB.isOpen() || !imgDB.hasTable(QStringLiteral("image"))) {
         imgDB.close();
         MsgBox(QStringLiteral(
             "Sorry, there was an error connecting to the images database.  Please re-install and try again."));
         return false;
     }
-    if (!txtDB.open(resources.filePath(QStringLiteral("tu.dat")), key(), SqlConnection::OpenMode::ReadOnly) ||
-        !txtDB.hasTable(QStringLiteral("PointInformation"))) {
+    if (!txtDB.isOpen() || !txtDB.hasTable(QStringLiteral("PointInformation"))) {
         txtDB.close();
         MsgBox(QStringLiteral("Sorry, there was an error connecting to the database.  Please re-install and try again."));
         return false;
@@ -71,7 +107,7 @@ bool DBUtils::Connect() {
     m_errorShown = false;
     if (!QFileInfo::exists(notesPath()))
         createNotesDB();
-    if (!notesDB.open(notesPath(), key(), SqlConnection::OpenMode::ReadWrite)) {
+    if (!notesDB.isOpen()) {
         // The user's notes may be in this file: say so (once) and leave it
         // alone.
         if (!m_errorShown)
@@ -87,7 +123,7 @@ bool DBUtils::Connect() {
     createQuizDB();
     if (m_quit)
         return false;
-    if (!quizDB.open(quizPath(), key(), SqlConnection::OpenMode::ReadWrite)) {
+    if (!quizDB.isOpen()) {
         if (!m_errorShown)
             MsgBox(DatabaseErrorMessage);
         return false;
@@ -106,18 +142,17 @@ void DBUtils::createQuizDB() { CreateDatabase(QStringLiteral("quiz")); }
 void DBUtils::CreateDatabase(const QString &name) {
     bool failed = false;
 
+    // The connection made or checked here stays open as the program's own.
     if (name.compare(QStringLiteral("notes"), Qt::CaseInsensitive) == 0) {
-        SqlConnection db;
-        if (!db.open(notesPath(), key(), SqlConnection::OpenMode::Create)) {
+        SqlConnection &db = notesDB;
+        if (!db.open(notesPath(), key(), SqlConnection::OpenMode::Create))
             failed = true;
-        } else {
+        else
             failed = !db.exec(NotesTableSQL);
-            db.close();
-        }
     } else if (name.compare(QStringLiteral("quiz"), Qt::CaseInsensitive) == 0) {
-        SqlConnection db;
+        SqlConnection &db = quizDB;
         if (QFileInfo::exists(quizPath())) {
-            if (!db.open(quizPath(), key(), SqlConnection::OpenMode::ReadWrite)) {
+            if (!db.isOpen() && !db.open(quizPath(), key(), SqlConnection::OpenMode::ReadWrite)) {
                 // An unreadable quiz file is never replaced: it may hold the
                 // user's quizzes.
                 reportDatabaseError();
@@ -170,7 +205,6 @@ void DBUtils::CreateDatabase(const QString &name) {
             // a freed id.
             if (quizRecreated)
                 db.exec(QStringLiteral("delete from QuizItem where quiz_id not in (select id from Quiz)"));
-            db.close();
         } else {
             if (!db.open(quizPath(), key(), SqlConnection::OpenMode::Create)) {
                 reportDatabaseError();
@@ -178,7 +212,6 @@ void DBUtils::CreateDatabase(const QString &name) {
                 return;
             }
             failed = !(db.exec(QuizTableSQL) && db.exec(QuizItemTableSQL) && db.exec(QuizTriggerSQL));
-            db.close();
         }
     } else {
         return;

@@ -27,6 +27,7 @@ public:
     void createNotesDB();
     void createQuizDB();
     // "notes" creates notes.dat; "quiz" creates quiz.dat or checks its schema.
+    // The connection it makes or checks, notesDB or quizDB, stays open.
     void CreateDatabase(const QString &name);
 
     // The picture of that name from the picture database, or a null picture.

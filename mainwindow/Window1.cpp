@@ -590,8 +590,11 @@ void Window1::closeEvent(QCloseEvent *event) {
     if (m_closing)
         return;
     m_closing = true;
-    // The window goes at once; the usage record may take a while to send.
-    hide();
+    // The windows go at once; the usage record may take a while to send.
+    if (App *app = App::instance())
+        app->beginClosing();
+    else
+        hide();
     Event_Close();
 }
 

@@ -24,6 +24,13 @@ void log(const QString &message) {
         app->debugLog(message);
 }
 
+// Once the program is closing no window of it appears again, and no check
+// starts: an answer that arrives late changes nothing.
+bool programClosing() {
+    const App *app = App::instance();
+    return app && app->isClosing();
+}
+
 // The designed size, from which the anchored controls keep their distances.
 constexpr int DesignWidth = 464;
 constexpr int DesignHeight = 121;
@@ -146,6 +153,8 @@ void UpdateCheck::armAutomaticCheck(QTimer *mainWindowTimer) {
 }
 
 void UpdateCheck::startAutomaticCheck() {
+    if (programClosing())
+        return;
     // The main window's timer has already logged that a check begins.
     auto *thread = new UpdateCheckThread;
     thread->Run();
@@ -161,6 +170,8 @@ void UpdateCheck::checkFromMenu() {
 }
 
 void UpdateCheck::Show() {
+    if (programClosing())
+        return;
     if (!isActiveWindow())
         m_activationFromShow = true;
     show();
@@ -213,6 +224,8 @@ void UpdateCheck::button2_Action() {
 }
 
 void UpdateCheck::Timer1_Action() {
+    if (programClosing())
+        return;
     auto *thread = new UpdateCheckThread;
     thread->Run();
 }
@@ -253,7 +266,7 @@ void UpdateCheckThread::Event_Run() {
 // depend on it cannot be separated by another event.
 void UpdateCheckThread::applyAnswer(const QString &answer) {
     const UpdateAnswer parsed = parseUpdateAnswer(answer);
-    if (parsed.kind == UpdateAnswer::Nothing)
+    if (parsed.kind == UpdateAnswer::Nothing || programClosing())
         return;
 
     if (parsed.kind == UpdateAnswer::Current) {

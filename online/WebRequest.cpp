@@ -3,9 +3,55 @@
 #include "online/WebServiceSettings.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+namespace {
+
+// The body of a POST, which may be read through once and never rewound.
+//
+// When the peer closes the connection after reading a request and before
+// answering it, Qt's HTTP/1 stack sends the request again on a new connection,
+// up to three more times within a few milliseconds, and nothing in
+// QNetworkRequest turns that off. Before each re-send it rewinds the body, and
+// when the body refuses it ends the reply with ContentReSendError instead. A
+// POST changes the service's data (the usage records), so it reaches the
+// service once per attempt: this body refuses to rewind once it has been read.
+// A QByteArray or QBuffer body would not do: Qt rewinds its own copy of those.
+class SendOnceBody : public QIODevice {
+public:
+    SendOnceBody(const QByteArray &data, QObject *parent) : QIODevice(parent), m_data(data) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_data.size(); }
+    bool seek(qint64 pos) override {
+        // Forward only, once reading has begun.
+        if (m_read && pos < this->pos())
+            return false;
+        return QIODevice::seek(pos);
+    }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        m_read = true;
+        const qint64 count = qMin(maxSize, qint64(m_data.size()) - pos());
+        if (count <= 0)
+            return 0;
+        memcpy(data, m_data.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_data;
+    bool m_read = false;
+};
+
+} // namespace
 
 WebRequest::WebRequest(QObject *context, Callback done) : m_context(context), m_done(std::move(done)) {
     m_manager = new QNetworkAccessManager(this);
@@ -33,7 +79,11 @@ void WebRequest::start(const QUrl &url, const QByteArray *formBody, int timeoutM
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (formBody) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        m_reply = m_manager->post(request, *formBody);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, formBody->size());
+        // HTTP/1.1, whose re-sending SendOnceBody stops; an HTTP/2 stream
+        // takes another road through Qt.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        m_reply = m_manager->post(request, new SendOnceBody(*formBody, this));
     } else {
         m_reply = m_manager->get(request);
     }

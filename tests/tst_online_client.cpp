@@ -201,6 +201,34 @@ private slots:
         QCOMPARE(server.requests.size(), 2); // the challenge and the post, nothing after
     }
 
+    // A peer that reads the post and closes the connection without a word
+    // gets it once per attempt: the post changes the service's data, and the
+    // HTTP stack must not send it again on a new connection behind the
+    // caller's back. Each attempt ends at once with the empty answer.
+    void postClosedBeforeAnswerIsSentOnce_data() {
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("one attempt") << 1;
+        QTest::newRow("three attempts") << 3;
+    }
+    void postClosedBeforeAnswerIsSentOnce() {
+        QFETCH(int, attempts);
+        TestHttpsServer::Reply closing;
+        closing.closeAfterReading = true;
+        server.script(QStringLiteral("probe"), closing);
+
+        for (int i = 1; i <= attempts; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(post(QStringLiteral("probe"), {{QStringLiteral("licenseID"), QStringLiteral("id-1")}}),
+                     QString(""));
+            QVERIFY2(clock.elapsed() < PostMs, qPrintable(QString::number(clock.elapsed())));
+            // A re-sent request would follow within a few milliseconds.
+            QTest::qWait(200);
+            QCOMPARE(server.requestsOfType(QStringLiteral("probe")).size(), i);
+        }
+        QCOMPARE(server.requestsOfType(QStringLiteral("authRequest")).size(), attempts);
+    }
+
     // A peer that cannot be used gives the token "No Connection" and an empty
     // answer, within the token and post deadlines, and the peer sees no request.
     void unusablePeer_data() {

@@ -262,20 +262,24 @@ private slots:
         QTest::addColumn<bool>("challengeHangs");
         QTest::addColumn<bool>("posted");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("OK") << "trusted" << 200 << QByteArray("OK") << false << false << true << true;
-        QTest::newRow("ok") << "trusted" << 200 << QByteArray("ok") << false << false << true << true;
+        QTest::addColumn<bool>("closesUnanswered"); // the peer reads the post and closes
+        QTest::newRow("OK") << "trusted" << 200 << QByteArray("OK") << false << false << true << true << false;
+        QTest::newRow("ok") << "trusted" << 200 << QByteArray("ok") << false << false << true << true << false;
         QTest::newRow("OK and a line break") << "trusted" << 200 << QByteArray("OK\n") << false << false << true
-                                             << false;
-        QTest::newRow("OK.") << "trusted" << 200 << QByteArray("OK.") << false << false << true << false;
-        QTest::newRow("empty") << "trusted" << 200 << QByteArray() << false << false << true << false;
+                                             << false << false;
+        QTest::newRow("OK.") << "trusted" << 200 << QByteArray("OK.") << false << false << true << false << false;
+        QTest::newRow("empty") << "trusted" << 200 << QByteArray() << false << false << true << false << false;
         QTest::newRow("500") << "trusted" << 500 << QByteArray("Internal Server Error") << false << false << true
-                             << false;
-        QTest::newRow("no answer") << "trusted" << 200 << QByteArray() << true << false << true << false;
+                             << false << false;
+        QTest::newRow("no answer") << "trusted" << 200 << QByteArray() << true << false << true << false << false;
+        QTest::newRow("closed without an answer, posted once")
+            << "trusted" << 200 << QByteArray("OK") << false << false << true << false << true;
         QTest::newRow("no challenge, posted all the same")
-            << "trusted" << 200 << QByteArray("OK") << false << true << true << true;
+            << "trusted" << 200 << QByteArray("OK") << false << true << true << true << false;
         QTest::newRow("untrusted certificate") << "untrusted" << 200 << QByteArray("OK") << false << false << false
-                                               << false;
-        QTest::newRow("refused") << "refused" << 200 << QByteArray("OK") << false << false << false << false;
+                                               << false << false;
+        QTest::newRow("refused") << "refused" << 200 << QByteArray("OK") << false << false << false << false
+                                 << false;
     }
     void shutdown() {
         QFETCH(QString, peer);
@@ -285,8 +289,9 @@ private slots:
         QFETCH(bool, challengeHangs);
         QFETCH(bool, posted);
         QFETCH(bool, deleted);
+        QFETCH(bool, closesUnanswered);
         TestHttpsServer &target = peer == QLatin1String("untrusted") ? untrusted : server;
-        target.script(QStringLiteral("sendUsageStats"), {status, answer, 0, hang, {}});
+        target.script(QStringLiteral("sendUsageStats"), {status, answer, 0, hang, {}, closesUnanswered});
         if (challengeHangs)
             target.script(QStringLiteral("authRequest"), {200, {}, 0, true, {}});
         const quint16 port = peer == QLatin1String("refused") ? TestSupport::refusedPort() : target.port();

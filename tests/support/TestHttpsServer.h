@@ -135,6 +135,9 @@ public:
         int delayMs = 0;
         bool hang = false; // never answer
         QList<QPair<QByteArray, QByteArray>> headers;
+        // Close the connection once the request has been read, without a
+        // word of answer, as a server does that goes down mid-request.
+        bool closeAfterReading = false;
     };
 
     struct Request {
@@ -190,7 +193,8 @@ public:
         return out;
     }
 
-    // What the peer saw.
+    // What the peer saw: every request read in full, each one counted, also
+    // those that it closed the connection on without answering.
     QList<Request> requests;
     int handshakesStarted = 0; // every connection that reached the peer
     int connections = 0;       // those whose handshake completed
@@ -274,6 +278,10 @@ private:
         const Reply reply = m_scripts.value(request.requestType, Reply{404, "no script", 0, false, {}});
         if (reply.hang)
             return;
+        if (reply.closeAfterReading) {
+            socket->disconnectFromHost();
+            return;
+        }
         auto respond = [socket, reply] {
             QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
             out += "Content-Type: text/plain; charset=utf-8\r\n";
