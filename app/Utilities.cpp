@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace Utilities {
 
@@ -27,6 +28,58 @@ void recursiveDelete(const QString &path) {
         return;
     }
     QFile::remove(path);
+}
+
+namespace {
+constexpr QFileDevice::Permissions OwnerBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                               QFileDevice::WriteUser | QFileDevice::ExeUser;
+
+bool narrowToOwner(const QString &path) {
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    const QFileDevice::Permissions narrowed = now & OwnerBits;
+    return narrowed == now || QFile::setPermissions(path, narrowed);
+}
+} // namespace
+
+bool makePrivateFolder(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        const QString parent = info.absolutePath();
+        if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
+            return false;
+        // Made private from the start, not after a moment open to everyone.
+        if (!QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
+            !QFileInfo(path).isDir())
+            return false;
+    }
+    if (!QFileInfo(path).isDir())
+        return false;
+    return narrowToOwner(path);
+}
+
+bool makePrivateFile(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isSymLink())
+        return true;
+    return narrowToOwner(path);
+}
+
+bool writeFileWhole(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The new file takes the old one's mode narrowed to its owner, and 0600
+    // when there was none.
+    const QFileDevice::Permissions mode =
+        QFileInfo::exists(path) ? QFile::permissions(path) & OwnerBits
+                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                      QFileDevice::WriteUser;
+    if (!file.setPermissions(mode) || file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 QByteArray EncodeBase64(const QByteArray &bytes, int lineLength) {

@@ -9,6 +9,21 @@ namespace Utilities {
 // entry that cannot be deleted is passed over.
 void recursiveDelete(const QString &path);
 
+// The per-user files hold the user's notes and quizzes: the folder is the
+// owner's alone (0700) and so is every file in it (0600). Existing modes are
+// only ever narrowed to the owner's bits, never widened.
+//
+// Creates the folder (and missing parents) when needed; true when it is a
+// folder afterwards.
+bool makePrivateFolder(const QString &path);
+// Narrows an existing file's mode to its owner's bits; false when the mode
+// could not be set. A missing file is no failure.
+bool makePrivateFile(const QString &path);
+// Replaces the file with the bytes, private to the owner. The file is
+// committed only after every byte was written: a failure (a full disk, say)
+// leaves the old file, or none, never a short one.
+bool writeFileWhole(const QString &path, const QByteArray &bytes);
+
 // Base64 of the bytes in lines of at most lineLength characters, the lines
 // separated by CR LF (no line break after the last).
 QByteArray EncodeBase64(const QByteArray &bytes, int lineLength);
