@@ -136,7 +136,7 @@ void DBUtils::reportWriteError(const SqlConnection &db) {
     m_errorShown = true;
 }
 
-void DBUtils::reportReadFailure(SqlConnection &db) {
+void DBUtils::reportReadFailure(SqlConnection &db, bool tellAgain) {
     const bool notes = &db == &notesDB;
     if (App *app = App::instance())
         app->debugLog(QStringLiteral("Cannot read ") + QFileInfo(db.path()).fileName() + QStringLiteral(": ") +
@@ -147,7 +147,7 @@ void DBUtils::reportReadFailure(SqlConnection &db) {
         db.close();
     }
     bool &reported = notes ? m_notesReadFailed : m_quizReadFailed;
-    if (reported)
+    if (reported && !tellAgain)
         return;
     reported = true;
     MsgBox(DatabaseErrorMessage);

@@ -32,8 +32,9 @@ public:
 
     // A read of the user's notes or quizzes failed after start-up: tells the
     // user (once per file) and writes nothing more to that file in this run,
-    // so that what could not be read is not overwritten blindly.
-    void reportReadFailure(SqlConnection &db);
+    // so that what could not be read is not overwritten blindly. A read the
+    // user asked for (tellAgain) is answered with the message every time.
+    void reportReadFailure(SqlConnection &db, bool tellAgain = false);
 
     // The picture of that name from the picture database, or a null picture.
     QImage getDBImageNamed(const QString &name);

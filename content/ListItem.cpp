@@ -106,7 +106,12 @@ QString ListItem::GetNotes(bool ignoreType) {
                          ? db->notesDB.select(QStringLiteral("select value from notes where item_id = ?"), {myID})
                          : db->notesDB.select(QStringLiteral("select value from notes where item_id = ? and item_type = ?"),
                                               {myID, ItemType});
-    if (!hasRow(q))
+    if (!q.isValid() || q.failed()) {
+        if (db->notesDB.isOpen())
+            db->reportReadFailure(db->notesDB);
+        return QString();
+    }
+    if (q.atEnd())
         return QString();
 
     static const QRegularExpression lineEnding(QStringLiteral("\r\n|\r|\n"));

@@ -22,8 +22,11 @@ QStringList quizNames() {
     SqlConnection *db = QuizData::quizDB();
     if (!db)
         return names;
-    for (SqlStatement q = db->select(QStringLiteral("select name from Quiz")); q.isValid() && !q.atEnd(); q.next())
+    SqlStatement q = db->select(QStringLiteral("select name from Quiz"));
+    for (; q.isValid() && !q.atEnd(); q.next())
         names.append(q.text(0));
+    if (!q.isValid() || q.failed())
+        QuizData::readFailed();
     return names;
 }
 
