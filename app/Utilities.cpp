@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace Utilities {
 
@@ -80,6 +85,35 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes) {
         return false;
     }
     return file.commit();
+}
+
+QString fitText(const QString &text, const QFont &font, const QSize &box, bool wrap) {
+    const QFontMetrics metrics(font);
+    const int width = std::max(1, box.width());
+    const int lines = wrap ? std::max(1, box.height() / std::max(1, metrics.lineSpacing())) : 1;
+    // Generous for narrow letters; whatever lies beyond could never show, and
+    // measuring it would cost time in proportion to its length.
+    const qsizetype cap = qsizetype(std::max(1, width / std::max(1, metrics.averageCharWidth())) * 4) * lines;
+    QString fitted = text.size() > cap ? text.left(cap) : text;
+    if (!wrap)
+        return metrics.elidedText(fitted, Qt::ElideRight, width);
+    if (fitted.size() < text.size())
+        fitted += QChar(0x2026);
+    return fitted;
+}
+
+void setFittedText(QLabel *label, const QString &text) {
+    if (!label)
+        return;
+    label->setText(fitText(text, label->font(), label->contentsRect().size(), label->wordWrap()));
+}
+
+void setFittedText(QAbstractButton *button, const QString &text) {
+    if (!button)
+        return;
+    // The frame and padding of a push button take a few pixels of each side.
+    const QSize box(std::max(1, button->width() - 12), button->height());
+    button->setText(fitText(text, button->font(), box, false));
 }
 
 QByteArray EncodeBase64(const QByteArray &bytes, int lineLength) {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
+#include <QSize>
 #include <QString>
+
+class QAbstractButton;
+class QLabel;
 
 namespace Utilities {
 
@@ -23,6 +28,14 @@ bool makePrivateFile(const QString &path);
 // committed only after every byte was written: a failure (a full disk, say)
 // leaves the old file, or none, never a short one.
 bool writeFileWhole(const QString &path, const QByteArray &bytes);
+
+// A text for a control of fixed size, which shows no more than fits: on one
+// line it is elided ("...") at the box's width; wrapped, it is cut to what
+// the box's area could hold. A text of any length costs only what is kept.
+QString fitText(const QString &text, const QFont &font, const QSize &box, bool wrap);
+// Sets a label's or a button's text fitted to its present size.
+void setFittedText(QLabel *label, const QString &text);
+void setFittedText(QAbstractButton *button, const QString &text);
 
 // Base64 of the bytes in lines of at most lineLength characters, the lines
 // separated by CR LF (no line break after the last).

@@ -600,7 +600,8 @@ void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title,
 
         g.setFont(designFont(QStringLiteral("Helvetica"), 12, true));
         {
-            const QString copyright = Strings::translate(QStringLiteral("COPYRIGHT_LINE"));
+            const QString copyright = Utilities::fitText(Strings::translate(QStringLiteral("COPYRIGHT_LINE")),
+                                                         g.font(), QSize(W, H), false);
             const QFontMetricsF fm(g.font());
             const int CH = int(fm.boundingRect(QRectF(0, 0, W, INT_MAX), Qt::TextWordWrap, copyright).height());
             const int CY = H - B + CH + 15;
