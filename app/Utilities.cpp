@@ -36,12 +36,14 @@ void recursiveDelete(const QString &path) {
 }
 
 namespace {
-constexpr QFileDevice::Permissions OwnerBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner | QFileDevice::ReadUser |
-                                               QFileDevice::WriteUser | QFileDevice::ExeUser;
+// Only the owner's bits. The "user" bits say what the running user may do (for
+// root: everything) and are no part of the file's mode.
+constexpr QFileDevice::Permissions OwnerBits =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions UserBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
 bool narrowToOwner(const QString &path) {
-    const QFileDevice::Permissions now = QFile::permissions(path);
+    const QFileDevice::Permissions now = QFile::permissions(path) & ~UserBits;
     const QFileDevice::Permissions narrowed = now & OwnerBits;
     return narrowed == now || QFile::setPermissions(path, narrowed);
 }
@@ -77,9 +79,7 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes) {
     // The new file takes the old one's mode narrowed to its owner, and 0600
     // when there was none.
     const QFileDevice::Permissions mode =
-        QFileInfo::exists(path) ? QFile::permissions(path) & OwnerBits
-                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                      QFileDevice::WriteUser;
+        QFileInfo::exists(path) ? QFile::permissions(path) & OwnerBits : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (!file.setPermissions(mode) || file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
