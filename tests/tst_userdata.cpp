@@ -479,6 +479,71 @@ private slots:
             QVERIFY(clock.elapsed() >= SqlConnection::BusyTimeoutMs - 100);
     }
 
+    // A change that fails part-way (here the last write of a channel's
+    // collapse) leaves the quiz exactly as it was, and the user is told.
+    void quizChangeFailingPartWay_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("adding the last point of a channel") << "add";
+        QTest::newRow("removing several points") << "remove";
+    }
+    void quizChangeFailingPartWay() {
+        QFETCH(QString, action);
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        SqlConnection &quiz = app->myDBUtils->quizDB;
+        QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
+        QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (1, 2), (1, 3), (1, 5)"));
+        // Refuses the overview entry of LU (rowid 1), and the removal of ST All
+        // (rowid 5).
+        QVERIFY(quiz.exec("CREATE TRIGGER refuse BEFORE INSERT ON QuizItem WHEN NEW.item_id = 1 "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(quiz.exec("CREATE TRIGGER keep BEFORE DELETE ON QuizItem WHEN OLD.item_id = 5 "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+        ManageQuizWindow *editor = ManageQuizWindow::instance();
+        editor->loadQuiz("Lungs");
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QListWidget *list = action == "add" ? static_cast<QListWidget *>(editor->availablePointsListbox)
+                                            : static_cast<QListWidget *>(editor->usedPointsListbox);
+        for (int row = 0; row < list->count(); ++row) {
+            const QString name = list->item(row)->text();
+            list->item(row)->setSelected(action == "add" ? name == "LU 7 Lieque" : name != "LU 5 Chize");
+        }
+        QCOMPARE(list->selectedItems().size(), action == "add" ? 1 : 2);
+        QTest::mouseClick(action == "add" ? editor->AddToQuizButton : editor->RemoveItemButton, Qt::LeftButton);
+
+        QList<int> items;
+        for (SqlStatement q = quiz.select("select item_id from QuizItem where quiz_id = 1 order by item_id");
+             q.isValid() && !q.atEnd(); q.next())
+            items << q.integer(0);
+        QCOMPARE(items, (QList<int>{2, 3, 5}));
+        QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+        QVERIFY(!quiz.inTransaction());
+        QCOMPARE(editor->usedPointsListbox->count(), 3);
+    }
+
+    // A schema repair that cannot be made is reported, ends the start and
+    // leaves the file as it was.
+    void quizSchemaRepairFailing_data() {
+        QTest::addColumn<QStringList>("existing");
+        QTest::newRow("Quiz is a view") << QStringList{"CREATE VIEW Quiz AS SELECT 1 AS id, 'x' AS name",
+                                                        DBUtils::QuizItemTableSQL};
+        QTest::newRow("QuizItem is a view")
+            << QStringList{DBUtils::QuizTableSQL, "INSERT INTO Quiz (name) VALUES ('kept')",
+                           "CREATE VIEW QuizItem AS SELECT 1 AS item_id"};
+    }
+    void quizSchemaRepairFailing() {
+        QFETCH(QStringList, existing);
+        QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
+        QVERIFY(TestSupport::createDatabase(DBUtils::quizPath(), existing));
+        const QByteArray before = bytesOf(DBUtils::quizPath());
+        DBUtils db;
+        QVERIFY(db.quitRequested());
+        QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+        QVERIFY(bytesOf(DBUtils::quizPath()) == before);
+    }
+
     // --- language files ----------------------------------------------------------
 
     // Language files too large or nested too deep are refused before they are
