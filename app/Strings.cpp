@@ -142,8 +142,11 @@ QString loadLangFilesFromDisk() {
         // Written whole or not at all: the file is never written again, so a
         // half-written one would cost the user his language for good.
         if (!Utilities::writeFileWhole(path, createObfuscatedXMLDoc(language).toLatin1())) {
+            // A full disk, say: this run keeps the language all the same, and
+            // the next start tries again.
             if (App *app = App::instance())
                 app->debugLog(QStringLiteral("Cannot write the language file ") + path);
+            return language;
         }
     } else {
         Utilities::makePrivateFile(path);
