@@ -523,6 +523,37 @@ private slots:
         QCOMPARE(editor->usedPointsListbox->count(), 3);
     }
 
+    // A quiz that cannot be read when its editor opens is told, not shown as
+    // empty, and the file is not written to afterwards in the run.
+    void quizReadFailureInEditor() {
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        SqlConnection &quiz = app->myDBUtils->quizDB;
+        QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
+        QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (1, 2)"));
+        SqlConnection other;
+        QVERIFY(other.open(DBUtils::quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.exec("ALTER TABLE QuizItem RENAME TO QuizItem_elsewhere"));
+
+        ManageQuizWindow *editor = ManageQuizWindow::instance();
+        editor->loadQuiz("Lungs");
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+
+        QVERIFY(other.exec("ALTER TABLE QuizItem_elsewhere RENAME TO QuizItem"));
+        other.close();
+        const QByteArray before = bytesOf(DBUtils::quizPath());
+        QListWidget *available = editor->availablePointsListbox;
+        for (int row = 0; row < available->count(); ++row)
+            available->item(row)->setSelected(available->item(row)->text() == "LU 7 Lieque");
+        QCOMPARE(available->selectedItems().size(), 1);
+        QTest::mouseClick(editor->AddToQuizButton, Qt::LeftButton);
+        QCOMPARE(messages, QStringList(2, DBUtils::DatabaseErrorMessage));
+        QVERIFY(bytesOf(DBUtils::quizPath()) == before);
+        QCOMPARE(quiz.select("select count(*) from QuizItem").integer(0), 1);
+    }
+
     // A schema repair that cannot be made is reported, ends the start and
     // leaves the file as it was.
     void quizSchemaRepairFailing_data() {
