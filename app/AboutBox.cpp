@@ -290,7 +290,8 @@ void AboutBox::Canvas3_MouseDown() { UrlOpener::openUrl(QUrl(KeystoneBookPage));
 
 void AboutBox::TranslateUI() {
     Utilities::setFittedText(m_bevelButton1, Strings::translate(QStringLiteral("LICENSE_AGREEMENT")));
-    Utilities::setFittedText(m_staticText3, Strings::translate(QStringLiteral("CHECK_OUT_OTHER_GREAT_ACUPUNCTURE_PRODUCTS")));
+    Utilities::setFittedText(m_staticText3,
+                             Strings::translate(QStringLiteral("CHECK_OUT_OTHER_GREAT_ACUPUNCTURE_PRODUCTS")));
     Utilities::setFittedText(m_button1, Strings::translate(QStringLiteral("CLOSE")));
 }
 

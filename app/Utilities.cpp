@@ -78,8 +78,9 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes) {
         return false;
     // The new file takes the old one's mode narrowed to its owner, and 0600
     // when there was none.
-    const QFileDevice::Permissions mode =
-        QFileInfo::exists(path) ? QFile::permissions(path) & OwnerBits : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions mode = QFileInfo::exists(path)
+                                              ? QFile::permissions(path) & OwnerBits
+                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (!file.setPermissions(mode) || file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;

@@ -207,8 +207,9 @@ bool ListItem::saveNotes(const QString &text) {
         return false;
     bool ok = false;
     {
-        const SqlStatement count = notes.select(
-            QStringLiteral("select count(*) as count from notes where item_id = ? and item_type = ?"), {myID, ItemType});
+        const SqlStatement count =
+            notes.select(QStringLiteral("select count(*) as count from notes where item_id = ? and item_type = ?"),
+                         {myID, ItemType});
         if (hasRow(count)) {
             const bool exists = count.integer(0) > 0;
             ok = exists ? notes.exec(QStringLiteral("update notes set value = ? where item_id = ? and item_type = ?"),

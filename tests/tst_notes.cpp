@@ -409,10 +409,11 @@ private slots:
             typeNote(e, typed);
             writer = std::thread([&] {
                 SqlConnection db;
-                const bool began =
-                    db.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite) &&
-                    db.exec("BEGIN IMMEDIATE") &&
-                    db.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)", {id, type, "other"});
+                const bool began = db.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),
+                                           SqlConnection::OpenMode::ReadWrite) &&
+                                   db.exec("BEGIN IMMEDIATE") &&
+                                   db.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)",
+                                           {id, type, "other"});
                 holding.release();
                 if (!began)
                     return;

@@ -158,7 +158,8 @@ class TestUserData : public QObject {
             for (int i = 0; i < 40; ++i) {
                 QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
                                         {i, QString(300, QChar('a' + i % 26))}));
-                QVERIFY(db.quizDB.exec("insert into Quiz (name) values (?)", {QString("Quiz %1 ").arg(i).repeated(20)}));
+                QVERIFY(db.quizDB.exec("insert into Quiz (name) values (?)",
+                                       {QString("Quiz %1 ").arg(i).repeated(20)}));
                 QVERIFY(db.quizDB.exec("insert into QuizItem (item_id, quiz_id) values (?, ?)", {i, i + 1}));
             }
         }
@@ -261,7 +262,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
         for (const char *file : {"notes.dat", "quiz.dat"})
-            for (const char *damage : {"truncated", "zeroed page", "bit flips", "wrong key", "plain SQLite", "read-only"})
+            for (const char *damage :
+                 {"truncated", "zeroed page", "bit flips", "wrong key", "plain SQLite", "read-only"})
                 QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage);
     }
     void damagedUserFiles() {
