@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/Strings.h"
 #include "app/UrlOpener.h"
+#include "app/Utilities.h"
 #include "app/mousyText.h"
 
 #include <QEvent>
@@ -271,7 +272,8 @@ void AboutBox::BevelButton1_Action() {
 }
 
 void AboutBox::VersionLabel_Open() {
-    m_versionLabel->setText(Strings::translate(QStringLiteral("VERSION")) + QLatin1Char(' ') + App::versionString());
+    Utilities::setFittedText(m_versionLabel,
+                             Strings::translate(QStringLiteral("VERSION")) + QLatin1Char(' ') + App::versionString());
 }
 
 void AboutBox::Canvas2_MouseEnter() { m_canvas2->setCursor(Qt::PointingHandCursor); }
@@ -287,9 +289,10 @@ void AboutBox::Canvas3_MouseExit() { m_canvas3->setCursor(Qt::ArrowCursor); }
 void AboutBox::Canvas3_MouseDown() { UrlOpener::openUrl(QUrl(KeystoneBookPage)); }
 
 void AboutBox::TranslateUI() {
-    m_bevelButton1->setText(Strings::translate(QStringLiteral("LICENSE_AGREEMENT")));
-    m_staticText3->setText(Strings::translate(QStringLiteral("CHECK_OUT_OTHER_GREAT_ACUPUNCTURE_PRODUCTS")));
-    m_button1->setText(Strings::translate(QStringLiteral("CLOSE")));
+    Utilities::setFittedText(m_bevelButton1, Strings::translate(QStringLiteral("LICENSE_AGREEMENT")));
+    Utilities::setFittedText(m_staticText3,
+                             Strings::translate(QStringLiteral("CHECK_OUT_OTHER_GREAT_ACUPUNCTURE_PRODUCTS")));
+    Utilities::setFittedText(m_button1, Strings::translate(QStringLiteral("CLOSE")));
 }
 
 bool AboutBox::event(QEvent *event) {

@@ -1,6 +1,7 @@
 #include "app/LicenseAgreement.h"
 
 #include "app/Strings.h"
+#include "app/Utilities.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -99,8 +100,8 @@ void LicenseAgreement::CreateControls() {
 void LicenseAgreement::PushButton1_Action() { instance()->hide(); }
 
 void LicenseAgreement::TranslateUI() {
-    m_pushButton1->setText(Strings::translate(QStringLiteral("CLOSE")));
-    m_label1->setText(Strings::translate(QStringLiteral("LICENSE_AGREEMENT")));
+    Utilities::setFittedText(m_pushButton1, Strings::translate(QStringLiteral("CLOSE")));
+    Utilities::setFittedText(m_label1, Strings::translate(QStringLiteral("LICENSE_AGREEMENT")));
     m_textArea1->setPlainText(withLineFeeds(Strings::translate(QStringLiteral("EULA"))));
 }
 

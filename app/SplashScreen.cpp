@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/ProjectPictures.h"
 #include "app/Strings.h"
+#include "app/Utilities.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -97,7 +98,8 @@ void SplashScreen::Canvas1_Paint(QPainter &g, int width, int height) {
 }
 
 void SplashScreen::VersionLabel_Open() {
-    VersionLabel->setText(Strings::translate(QStringLiteral("VERSION")) + QLatin1Char(' ') + App::versionString());
+    Utilities::setFittedText(VersionLabel,
+                             Strings::translate(QStringLiteral("VERSION")) + QLatin1Char(' ') + App::versionString());
 }
 
 QRect SplashScreen::handOverGeometry(const QRect &screen, const QRect &splash, const QSize &mainWindow) {

@@ -8,8 +8,8 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 namespace Strings {
 
@@ -22,14 +22,18 @@ QHash<QString, QString> localizedDictES;
 bool isEnglish(const QString &language) { return language.compare(English, Qt::CaseInsensitive) == 0; }
 bool isSpanish(const QString &language) { return language.compare(Spanish, Qt::CaseInsensitive) == 0; }
 
-QString readWhole(const QString &path, bool *ok) {
+// The file's text, or nothing (ok false) when it cannot be read or is larger
+// than the limit; no more than the limit is ever read.
+QString readWhole(const QString &path, qint64 limit, bool *ok) {
+    *ok = false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *ok = false;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
         return QString();
-    }
+    const QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit)
+        return QString();
     *ok = true;
-    return QString::fromLatin1(file.readAll());
+    return QString::fromLatin1(bytes);
 }
 
 // A known language name in its canonical spelling, or empty.
@@ -43,18 +47,44 @@ QString canonicalLanguage(const QString &name) {
 
 QString languageFromFile(const QString &path) {
     bool ok = false;
-    const QString digits = readWhole(path, &ok);
+    const QString digits = readWhole(path, MaxCurrLangFileBytes, &ok);
     if (!ok)
         return QString();
-    return canonicalLanguage(parseLangFromDiskXML(readObfuscatedXML(digits)));
+    const QByteArray xml = readObfuscatedXML(digits);
+    if (!xmlDepthWithin(xml, MaxXmlDepth))
+        return QString();
+    return canonicalLanguage(parseLangFromDiskXML(xml));
 }
 } // namespace
+
+bool xmlDepthWithin(const QByteArray &xml, int maxDepth) {
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
 
 void loadLangData(const QByteArray &base64Text) {
     localizedDictEN.clear();
     localizedDictES.clear();
 
+    if (base64Text.size() > MaxLangFileBytes)
+        throw LangFileError("the language file is too large");
     const QByteArray xml = QByteArray::fromBase64(base64Text);
+    if (!xmlDepthWithin(xml, MaxXmlDepth))
+        throw LangFileError("the language file is nested too deeply");
     QDomDocument doc;
     const auto parsed = doc.setContent(xml);
     if (!parsed)
@@ -95,12 +125,13 @@ QString loadLangFilesFromDisk() {
     QFile langFile(langPath);
     if (!langFile.open(QIODevice::ReadOnly))
         throw LangFileError("the language file \"lang.dat\" cannot be read");
-    loadLangData(langFile.readAll());
+    // Never more than the limit is read, whatever the file's size.
+    if (langFile.size() > MaxLangFileBytes)
+        throw LangFileError("the language file is too large");
+    loadLangData(langFile.read(MaxLangFileBytes + 1));
 
     const QString folder = perUserFolder();
-    const QFileInfo folderInfo(folder);
-    if (!folderInfo.exists())
-        QDir().mkpath(folder);
+    Utilities::makePrivateFolder(folder);
 
     const QString path = currLangPath();
     if (!QFileInfo::exists(path) && QFileInfo(folder).isDir()) {
@@ -110,11 +141,15 @@ QString loadLangFilesFromDisk() {
             language = English;
         // Written whole or not at all: the file is never written again, so a
         // half-written one would cost the user his language for good.
-        QSaveFile out(path);
-        if (out.open(QIODevice::WriteOnly)) {
-            out.write(createObfuscatedXMLDoc(language).toLatin1());
-            out.commit();
+        if (!Utilities::writeFileWhole(path, createObfuscatedXMLDoc(language).toLatin1())) {
+            // A full disk, say: this run keeps the language all the same, and
+            // the next start tries again.
+            if (App *app = App::instance())
+                app->debugLog(QStringLiteral("Cannot write the language file ") + path);
+            return language;
         }
+    } else {
+        Utilities::makePrivateFile(path);
     }
 
     const QString language = languageFromFile(path);

@@ -28,6 +28,17 @@ extern const QString WRONG_DICTIONARY;
 // English.
 QString loadLangFilesFromDisk();
 
+// Bounds of the two files: anything larger or nested deeper is refused
+// before it is parsed, so that no file can stall or exhaust the start-up.
+constexpr qint64 MaxLangFileBytes = 4 * 1024 * 1024;
+constexpr qint64 MaxCurrLangFileBytes = 64 * 1024;
+constexpr int MaxXmlDepth = 32;
+
+// Whether the XML's elements nest at most maxDepth deep. Stops reading at
+// the first element below that depth; text that is no XML at all passes, for
+// the parser to refuse.
+bool xmlDepthWithin(const QByteArray &xml, int maxDepth);
+
 // Loads the dictionaries from the text of a "lang.dat" file.
 void loadLangData(const QByteArray &base64Text);
 

@@ -3,6 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QSaveFile>
+
+#include <algorithm>
 
 namespace Utilities {
 
@@ -27,6 +33,88 @@ void recursiveDelete(const QString &path) {
         return;
     }
     QFile::remove(path);
+}
+
+namespace {
+// Only the owner's bits. The "user" bits say what the running user may do (for
+// root: everything) and are no part of the file's mode.
+constexpr QFileDevice::Permissions OwnerBits =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions UserBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+
+bool narrowToOwner(const QString &path) {
+    const QFileDevice::Permissions now = QFile::permissions(path) & ~UserBits;
+    const QFileDevice::Permissions narrowed = now & OwnerBits;
+    return narrowed == now || QFile::setPermissions(path, narrowed);
+}
+} // namespace
+
+bool makePrivateFolder(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        const QString parent = info.absolutePath();
+        if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
+            return false;
+        // Made private from the start, not after a moment open to everyone.
+        if (!QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
+            !QFileInfo(path).isDir())
+            return false;
+    }
+    if (!QFileInfo(path).isDir())
+        return false;
+    return narrowToOwner(path);
+}
+
+bool makePrivateFile(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isSymLink())
+        return true;
+    return narrowToOwner(path);
+}
+
+bool writeFileWhole(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The new file takes the old one's mode narrowed to its owner, and 0600
+    // when there was none.
+    const QFileDevice::Permissions mode = QFileInfo::exists(path)
+                                              ? QFile::permissions(path) & OwnerBits
+                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file.setPermissions(mode) || file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString fitText(const QString &text, const QFont &font, const QSize &box, bool wrap) {
+    const QFontMetrics metrics(font);
+    const int width = std::max(1, box.width());
+    const int lines = wrap ? std::max(1, box.height() / std::max(1, metrics.lineSpacing())) : 1;
+    // Generous for narrow letters; whatever lies beyond could never show, and
+    // measuring it would cost time in proportion to its length.
+    const qsizetype cap = qsizetype(std::max(1, width / std::max(1, metrics.averageCharWidth())) * 4) * lines;
+    QString fitted = text.size() > cap ? text.left(cap) : text;
+    if (!wrap)
+        return metrics.elidedText(fitted, Qt::ElideRight, width);
+    if (fitted.size() < text.size())
+        fitted += QChar(0x2026);
+    return fitted;
+}
+
+void setFittedText(QLabel *label, const QString &text) {
+    if (!label)
+        return;
+    label->setText(fitText(text, label->font(), label->contentsRect().size(), label->wordWrap()));
+}
+
+void setFittedText(QAbstractButton *button, const QString &text) {
+    if (!button)
+        return;
+    // The frame and padding of a push button take a few pixels of each side.
+    const QSize box(std::max(1, button->width() - 12), button->height());
+    button->setText(fitText(text, button->font(), box, false));
 }
 
 QByteArray EncodeBase64(const QByteArray &bytes, int lineLength) {

@@ -1,13 +1,41 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
+#include <QSize>
 #include <QString>
+
+class QAbstractButton;
+class QLabel;
 
 namespace Utilities {
 
 // Deletes a file, or a folder with everything inside it. Reports nothing: an
 // entry that cannot be deleted is passed over.
 void recursiveDelete(const QString &path);
+
+// The per-user files hold the user's notes and quizzes: the folder is the
+// owner's alone (0700) and so is every file in it (0600). Existing modes are
+// only ever narrowed to the owner's bits, never widened.
+//
+// Creates the folder (and missing parents) when needed; true when it is a
+// folder afterwards.
+bool makePrivateFolder(const QString &path);
+// Narrows an existing file's mode to its owner's bits; false when the mode
+// could not be set. A missing file is no failure.
+bool makePrivateFile(const QString &path);
+// Replaces the file with the bytes, private to the owner. The file is
+// committed only after every byte was written: a failure (a full disk, say)
+// leaves the old file, or none, never a short one.
+bool writeFileWhole(const QString &path, const QByteArray &bytes);
+
+// A text for a control of fixed size, which shows no more than fits: on one
+// line it is elided ("...") at the box's width; wrapped, it is cut to what
+// the box's area could hold. A text of any length costs only what is kept.
+QString fitText(const QString &text, const QFont &font, const QSize &box, bool wrap);
+// Sets a label's or a button's text fitted to its present size.
+void setFittedText(QLabel *label, const QString &text);
+void setFittedText(QAbstractButton *button, const QString &text);
 
 // Base64 of the bytes in lines of at most lineLength characters, the lines
 // separated by CR LF (no line break after the last).

@@ -4,10 +4,14 @@
 #include "app/MsgBox.h"
 #include "app/Settings.h"
 #include "app/Strings.h"
+#include "app/Utilities.h"
 #include "content/PictureDecoder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include <system_error>
 #include <thread>
@@ -23,6 +27,9 @@ const QString DBUtils::QuizTriggerSQL = QStringLiteral(
 const QString DBUtils::NotesTableSQL = QStringLiteral(
     "CREATE TABLE notes (id integer PRIMARY KEY AUTOINCREMENT UNIQUE, item_type text, item_id integer, value text)");
 const QString DBUtils::DatabaseErrorMessage = QStringLiteral("Sorry, there was a database error.  Please try again.");
+const QString DBUtils::DiskFullStartMessage = QStringLiteral(
+    "Sorry, the disk is full, so Tessaly cannot create the files it keeps your notes and quizzes in.  Please free "
+    "some disk space and start Tessaly again.");
 
 namespace {
 QByteArray key() { return QByteArray(Settings::DatabaseKey); }
@@ -96,18 +103,16 @@ bool DBUtils::Connect() {
     }
 
     const QString folder = Strings::perUserFolder();
-    const QFileInfo folderInfo(folder);
-    if (!folderInfo.exists())
-        QDir().mkpath(folder);
+    Utilities::makePrivateFolder(folder);
     if (!QFileInfo(folder).isDir()) {
         MsgBox(DatabaseErrorMessage);
         return false;
     }
 
     m_errorShown = false;
-    if (!QFileInfo::exists(notesPath()))
-        createNotesDB();
-    if (!notesDB.isOpen()) {
+    if (!QFileInfo::exists(notesPath()) && !createNotesDB())
+        return false;
+    if (!openUserDatabase(notesDB, notesPath())) {
         // The user's notes may be in this file: say so (once) and leave it
         // alone.
         if (!m_errorShown)
@@ -117,11 +122,14 @@ bool DBUtils::Connect() {
     // A first start that was cut short leaves "notes.dat" without its table.
     // Such a file holds no notes, so making the table loses nothing; without
     // it no note could ever be saved.
-    if (!notesDB.hasTable(QStringLiteral("notes")))
-        notesDB.exec(NotesTableSQL);
+    if (!notesDB.hasTable(QStringLiteral("notes")) && !notesDB.exec(NotesTableSQL)) {
+        reportWriteError(notesDB);
+        notesDB.close();
+        return false;
+    }
 
-    createQuizDB();
-    if (m_quit)
+    // createQuizDB makes or checks quiz.dat and leaves quizDB open on it.
+    if (!createQuizDB() || m_quit)
         return false;
     if (!quizDB.isOpen()) {
         if (!m_errorShown)
@@ -131,94 +139,189 @@ bool DBUtils::Connect() {
     return true;
 }
 
+bool DBUtils::openUserDatabase(SqlConnection &db, const QString &path) {
+    Utilities::makePrivateFile(path);
+    QString problem;
+    // The connection may have been opened already, side by side with the
+    // others; the checks below run on it all the same.
+    if (!db.isOpen() && !db.open(path, key(), SqlConnection::OpenMode::ReadWrite))
+        problem = db.lastError();
+    // The program must be able to write what the user changes; a file it
+    // could only read would lose every later change.
+    else if (sqlite3_db_readonly(db.handle(), "main") != 0)
+        problem = QStringLiteral("the file is read-only");
+    else if (!db.quickCheck())
+        problem = db.lastError();
+    if (problem.isEmpty())
+        return true;
+    if (App *app = App::instance())
+        app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() + QStringLiteral(": ") + problem);
+    db.close();
+    return false;
+}
+
+void DBUtils::reportWriteError(const SqlConnection &db) {
+    if (App *app = App::instance())
+        app->debugLog(QStringLiteral("Cannot write ") + QFileInfo(db.path()).fileName() + QStringLiteral(": ") +
+                      db.lastError());
+    if (m_errorShown)
+        return;
+    MsgBox(db.lastErrorWasDiskFull() ? DiskFullStartMessage : DatabaseErrorMessage);
+    m_errorShown = true;
+}
+
+void DBUtils::reportReadFailure(SqlConnection &db, bool tellAgain) {
+    const bool notes = &db == &notesDB;
+    if (App *app = App::instance())
+        app->debugLog(QStringLiteral("Cannot read ") + QFileInfo(db.path()).fileName() + QStringLiteral(": ") +
+                      db.lastError());
+    if (!db.stopWrites() && db.isOpen()) {
+        // Without the guard the connection goes: nothing can be written to the
+        // file through it any more.
+        db.close();
+    }
+    bool &reported = notes ? m_notesReadFailed : m_quizReadFailed;
+    if (reported && !tellAgain)
+        return;
+    reported = true;
+    MsgBox(DatabaseErrorMessage);
+}
+
 void DBUtils::reportDatabaseError() {
     MsgBox(DatabaseErrorMessage);
     m_errorShown = true;
 }
 
-void DBUtils::createNotesDB() { CreateDatabase(QStringLiteral("notes")); }
-void DBUtils::createQuizDB() { CreateDatabase(QStringLiteral("quiz")); }
+bool DBUtils::createNotesDB() { return CreateDatabase(QStringLiteral("notes")); }
+bool DBUtils::createQuizDB() { return CreateDatabase(QStringLiteral("quiz")); }
 
-void DBUtils::CreateDatabase(const QString &name) {
-    bool failed = false;
+namespace {
+// Runs the statements as one transaction: all of them or, on the first
+// failure, none. The failure stays in db.lastError().
+bool execAll(SqlConnection &db, const QStringList &statements) {
+    if (!db.exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")))
+        return false;
+    for (const QString &statement : statements) {
+        if (!db.exec(statement)) {
+            // A successful rollback leaves lastError() at what failed.
+            db.exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    if (db.exec(QStringLiteral("COMMIT")))
+        return true;
+    if (db.inTransaction())
+        db.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
 
+// Creates a new user database with its statements; the connection stays open
+// on it. A file that this call made and could not complete is removed again:
+// it holds nothing, and left behind it would pass for a database without its
+// tables.
+bool createNew(SqlConnection &db, const QString &path, const QByteArray &key, const QStringList &statements) {
+    if (QFileInfo::exists(path))
+        return false;
+    bool ok = db.open(path, key, SqlConnection::OpenMode::Create);
+    // Private before the first write, so that the journal, which takes the
+    // file's mode, is private too.
+    ok = ok && Utilities::makePrivateFile(path);
+    ok = ok && execAll(db, statements);
+    if (!ok) {
+        db.close();
+        QFile::remove(path);
+    }
+    return ok;
+}
+} // namespace
+
+bool DBUtils::CreateDatabase(const QString &name) {
     // The connection made or checked here stays open as the program's own.
     if (name.compare(QStringLiteral("notes"), Qt::CaseInsensitive) == 0) {
-        SqlConnection &db = notesDB;
-        if (!db.open(notesPath(), key(), SqlConnection::OpenMode::Create))
-            failed = true;
-        else
-            failed = !db.exec(NotesTableSQL);
-    } else if (name.compare(QStringLiteral("quiz"), Qt::CaseInsensitive) == 0) {
-        SqlConnection &db = quizDB;
-        if (QFileInfo::exists(quizPath())) {
-            if (!db.isOpen() && !db.open(quizPath(), key(), SqlConnection::OpenMode::ReadWrite)) {
-                // An unreadable quiz file is never replaced: it may hold the
-                // user's quizzes.
-                reportDatabaseError();
-                quit();
-                return;
-            }
-            // Read the whole schema first: dropping a table while the cursor
-            // on sqlite_master is open would fail.
-            struct SchemaRow {
-                QString type, name, sql;
-            };
-            QList<SchemaRow> rows;
-            for (SqlStatement q = db.select(QStringLiteral("select type, name, sql from sqlite_master"));
-                 q.isValid() && !q.atEnd(); q.next())
-                rows.append({q.text(0), q.text(1), q.text(2)});
-
-            bool quizSeen = false, quizItemSeen = false, triggerSeen = false, quizRecreated = false;
-            for (const SchemaRow &row : rows) {
-                if (row.name.compare(QStringLiteral("Quiz"), Qt::CaseInsensitive) == 0) {
-                    quizSeen = true;
-                    if (row.sql.compare(QuizTableSQL, Qt::CaseInsensitive) != 0) {
-                        db.exec(QStringLiteral("drop table Quiz"));
-                        db.exec(QuizTableSQL);
-                        quizRecreated = true;
-                    }
-                }
-                if (row.name.compare(QStringLiteral("QuizItem"), Qt::CaseInsensitive) == 0) {
-                    quizItemSeen = true;
-                    if (row.sql.compare(QuizItemTableSQL, Qt::CaseInsensitive) != 0) {
-                        db.exec(QStringLiteral("drop table QuizItem"));
-                        db.exec(QuizItemTableSQL);
-                    }
-                }
-                if (row.type == QLatin1String("trigger") &&
-                    row.name.compare(QStringLiteral("DeleteQuizTrigger"), Qt::CaseInsensitive) == 0)
-                    triggerSeen = true;
-            }
-            if (!quizSeen) {
-                db.exec(QuizTableSQL);
-                quizRecreated = true;
-            }
-            if (!quizItemSeen)
-                db.exec(QuizItemTableSQL);
-            // Dropping Quiz drops its trigger too; without it a deleted quiz
-            // would leave its entries behind.
-            if (!triggerSeen || quizRecreated)
-                db.exec(QuizTriggerSQL);
-            // The quizzes of a dropped Quiz are gone; so are their entries,
-            // which would otherwise turn up in the next quiz made, as it gets
-            // a freed id.
-            if (quizRecreated)
-                db.exec(QStringLiteral("delete from QuizItem where quiz_id not in (select id from Quiz)"));
-        } else {
-            if (!db.open(quizPath(), key(), SqlConnection::OpenMode::Create)) {
-                reportDatabaseError();
-                quit();
-                return;
-            }
-            failed = !(db.exec(QuizTableSQL) && db.exec(QuizItemTableSQL) && db.exec(QuizTriggerSQL));
+        if (!createNew(notesDB, notesPath(), key(), {NotesTableSQL})) {
+            reportWriteError(notesDB);
+            return false;
         }
-    } else {
-        return;
+        return true;
+    }
+    if (name.compare(QStringLiteral("quiz"), Qt::CaseInsensitive) != 0)
+        return true;
+
+    SqlConnection &db = quizDB;
+    if (!QFileInfo::exists(quizPath())) {
+        if (!createNew(db, quizPath(), key(), {QuizTableSQL, QuizItemTableSQL, QuizTriggerSQL})) {
+            reportWriteError(db);
+            quit();
+            return false;
+        }
+        return true;
     }
 
-    if (failed)
+    if (!openUserDatabase(db, quizPath())) {
+        // An unreadable quiz file is never replaced: it may hold the user's
+        // quizzes.
         reportDatabaseError();
+        quit();
+        return false;
+    }
+    // Read the whole schema first: dropping a table while the cursor on
+    // sqlite_master is open would fail.
+    struct SchemaRow {
+        QString type, name, sql;
+    };
+    QList<SchemaRow> rows;
+    SqlStatement q = db.select(QStringLiteral("select type, name, sql from sqlite_master"));
+    for (; q.isValid() && !q.atEnd(); q.next())
+        rows.append({q.text(0), q.text(1), q.text(2)});
+    if (!q.isValid() || q.failed()) {
+        reportWriteError(db);
+        quit();
+        return false;
+    }
+    q = SqlStatement();
+
+    QStringList statements;
+    bool quizSeen = false, quizItemSeen = false, triggerSeen = false, quizRecreated = false;
+    for (const SchemaRow &row : rows) {
+        if (row.name.compare(QStringLiteral("Quiz"), Qt::CaseInsensitive) == 0) {
+            quizSeen = true;
+            if (row.sql.compare(QuizTableSQL, Qt::CaseInsensitive) != 0) {
+                statements << QStringLiteral("drop table Quiz") << QuizTableSQL;
+                quizRecreated = true;
+            }
+        }
+        if (row.name.compare(QStringLiteral("QuizItem"), Qt::CaseInsensitive) == 0) {
+            quizItemSeen = true;
+            if (row.sql.compare(QuizItemTableSQL, Qt::CaseInsensitive) != 0)
+                statements << QStringLiteral("drop table QuizItem") << QuizItemTableSQL;
+        }
+        if (row.type == QLatin1String("trigger") &&
+            row.name.compare(QStringLiteral("DeleteQuizTrigger"), Qt::CaseInsensitive) == 0)
+            triggerSeen = true;
+    }
+    if (!quizSeen) {
+        statements << QuizTableSQL;
+        quizRecreated = true;
+    }
+    if (!quizItemSeen)
+        statements << QuizItemTableSQL;
+    // Dropping Quiz drops its trigger too; without it a deleted quiz would
+    // leave its entries behind.
+    if (!triggerSeen || quizRecreated)
+        statements << QuizTriggerSQL;
+    // The quizzes of a dropped Quiz are gone; so are their entries, which
+    // would otherwise turn up in the next quiz made, as it gets a freed id.
+    if (quizRecreated)
+        statements << QStringLiteral("delete from QuizItem where quiz_id not in (select id from Quiz)");
+
+    // The repair is one unit: a failure part-way leaves the file as it was.
+    const bool ok = statements.isEmpty() || execAll(db, statements);
+    if (!ok) {
+        reportWriteError(db);
+        db.close();
+        quit();
+    }
+    return ok;
 }
 
 QImage DBUtils::getDBImageNamed(const QString &name) {
@@ -226,9 +329,19 @@ QImage DBUtils::getDBImageNamed(const QString &name) {
     if (!q.isValid() || q.atEnd())
         return QImage();
     const QByteArray bytes = q.blob(0);
-    QImage image = PictureDecoder::decodeJpeg(bytes);
+    QString jpegError, pngError;
+    QImage image = PictureDecoder::decodeJpeg(bytes, &jpegError);
     if (image.isNull())
-        image = PictureDecoder::decodePng(bytes);
+        image = PictureDecoder::decodePng(bytes, &pngError);
+    if (image.isNull()) {
+        // The reason of the decoder whose format the bytes claim to be.
+        QString reason = bytes.isEmpty() ? QStringLiteral("no picture data")
+                         : jpegError != QLatin1String("not JPEG data") ? jpegError
+                         : pngError != QLatin1String("not PNG data")   ? pngError
+                                                                        : QStringLiteral("neither JPEG nor PNG data");
+        if (App *app = App::instance())
+            app->debugLog(QStringLiteral("Cannot decode the picture \"") + name + QStringLiteral("\": ") + reason);
+    }
     return image;
 }
 

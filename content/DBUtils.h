@@ -24,11 +24,18 @@ public:
     SqlConnection quizDB;
 
     bool Connect();
-    void createNotesDB();
-    void createQuizDB();
+    bool createNotesDB();
+    bool createQuizDB();
     // "notes" creates notes.dat; "quiz" creates quiz.dat or checks its schema.
     // The connection it makes or checks, notesDB or quizDB, stays open.
-    void CreateDatabase(const QString &name);
+    // False when a step failed; the user has been told.
+    bool CreateDatabase(const QString &name);
+
+    // A read of the user's notes or quizzes failed after start-up: tells the
+    // user (once per file) and writes nothing more to that file in this run,
+    // so that what could not be read is not overwritten blindly. A read the
+    // user asked for (tellAgain) is answered with the message every time.
+    void reportReadFailure(SqlConnection &db, bool tellAgain = false);
 
     // The picture of that name from the picture database, or a null picture.
     QImage getDBImageNamed(const QString &name);
@@ -48,12 +55,22 @@ public:
     static const QString NotesTableSQL;
 
     static const QString DatabaseErrorMessage;
+    // The first start could not make the user's files for lack of space.
+    static const QString DiskFullStartMessage;
 
 private:
     void quit();
     // Shows the database-error message and remembers that it was shown, so
     // that a failure is reported once.
     void reportDatabaseError();
+    // Tells the user why a change to a user database failed: a full disk, or
+    // the database-error message.
+    void reportWriteError(const SqlConnection &db);
+    // Opens an existing notes.dat or quiz.dat for the run: readable with the
+    // key, writable, and whole by SQLite's own check.
+    bool openUserDatabase(SqlConnection &db, const QString &path);
     bool m_quit = false;
     bool m_errorShown = false;
+    bool m_notesReadFailed = false;
+    bool m_quizReadFailed = false;
 };

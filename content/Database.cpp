@@ -189,7 +189,8 @@ SqlConnection::~SqlConnection() { close(); }
 
 SqlConnection::SqlConnection(SqlConnection &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)),
-      m_lastError(std::move(other.m_lastError)) {}
+      m_lastError(std::move(other.m_lastError)), m_lastErrorCode(other.m_lastErrorCode),
+      m_writesStopped(other.m_writesStopped) {}
 
 SqlConnection &SqlConnection::operator=(SqlConnection &&other) noexcept {
     if (this != &other) {
@@ -197,20 +198,29 @@ SqlConnection &SqlConnection::operator=(SqlConnection &&other) noexcept {
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
         m_lastError = std::move(other.m_lastError);
+        m_lastErrorCode = other.m_lastErrorCode;
+        m_writesStopped = other.m_writesStopped;
     }
     return *this;
 }
 
 void SqlConnection::setError(const QString &what) {
     m_lastError = what;
-    if (m_db)
+    m_lastErrorCode = SQLITE_ERROR;
+    if (m_db) {
         m_lastError += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
+        m_lastErrorCode = sqlite3_errcode(m_db);
+    }
 }
+
+bool SqlConnection::lastErrorWasDiskFull() const { return (m_lastErrorCode & 0xff) == SQLITE_FULL; }
 
 bool SqlConnection::open(const QString &path, const QByteArray &key, OpenMode mode) {
     close();
     m_path = path;
     m_lastError.clear();
+    m_lastErrorCode = SQLITE_OK;
+    m_writesStopped = false;
 
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
@@ -238,6 +248,7 @@ bool SqlConnection::open(const QString &path, const QByteArray &key, OpenMode mo
         return false;
     }
     m_db = db;
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
 
     // The key first: SQLCipher reads the file header only at the first access.
     if (sqlite3_key(m_db, key.constData(), int(key.size())) != SQLITE_OK) {
@@ -261,6 +272,27 @@ bool SqlConnection::open(const QString &path, const QByteArray &key, OpenMode mo
         return false;
     }
     return true;
+}
+
+bool SqlConnection::quickCheck() {
+    // quick_check answers "ok" in a single row when it finds nothing; any
+    // other answer lists what it found.
+    SqlStatement q = select(QStringLiteral("PRAGMA quick_check"));
+    if (!q.isValid())
+        return false;
+    if (!q.atEnd() && q.text(0) == QLatin1String("ok")) {
+        q.next();
+        if (q.atEnd() && !q.failed())
+            return true;
+    }
+    m_lastError = QStringLiteral("damaged database: ") + (q.atEnd() ? QStringLiteral("no answer") : q.text(0));
+    m_lastErrorCode = SQLITE_CORRUPT;
+    return false;
+}
+
+bool SqlConnection::stopWrites() {
+    m_writesStopped = true;
+    return m_db && sqlite3_exec(m_db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 void SqlConnection::close() {
@@ -290,6 +322,11 @@ bool SqlConnection::exec(const QString &sql, const QVariantList &params) {
     SqlStatement stmt = prepare(sql);
     if (!stmt.isValid())
         return false;
+    if (m_writesStopped && !sqlite3_stmt_readonly(stmt.m_stmt)) {
+        m_lastError = QStringLiteral("writes to this file are stopped after a failed read");
+        m_lastErrorCode = SQLITE_READONLY;
+        return false;
+    }
     if (!stmt.bindAll(params) || !stmt.exec()) {
         setError(QStringLiteral("statement failed"));
         return false;

@@ -82,12 +82,26 @@ public:
     // Opens the file and applies the key before any other statement, then pins
     // the cipher parameters and reads the schema once, so that a wrong key or
     // a file that is no database fails here and not at the first query.
+    // A connection waits up to BusyTimeoutMs for a lock that another
+    // connection holds instead of failing at once.
     // ReadOnly and ReadWrite never create a file; Create makes a missing one.
     bool open(const QString &path, const QByteArray &key, OpenMode mode);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
     QString lastError() const { return m_lastError; }
+    // SQLite's result code of the last failure (SQLITE_OK when none); tells a
+    // full disk (SQLITE_FULL) from other failures.
+    int lastErrorCode() const { return m_lastErrorCode; }
+    bool lastErrorWasDiskFull() const;
+
+    // SQLite's own consistency check of the whole file. False, with the
+    // finding in lastError(), when the file is damaged or cannot be read.
+    bool quickCheck();
+    // Refuses every change to the file on this connection from now on; a file
+    // that could not be read is not written to blindly.
+    bool stopWrites();
+    bool writesStopped() const { return m_writesStopped; }
 
     SqlStatement prepare(const QString &sql);
     // Prepares, binds and runs a statement without result rows.
@@ -106,6 +120,7 @@ public:
     // are set explicitly so that a newer SQLCipher with other defaults still
     // reads and writes the same format.
     static const char *const CipherPragmas[];
+    static constexpr int BusyTimeoutMs = 5000;
 
 private:
     void setError(const QString &what);
@@ -113,6 +128,8 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     QString m_lastError;
+    int m_lastErrorCode = 0;
+    bool m_writesStopped = false;
 };
 
 // Escapes the LIKE wildcards of a literal text for use with ESCAPE '\'.

@@ -106,7 +106,12 @@ QString ListItem::GetNotes(bool ignoreType) {
                          ? db->notesDB.select(QStringLiteral("select value from notes where item_id = ?"), {myID})
                          : db->notesDB.select(QStringLiteral("select value from notes where item_id = ? and item_type = ?"),
                                               {myID, ItemType});
-    if (!hasRow(q))
+    if (!q.isValid() || q.failed()) {
+        if (db->notesDB.isOpen())
+            db->reportReadFailure(db->notesDB);
+        return QString();
+    }
+    if (q.atEnd())
         return QString();
 
     static const QRegularExpression lineEnding(QStringLiteral("\r\n|\r|\n"));
@@ -191,21 +196,34 @@ void ListItem::refreshKeywords() {
     keywords = text + GetNotes(false);
 }
 
-void ListItem::saveNotes(const QString &text) {
+bool ListItem::saveNotes(const QString &text) {
     DBUtils *db = dbUtils();
     if (!db)
-        return;
-    SqlStatement count = db->notesDB.select(
-        QStringLiteral("select count(*) as count from notes where item_id = ? and item_type = ?"), {myID, ItemType});
-    if (!hasRow(count))
-        return;
-    const bool exists = count.integer(0) > 0;
-    count = SqlStatement(); // done reading before writing
-    if (exists)
-        db->notesDB.exec(QStringLiteral("update notes set value = ? where item_id = ? and item_type = ?"),
-                         {text, myID, ItemType});
-    else
-        db->notesDB.exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
-                         {myID, ItemType, text});
+        return false;
+    SqlConnection &notes = db->notesDB;
+    // The count and the write are one unit: no other writer can add the
+    // key's row in between.
+    if (!notes.exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")))
+        return false;
+    bool ok = false;
+    {
+        const SqlStatement count =
+            notes.select(QStringLiteral("select count(*) as count from notes where item_id = ? and item_type = ?"),
+                         {myID, ItemType});
+        if (hasRow(count)) {
+            const bool exists = count.integer(0) > 0;
+            ok = exists ? notes.exec(QStringLiteral("update notes set value = ? where item_id = ? and item_type = ?"),
+                                     {text, myID, ItemType})
+                        : notes.exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
+                                     {myID, ItemType, text});
+        }
+    }
+    ok = ok && notes.exec(QStringLiteral("COMMIT"));
+    if (!ok) {
+        if (notes.inTransaction())
+            notes.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
     refreshKeywords();
+    return true;
 }

@@ -69,6 +69,10 @@ void placeOver(QWidget *editor, QWidget *parent) {
 
 } // namespace
 
+const QString NotesEditWindow::DiskFullMessage =
+    QStringLiteral("Sorry, your note could not be saved because the disk is full.  Please free some disk space and "
+                   "press \"Save\" again.");
+
 NotesEditWindow *NotesEditWindow::instance() {
     if (!g_editor)
         g_editor = new NotesEditWindow();
@@ -239,7 +243,13 @@ bool NotesEditWindow::SaveNoteForItemIDAndType(qint32 itemID, const QString &ite
 bool NotesEditWindow::editNoteFor(qint32 itemID, const QString &itemType) {
     NotesEditWindow *editor = instance();
     if (!editor->loadNoteFromItemIDAndType(itemID, itemType)) {
-        MsgBox(DBUtils::DatabaseErrorMessage);
+        // The stored note could not be read: saving over it now could
+        // replace a note the user never saw.
+        App *app = App::instance();
+        if (SqlConnection *db = notesConnection(); db && app && app->myDBUtils)
+            app->myDBUtils->reportReadFailure(*db, true);
+        else
+            MsgBox(DBUtils::DatabaseErrorMessage);
         return false;
     }
     QPointer<NotesEditWindow> guard(editor);
@@ -313,8 +323,9 @@ bool NotesEditWindow::SaveIcon_MouseDown(int, int) {
         return false;
     if (!SaveNoteForItemIDAndType(currItemID, currType)) {
         // The editor stays open with the text as typed, so that the user can
-        // try again.
-        MsgBox(DBUtils::DatabaseErrorMessage);
+        // make room or try again.
+        const SqlConnection *db = notesConnection();
+        MsgBox(db && db->lastErrorWasDiskFull() ? DiskFullMessage : DBUtils::DatabaseErrorMessage);
         return false;
     }
     NotesTextArea->clear();

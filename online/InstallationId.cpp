@@ -1,11 +1,11 @@
 #include "online/InstallationId.h"
 
 #include "app/Strings.h"
+#include "app/Utilities.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace InstallationId {
@@ -22,20 +22,20 @@ QString loadOrCreate() {
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly)) {
         const QString stored = QString::fromLatin1(existing.read(256)).trimmed();
-        if (isWellFormed(stored))
+        if (isWellFormed(stored)) {
+            Utilities::makePrivateFile(path);
             return stored;
+        }
     }
 
     // A version 4 UUID: 122 bits from the system's random generator.
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!Utilities::makePrivateFolder(QFileInfo(path).absolutePath()))
         return QString();
-    file.write(id.toLatin1() + '\n');
-    if (!file.commit())
+    // Stored whole or not at all: a short id would be replaced by a new one
+    // at the next start.
+    if (!Utilities::writeFileWhole(path, id.toLatin1() + '\n'))
         return QString();
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return id;
 }
 

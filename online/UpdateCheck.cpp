@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Strings.h"
 #include "app/UrlOpener.h"
+#include "app/Utilities.h"
 #include "online/CorvaneWS.h"
 #include "online/ProgressWheel.h"
 #include "online/WebRequest.h"
@@ -233,10 +234,10 @@ void UpdateCheck::Timer1_Action() {
 void UpdateCheck::Event_Activate() { TranslateUI(); }
 
 void UpdateCheck::TranslateUI() {
-    m_statusLabel->setText(Strings::translate(QStringLiteral("CHECKING_FOR_UPDATES__PLEASE_WAIT")));
+    Utilities::setFittedText(m_statusLabel, Strings::translate(QStringLiteral("CHECKING_FOR_UPDATES__PLEASE_WAIT")));
     m_subStatusLabel->setText(QString());
-    m_button1->setText(Strings::translate(QStringLiteral("UPDATE_NOW")));
-    m_button2->setText(Strings::translate(QStringLiteral("CLOSE")));
+    Utilities::setFittedText(m_button1, Strings::translate(QStringLiteral("UPDATE_NOW")));
+    Utilities::setFittedText(m_button2, Strings::translate(QStringLiteral("CLOSE")));
 }
 
 // ---------------------------------------------------------------------------
@@ -273,7 +274,8 @@ void UpdateCheckThread::applyAnswer(const QString &answer) {
         UpdateCheck *window = UpdateCheck::instance();
         if (!window->isVisible())
             return;
-        window->statusLabel()->setText(Strings::translate(QStringLiteral("YOU_ARE_USING_THE_LATEST_VERSION")));
+        Utilities::setFittedText(window->statusLabel(),
+                                 Strings::translate(QStringLiteral("YOU_ARE_USING_THE_LATEST_VERSION")));
         window->subStatusLabel()->setVisible(false);
         window->button1()->setVisible(false);
         window->button2()->setVisible(true);
@@ -286,11 +288,11 @@ void UpdateCheckThread::applyAnswer(const QString &answer) {
     if (!window->isVisible())
         window->Show();
     window->ProgressWheel1()->setVisible(false);
-    window->statusLabel()->setText(Strings::translate(QStringLiteral("NEW_VERSION_AVAILABLE")));
-    window->subStatusLabel()->setText(Strings::translate(QStringLiteral("YOU_ARE_USING_VERSION")) +
-                                      CorvaneWS::versionText() + QStringLiteral(".  ") + parsed.version +
-                                      QStringLiteral(" ") +
-                                      Strings::translate(QStringLiteral("IS_NOW_AVAILABLE_WOULD_YOU_LIKE_TO_UPGRADE_NOW")));
+    Utilities::setFittedText(window->statusLabel(), Strings::translate(QStringLiteral("NEW_VERSION_AVAILABLE")));
+    Utilities::setFittedText(window->subStatusLabel(),
+                             Strings::translate(QStringLiteral("YOU_ARE_USING_VERSION")) + CorvaneWS::versionText() +
+                                 QStringLiteral(".  ") + parsed.version + QStringLiteral(" ") +
+                                 Strings::translate(QStringLiteral("IS_NOW_AVAILABLE_WOULD_YOU_LIKE_TO_UPGRADE_NOW")));
     window->newVersionURL = parsed.url;
     window->subStatusLabel()->setVisible(true);
     window->button1()->setVisible(true);

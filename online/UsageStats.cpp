@@ -57,20 +57,23 @@ bool UsageStats::openStatsDB(const QString &appName) {
     SqlConnection &db = state().statsDB;
     const QString path = statsPath(appName);
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo::exists(folder))
-        QDir().mkpath(folder);
+    if (!Utilities::makePrivateFolder(folder))
+        return false;
     const QByteArray key(Settings::DatabaseKey);
 
     if (!QFileInfo::exists(path)) {
         if (!db.open(path, key, SqlConnection::OpenMode::Create))
             return false;
-        if (!db.exec(CreateTableSQL)) {
+        // Before the first write, so that the journal (which takes the
+        // file's mode) is private too.
+        if (!Utilities::makePrivateFile(path) || !db.exec(CreateTableSQL)) {
             db.close();
             return false;
         }
         return true;
     }
 
+    Utilities::makePrivateFile(path);
     if (!db.open(path, key, SqlConnection::OpenMode::ReadWrite))
         return false;
     // Read the whole schema first: dropping a table while the cursor on

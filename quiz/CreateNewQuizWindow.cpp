@@ -141,7 +141,7 @@ bool CreateNewQuizWindow::CreateNewQuiz() {
         const SqlStatement q = db->select(QStringLiteral("select id from Quiz where name = ?"), {name});
         if (!q.isValid()) {
             QuizData::log(QStringLiteral("Cannot look up the quiz name: ") + db->lastError());
-            MsgBox(DBUtils::DatabaseErrorMessage);
+            QuizData::readFailed(true);
             return false;
         }
         exists = !q.atEnd();

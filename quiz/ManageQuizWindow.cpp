@@ -56,10 +56,12 @@ bool hasRow(const SqlStatement &q) { return q.isValid() && !q.atEnd(); }
 
 // The rowids of a query's first column, read to the end before anything is
 // written, so that deleting rows cannot disturb the walk.
-QList<qint32> readIDs(SqlStatement q) {
+QList<qint32> readIDs(SqlStatement q, bool *ok = nullptr) {
     QList<qint32> ids;
     for (; q.isValid() && !q.atEnd(); q.next())
         ids.append(q.integer(0));
+    if (ok)
+        *ok = q.isValid() && !q.failed();
     return ids;
 }
 
@@ -305,6 +307,8 @@ void ManageQuizWindow::loadQuiz(const QString &name) {
         const SqlStatement q = db->select(QStringLiteral("select id from Quiz where name = ?"), {name});
         if (hasRow(q))
             quizID = q.integer(0);
+        else if (!q.isValid())
+            QuizData::readFailed(true);
     }
     loadMeridian(ChannelCaptions[0]);
     QuizNameLabel->setText(name);
@@ -320,10 +324,13 @@ void ManageQuizWindow::loadMeridian(const QString &channel) {
     SqlConnection *quiz = QuizData::quizDB();
     SqlConnection *content = QuizData::txtDB();
     if (quiz && content) {
+        bool readOK = true;
         const QList<qint32> items = readIDs(quiz->select(
             QStringLiteral("select qi.item_id from Quiz q, QuizItem qi where q.id = ? and q.id = qi.quiz_id "
                            "order by qi.item_id asc"),
-            {quizID}));
+            {quizID}), &readOK);
+        if (!readOK)
+            QuizData::readFailed();
         // An item whose point no longer exists stays stored but is not listed.
         for (const qint32 id : items) {
             const SqlStatement q =
@@ -384,16 +391,43 @@ void ManageQuizWindow::reportWriteFailure() {
     MsgBox(DBUtils::DatabaseErrorMessage);
 }
 
+bool ManageQuizWindow::beginChange() {
+    SqlConnection *db = QuizData::quizDB();
+    // IMMEDIATE waits for (and then holds) the write lock up front, so that
+    // another user of the file cannot make the change fail half-way.
+    if (db && db->exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")))
+        return true;
+    QuizData::log(QStringLiteral("Cannot begin changing the quiz: ") + (db ? db->lastError() : QString()));
+    m_writeFailed = true;
+    return false;
+}
+
+void ManageQuizWindow::endChange() {
+    SqlConnection *db = QuizData::quizDB();
+    if (!db)
+        return;
+    if (!m_writeFailed && db->exec(QStringLiteral("COMMIT")))
+        return;
+    if (!m_writeFailed)
+        QuizData::log(QStringLiteral("Cannot store the change to the quiz: ") + db->lastError());
+    m_writeFailed = true;
+    if (db->inTransaction() && !db->exec(QStringLiteral("ROLLBACK")))
+        QuizData::log(QStringLiteral("Cannot undo the change to the quiz: ") + db->lastError());
+}
+
 void ManageQuizWindow::addSelectedPointsToQuiz() {
     SqlConnection *quiz = QuizData::quizDB();
     SqlConnection *content = QuizData::txtDB();
     m_writeFailed = false;
     const ListPlace available = placeOf(availablePointsListbox);
     const ListPlace used = placeOf(usedPointsListbox);
+    const QList<qint32> selected = availablePointsListbox->selectedRowIDs();
     // Without a quiz there is nothing to add to: rows stored under a quiz
     // that does not exist could never be seen again.
-    if (quiz && content && quizID >= 0) {
-        for (const qint32 rowID : availablePointsListbox->selectedRowIDs()) {
+    if (quiz && content && quizID >= 0 && !selected.isEmpty() && beginChange()) {
+        for (const qint32 rowID : selected) {
+            if (m_writeFailed)
+                break;
             QString type, name;
             {
                 const SqlStatement q = content->select(
@@ -438,6 +472,7 @@ void ManageQuizWindow::addSelectedPointsToQuiz() {
                 }
             }
         }
+        endChange();
     }
     loadMeridian(meridianDesignator);
     restorePlace(availablePointsListbox, available, true);
@@ -498,9 +533,13 @@ void ManageQuizWindow::RemoveSelectedItems() {
     m_writeFailed = false;
     const ListPlace available = placeOf(availablePointsListbox);
     const ListPlace used = placeOf(usedPointsListbox);
-    if (quizID >= 0) {
-        for (const qint32 rowID : usedPointsListbox->selectedRowIDs())
-            write(QStringLiteral("delete from QuizItem where quiz_id = ? and item_id = ?"), {quizID, rowID});
+    const QList<qint32> selected = usedPointsListbox->selectedRowIDs();
+    if (quizID >= 0 && !selected.isEmpty() && beginChange()) {
+        for (const qint32 rowID : selected) {
+            if (!write(QStringLiteral("delete from QuizItem where quiz_id = ? and item_id = ?"), {quizID, rowID}))
+                break;
+        }
+        endChange();
     }
     loadMeridian(meridianDesignator);
     restorePlace(usedPointsListbox, used, true);
@@ -568,7 +607,10 @@ void ManageQuizWindow::BevelButton1_Action() {
     // The questions are read before any window changes, so that a quiz with
     // nothing to ask leaves the user where he is.
     if (!quiz->loadQuiz(quizID)) {
-        MsgBox(NoPointsMessage);
+        // A quiz that could not be read has been reported as such.
+        const SqlConnection *db = QuizData::quizDB();
+        if (db && !db->writesStopped())
+            MsgBox(NoPointsMessage);
         return;
     }
     if (main)

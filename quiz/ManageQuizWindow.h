@@ -126,6 +126,10 @@ private:
     // the user is told once the lists show what is stored.
     bool write(const QString &sql, const QVariantList &params);
     void reportWriteFailure();
+    // A change of several rows is one transaction: all of it is stored, or
+    // (after any failure) none of it.
+    bool beginChange();
+    void endChange();
     bool m_writeFailed = false;
     WindowMenuBar *m_menuBar = nullptr;
     QWidget *m_content = nullptr;

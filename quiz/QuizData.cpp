@@ -25,6 +25,12 @@ bool isOverviewEntry(const QString &pointName, const QString &type) {
     return pointName.compare(overviewName(type), Qt::CaseInsensitive) == 0;
 }
 
+void readFailed(bool tellAgain) {
+    App *app = App::instance();
+    if (app && app->myDBUtils)
+        app->myDBUtils->reportReadFailure(app->myDBUtils->quizDB, tellAgain);
+}
+
 void log(const QString &message) {
     if (App *app = App::instance())
         app->debugLog(message);

@@ -19,6 +19,10 @@ bool isOverviewEntry(const QString &pointName, const QString &type);
 // The name of a channel's overview entry.
 QString overviewName(const QString &channel);
 
+// A read of the quiz database failed: the user is told, and nothing more is
+// written to the file in this run.
+void readFailed(bool tellAgain = false);
+
 // Writes one line to the debug log when there is an application object.
 void log(const QString &message);
 

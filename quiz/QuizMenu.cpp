@@ -1,7 +1,5 @@
 #include "quiz/QuizMenu.h"
 
-#include "app/MsgBox.h"
-#include "content/DBUtils.h"
 #include "quiz/CreateNewQuizWindow.h"
 #include "quiz/ManageQuizWindow.h"
 #include "quiz/QuizData.h"
@@ -30,10 +28,8 @@ QStringList quizNames(bool *ok) {
     for (; q.isValid() && !q.atEnd(); q.next())
         names.append(q.text(0));
     // A read that stops part way is no list of the quizzes either.
-    if (!q.isValid() || q.failed()) {
-        QuizData::log(QStringLiteral("Cannot read the quizzes: ") + db->lastError());
+    if (!q.isValid() || q.failed())
         return {};
-    }
     if (ok)
         *ok = true;
     return names;
@@ -63,7 +59,8 @@ QMenu *createMenu(QWidget *parent) {
     const QStringList names = quizNames(&read);
     if (!read) {
         delete menu;
-        MsgBox(DBUtils::DatabaseErrorMessage);
+        // The user asked for the list: say every time that it cannot be read.
+        QuizData::readFailed(true);
         return nullptr;
     }
     QAction *create = menu->addAction(CreateNewQuizText);

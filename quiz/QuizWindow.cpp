@@ -371,6 +371,10 @@ bool QuizWindow::loadQuiz(qint32 id) {
             title = q.text(0);
         for (; q.isValid() && !q.atEnd(); q.next())
             itemIDs.append(q.integer(1));
+        if (!q.isValid() || q.failed()) {
+            QuizData::readFailed(true);
+            return false;
+        }
     }
 
     QList<QuizItem> items;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <functional>
+
 #include <sqlite3.h>
 
 class TestDatabase : public QObject {
@@ -59,6 +61,71 @@ private slots:
         sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
         QVERIFY(sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK);
         sqlite3_close(db);
+    }
+
+    // The layer's own cipher parameters, not the library's defaults, make the
+    // format: with the process-wide defaults changed, a file created through
+    // the layer still opens by hand with the SQLCipher 3 parameters, and not
+    // with the changed defaults.
+    void cipherParametersAppliedOverLibraryDefaults_data() {
+        QTest::addColumn<QByteArrayList>("defaults");
+        QTest::newRow("page size") << QByteArrayList{"PRAGMA cipher_default_page_size = 4096"};
+        QTest::newRow("key derivation rounds") << QByteArrayList{"PRAGMA cipher_default_kdf_iter = 4000"};
+        QTest::newRow("both") << QByteArrayList{"PRAGMA cipher_default_page_size = 2048",
+                                                "PRAGMA cipher_default_kdf_iter = 2000"};
+    }
+    void cipherParametersAppliedOverLibraryDefaults() {
+        QFETCH(QByteArrayList, defaults);
+        auto run = [](const char *sql) {
+            sqlite3 *scratch = nullptr;
+            sqlite3_open(":memory:", &scratch);
+            const int rc = sqlite3_exec(scratch, sql, nullptr, nullptr, nullptr);
+            sqlite3_close(scratch);
+            return rc;
+        };
+        // The defaults are the process's: put them back whatever happens.
+        struct Restore {
+            std::function<int(const char *)> run;
+            ~Restore() {
+                run("PRAGMA cipher_default_page_size = 1024");
+                run("PRAGMA cipher_default_kdf_iter = 64000");
+            }
+        } restore{run};
+        for (const QByteArray &pragma : defaults)
+            QCOMPARE(run(pragma.constData()), SQLITE_OK);
+
+        const QString file = path(QString("defaults-%1.dat").arg(QTest::currentDataTag()));
+        QFile::remove(file);
+        {
+            SqlConnection db;
+            QVERIFY2(db.open(file, key(), SqlConnection::OpenMode::Create), qPrintable(db.lastError()));
+            QVERIFY(db.exec("CREATE TABLE t (v integer)"));
+            QVERIFY(db.exec("INSERT INTO t VALUES (7)"));
+        }
+
+        auto readByHand = [&](const QList<const char *> &pragmas) {
+            sqlite3 *db = nullptr;
+            int value = -1;
+            if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                sqlite3_key(db, Settings::DatabaseKey, int(strlen(Settings::DatabaseKey))) == SQLITE_OK) {
+                for (const char *pragma : pragmas)
+                    sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+                sqlite3_stmt *stmt = nullptr;
+                if (sqlite3_prepare_v2(db, "select v from t", -1, &stmt, nullptr) == SQLITE_OK &&
+                    sqlite3_step(stmt) == SQLITE_ROW)
+                    value = sqlite3_column_int(stmt, 0);
+                sqlite3_finalize(stmt);
+            }
+            sqlite3_close(db);
+            return value;
+        };
+        QCOMPARE(readByHand({"PRAGMA cipher_page_size = 1024", "PRAGMA kdf_iter = 64000", "PRAGMA cipher_use_hmac = ON",
+                             "PRAGMA cipher_hmac_algorithm = HMAC_SHA1",
+                             "PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1"}),
+                 7);
+        // The changed defaults were in force: with them alone the file does
+        // not open.
+        QCOMPARE(readByHand({}), -1);
     }
 
     void badFilesFailToOpen_data() {

@@ -92,6 +92,12 @@ private slots:
             << QStringList{"CREATE TABLE Quiz (id integer, name text, extra text)", item,
                            "INSERT INTO Quiz VALUES (1, 'A', 'x')", fill2}
             << 0 << 0;
+        // Dropping Quiz takes its trigger with it: the trigger must be made
+        // again, although the file had one when it was read.
+        QTest::newRow("other Quiz definition with the trigger in place: trigger made again")
+            << QStringList{"CREATE TABLE Quiz (id integer, name text, extra text)", item, DBUtils::QuizTriggerSQL,
+                           "INSERT INTO Quiz VALUES (1, 'A', 'x')", fill2}
+            << 0 << 0;
         QTest::newRow("no Quiz: made, entries of no quiz go") << QStringList{item, fill2} << 0 << 0;
         QTest::newRow("no QuizItem: made, Quiz keeps rows") << QStringList{quiz, fill1} << 1 << 0;
         QTest::newRow("letter case differs only: kept")

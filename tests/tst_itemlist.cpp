@@ -640,6 +640,38 @@ private slots:
         QCOMPARE(host.loads(), QStringList());
     }
 
+    // A folder that opens directly above the selected row pushes the row
+    // down; the selection goes with it, so that the notes icon still acts on
+    // the item the user chose.
+    void selectionStaysWhenFolderDirectlyAboveOpens_data() {
+        QTest::addColumn<QStringList>("opened");   // opened first, in turn
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("folderAbove"); // the row just above the selection
+        QTest::newRow("top folder") << QStringList{} << "Protocols" << "Points";
+        QTest::newRow("top folder below an open one") << QStringList{"Points"} << "Charts" << "Protocols";
+        QTest::newRow("channel") << QStringList{"Points"} << "LI" << "LU";
+        QTest::newRow("protocol") << QStringList{"Protocols"} << "Cough" << "Headache";
+    }
+    void selectionStaysWhenFolderDirectlyAboveOpens() {
+        QFETCH(QStringList, opened);
+        QFETCH(QString, selected);
+        QFETCH(QString, folderAbove);
+        for (const QString &name : opened)
+            list->setExpanded(find(name), true);
+        const int row = find(selected);
+        QVERIFY(row > 0);
+        QCOMPARE(list->cell(row - 1, 0), folderAbove);
+        list->setListIndex(row);
+        const QString keyBefore = list->cell(row, 1);
+
+        list->setExpanded(row - 1, true);
+        QVERIFY(list->Expanded(find(folderAbove)));
+        QVERIFY(find(selected) > row); // the folder's rows came in between
+        QCOMPARE(list->ListIndex(), find(selected));
+        QCOMPARE(list->cell(list->ListIndex(), 0), selected);
+        QCOMPARE(list->cell(list->ListIndex(), 1), keyBefore);
+    }
+
     // A double-click opens a closed folder, closes an open one, and changes
     // nothing on a plain row.
     void doubleClick() {

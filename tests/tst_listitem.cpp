@@ -308,17 +308,17 @@ private slots:
     void saveNotesInsertsThenUpdates() {
         ListItem item = itemWithID(Lung2);
         item.ItemType = "LU";
-        item.saveNotes("it's mine");
+        QVERIFY(item.saveNotes("it's mine"));
         QCOMPARE(storedNotes(), QStringList{QString("%1|LU|it's mine").arg(int(Lung2))});
         QVERIFY(item.keywords.endsWith(" it's mine"));
 
-        item.saveNotes("changed");
+        QVERIFY(item.saveNotes("changed"));
         QCOMPARE(storedNotes(), QStringList{QString("%1|LU|changed").arg(int(Lung2))});
         QVERIFY(item.keywords.endsWith(" changed"));
 
         // Another type is another note; a quote in the type is only text.
         item.ItemType = "L'U";
-        item.saveNotes("other");
+        QVERIFY(item.saveNotes("other"));
         QCOMPARE(storedNotes().size(), 2);
         QCOMPARE(storedNotes().last(), QString("%1|L'U|other").arg(int(Lung2)));
     }
@@ -405,7 +405,7 @@ private slots:
         QVERIFY(item.GetPicture().isNull());
         QCOMPARE(item.GetNotes(false), QString());
         item.refreshKeywords();
-        item.saveNotes("lost");
+        QVERIFY(!item.saveNotes("lost"));
         QCOMPARE(item.keywords, QString("kept"));
         app->myDBUtils = std::move(saved);
     }

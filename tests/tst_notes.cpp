@@ -16,7 +16,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <QSemaphore>
+
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -389,6 +392,43 @@ private slots:
         QCOMPARE(stored(id, type).value, typed);
         QVERIFY(!app->myDBUtils->notesDB.inTransaction());
         QVERIFY(w->ItemInformation->toPlainText().contains(typed));
+    }
+
+    // Another program writes a note for the same item while the user saves:
+    // the save waits for it, and its count and its write stay one unit, so
+    // the item ends with one row, holding what the user typed.
+    void saveWhileAnotherWriterAddsTheSameNote() {
+        const qint32 id = 4;
+        const QString type = "ST";
+        selectRow("ST 36 Zusanli");
+        const QString typed = "The user's own note";
+        QSemaphore holding;
+        bool otherCommitted = false;
+        std::thread writer;
+        const bool saved = edit(id, type, [&](NotesEditWindow *e) {
+            typeNote(e, typed);
+            writer = std::thread([&] {
+                SqlConnection db;
+                const bool began = db.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),
+                                           SqlConnection::OpenMode::ReadWrite) &&
+                                   db.exec("BEGIN IMMEDIATE") &&
+                                   db.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)",
+                                           {id, type, "other"});
+                holding.release();
+                if (!began)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                otherCommitted = db.exec("COMMIT");
+            });
+            holding.acquire();
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+        });
+        writer.join();
+        QVERIFY(otherCommitted);
+        QVERIFY(saved);
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(stored(id, type).rows, 1);
+        QCOMPARE(stored(id, type).value, typed);
     }
 
     // A note that cannot be read opens no editor: an empty one could

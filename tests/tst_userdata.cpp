@@ -1,0 +1,714 @@
+#include "app/App.h"
+#include "app/MsgBox.h"
+#include "app/Settings.h"
+#include "app/SplashScreen.h"
+#include "app/Strings.h"
+#include "app/Utilities.h"
+#include "content/DBUtils.h"
+#include "content/PictureDecoder.h"
+#include "mainwindow/NotesEditWindow.h"
+#include "online/InstallationId.h"
+#include "online/UsageStats.h"
+#include "quiz/ManageQuizWindow.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+QByteArray key() { return QByteArray(Settings::DatabaseKey); }
+
+QByteArray bytesOf(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+int modeOf(const QString &path) {
+    const QFileDevice::Permissions p = QFile::permissions(path);
+    int mode = 0;
+    if (p & QFileDevice::ReadOwner) mode |= 0400;
+    if (p & QFileDevice::WriteOwner) mode |= 0200;
+    if (p & QFileDevice::ExeOwner) mode |= 0100;
+    if (p & QFileDevice::ReadGroup) mode |= 040;
+    if (p & QFileDevice::WriteGroup) mode |= 020;
+    if (p & QFileDevice::ExeGroup) mode |= 010;
+    if (p & QFileDevice::ReadOther) mode |= 04;
+    if (p & QFileDevice::WriteOther) mode |= 02;
+    if (p & QFileDevice::ExeOther) mode |= 01;
+    return mode;
+}
+
+// A small tmpfs over a folder, for a full disk or a read-only file system;
+// only root can mount one.
+class Tmpfs {
+public:
+    ~Tmpfs() { unmount(); }
+    // Empty on success, else why it cannot be done here.
+    QString mount(const QString &folder, const QString &size) {
+        if (geteuid() != 0)
+            return "mounting a tmpfs needs root";
+        QDir().mkpath(folder);
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=" + size + ",mode=0700", "tmpfs", folder}) != 0)
+            return "mount -t tmpfs is not permitted here";
+        m_folder = folder;
+        return QString();
+    }
+    bool makeReadOnly() { return QProcess::execute("mount", {"-o", "remount,ro", m_folder}) == 0; }
+    // Fills the file system to its last byte.
+    bool fill() {
+        QFile filler(QDir(m_folder).filePath("filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("x", 1) == 1) {
+        }
+        return true;
+    }
+    bool empty() { return QFile::remove(QDir(m_folder).filePath("filler")); }
+    void unmount() {
+        if (!m_folder.isEmpty())
+            QProcess::execute("umount", {m_folder});
+        m_folder.clear();
+    }
+
+private:
+    QString m_folder;
+};
+
+// Holds a lock on a database file from another thread, as another program
+// would, until the time is up.
+class LockHolder {
+public:
+    enum Kind { Write, Read };
+    LockHolder(const QString &path, Kind kind, int holdMs) {
+        m_thread = std::thread([this, path, kind, holdMs] {
+            SqlConnection db;
+            bool held = db.open(path, key(), SqlConnection::OpenMode::ReadWrite);
+            SqlStatement reading;
+            if (held && kind == Write)
+                held = db.exec("BEGIN IMMEDIATE");
+            if (held && kind == Read) {
+                held = db.exec("BEGIN");
+                reading = db.select("select * from QuizItem");
+                held = held && reading.isValid();
+            }
+            m_held = held;
+            m_ready.release();
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            reading = SqlStatement();
+            if (held)
+                db.exec("COMMIT");
+        });
+        m_ready.acquire();
+    }
+    ~LockHolder() { m_thread.join(); }
+    bool held() const { return m_held; }
+
+private:
+    std::thread m_thread;
+    QSemaphore m_ready;
+    bool m_held = false;
+};
+
+QByteArray langDat(const QByteArray &xml) { return xml.toBase64(); }
+
+QByteArray currLangDat(const QByteArray &xml) { return Utilities::EncodeBase64(xml, 76).toHex().toUpper(); }
+
+} // namespace
+
+// The user's own files: their modes, damaged files, a full disk, another
+// program holding a lock, and language files that are too large or too deep.
+class TestUserData : public QObject {
+    Q_OBJECT
+    QTemporaryDir resources;
+    QStringList messages;
+    QStringList logLines;
+    std::unique_ptr<App> app;
+    Tmpfs tmpfs;
+
+    QString user(const QString &name) const { return QDir(Strings::perUserFolder()).filePath(name); }
+
+    // A first start that leaves notes and quizzes of several pages each.
+    void makeUserFiles() {
+        {
+            DBUtils db;
+            QVERIFY(!db.quitRequested());
+            for (int i = 0; i < 40; ++i) {
+                QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
+                                        {i, QString(300, QChar('a' + i % 26))}));
+                QVERIFY(db.quizDB.exec("insert into Quiz (name) values (?)",
+                                       {QString("Quiz %1 ").arg(i).repeated(20)}));
+                QVERIFY(db.quizDB.exec("insert into QuizItem (item_id, quiz_id) values (?, ?)", {i, i + 1}));
+            }
+        }
+        QVERIFY(bytesOf(DBUtils::notesPath()).size() > 8 * 1024);
+        QVERIFY(bytesOf(DBUtils::quizPath()).size() > 8 * 1024);
+    }
+
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message);
+    static TestUserData *current;
+
+private slots:
+    void initTestCase() {
+        current = this;
+        qInstallMessageHandler(handler);
+        App::setResourcesFolderOverride(resources.path());
+        setMsgBoxHandler([this](const QString &m) { messages << m; });
+    }
+    void init() {
+        messages.clear();
+        logLines.clear();
+        // A start that failed asked the application to quit, which would end
+        // every later modal loop at once: one run of the main loop clears it.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        TestSupport::resetUserFolders();
+        QVERIFY(TestSupport::writeWindowFixture(
+            resources.path(),
+            {"INSERT INTO PointInformation (point_name, type) VALUES ('LU All', 'LU')",
+             "INSERT INTO PointInformation (point_name, type) VALUES ('LU 1 Zhongfu', 'LU')",
+             "INSERT INTO PointInformation (point_name, type) VALUES ('LU 5 Chize', 'LU')",
+             "INSERT INTO PointInformation (point_name, type) VALUES ('LU 7 Lieque', 'LU')",
+             "INSERT INTO PointInformation (point_name, type) VALUES ('ST All', 'ST')",
+             "INSERT INTO PointInformation (point_name, type) VALUES ('ST 36 Zusanli', 'ST')"}));
+        app = std::make_unique<App>();
+    }
+    void cleanup() {
+        delete ManageQuizWindow::existingInstance();
+        delete NotesEditWindow::existingInstance();
+        app.reset();
+        tmpfs.unmount();
+    }
+    void cleanupTestCase() { qInstallMessageHandler(nullptr); }
+
+    // --- private files -------------------------------------------------------
+
+    // After a start the folder is the owner's alone and so is every file in
+    // it, also files and a folder that were open to all before; a file that
+    // was narrower (read-only) is never widened.
+    void fileModesAfterStart_data() {
+        QTest::addColumn<bool>("existingOpenToAll");
+        QTest::newRow("first start") << false;
+        QTest::newRow("later start, files open to all before") << true;
+    }
+    void fileModesAfterStart() {
+        QFETCH(bool, existingOpenToAll);
+        const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ReadOther;
+        if (existingOpenToAll) {
+            app->currLang = Strings::loadLangFilesFromDisk();
+            { DBUtils first; }
+            const QString id = InstallationId::loadOrCreate();
+            QVERIFY(!id.isEmpty());
+            QVERIFY(UsageStats::openStatsDB("Tessaly"));
+            UsageStats::closeStatsDB();
+            QVERIFY(QFile::setPermissions(Strings::perUserFolder(), everyone | QFileDevice::ExeOwner |
+                                                                        QFileDevice::ExeGroup | QFileDevice::ExeOther));
+            for (const char *name : {"notes.dat", "quiz.dat", "currlang.dat", "stat.dat"})
+                QVERIFY(QFile::setPermissions(user(name), everyone));
+            // Read-only for its owner: stays so, since the program only reads it.
+            QVERIFY(QFile::setPermissions(user("installation.id"), QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        }
+
+        app->currLang = Strings::loadLangFilesFromDisk();
+        DBUtils db;
+        QVERIFY(!db.quitRequested());
+        QVERIFY(!InstallationId::loadOrCreate().isEmpty());
+        QVERIFY(UsageStats::openStatsDB("Tessaly"));
+        UsageStats::closeStatsDB();
+        QVERIFY(messages.isEmpty());
+
+        QCOMPARE(modeOf(Strings::perUserFolder()), 0700);
+        for (const char *name : {"notes.dat", "quiz.dat", "currlang.dat", "stat.dat"})
+            QVERIFY2(modeOf(user(name)) == 0600, name);
+        QCOMPARE(modeOf(user("installation.id")), existingOpenToAll ? 0400 : 0600);
+
+        // A journal takes its file's mode.
+        QVERIFY(db.notesDB.exec("BEGIN IMMEDIATE"));
+        QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (1, 'LU', 'x')"));
+        QVERIFY(QFileInfo::exists(user("notes.dat-journal")));
+        QCOMPARE(modeOf(user("notes.dat-journal")), 0600);
+        QVERIFY(db.notesDB.exec("COMMIT"));
+    }
+
+    // --- damaged files ---------------------------------------------------------
+
+    // A user database that is damaged, not ours or cannot be written ends
+    // the start with the database-error message, once, and is left exactly
+    // as it was, and so is the other.
+    void damagedUserFiles_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("damage");
+        for (const char *file : {"notes.dat", "quiz.dat"})
+            for (const char *damage :
+                 {"truncated", "zeroed page", "bit flips", "wrong key", "plain SQLite", "read-only"})
+                QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage);
+    }
+    void damagedUserFiles() {
+        QFETCH(QString, file);
+        QFETCH(QString, damage);
+        makeUserFiles();
+        const QString path = user(file);
+        QByteArray bytes = bytesOf(path);
+        if (damage == "truncated") {
+            bytes.truncate(bytes.size() / 2);
+            QVERIFY(writeBytes(path, bytes));
+        } else if (damage == "zeroed page") {
+            const qsizetype page = bytes.size() / 1024 / 2;
+            bytes.replace(page * 1024, 1024, QByteArray(1024, '\0'));
+            QVERIFY(writeBytes(path, bytes));
+        } else if (damage == "bit flips") {
+            for (qsizetype at = 3 * 1024 + 100; at < bytes.size(); at += 2 * 1024 + 7)
+                bytes[at] = char(bytes[at] ^ 0x10);
+            QVERIFY(writeBytes(path, bytes));
+        } else if (damage == "wrong key" || damage == "plain SQLite") {
+            QVERIFY(QFile::remove(path));
+            const QString schema = file == "notes.dat" ? DBUtils::NotesTableSQL : DBUtils::QuizTableSQL;
+            if (damage == "wrong key") {
+                SqlConnection other;
+                QVERIFY(other.open(path, "notthekey", SqlConnection::OpenMode::Create));
+                QVERIFY(other.exec(schema));
+            } else {
+                sqlite3 *plain = nullptr;
+                QCOMPARE(sqlite3_open(path.toUtf8().constData(), &plain), SQLITE_OK);
+                QCOMPARE(sqlite3_exec(plain, schema.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+                sqlite3_close(plain);
+                QVERIFY(bytesOf(path).startsWith("SQLite format 3"));
+            }
+        } else if (damage == "read-only") {
+            if (geteuid() == 0) {
+                // Root writes whatever a file's mode says: only a read-only
+                // file system stops him.
+                const QByteArray notes = bytesOf(DBUtils::notesPath()), quiz = bytesOf(DBUtils::quizPath());
+                const QString why = tmpfs.mount(Strings::perUserFolder(), "4m");
+                if (!why.isEmpty())
+                    QSKIP(qPrintable("no read-only file system to test with: " + why));
+                QVERIFY(writeBytes(DBUtils::notesPath(), notes));
+                QVERIFY(writeBytes(DBUtils::quizPath(), quiz));
+                QVERIFY(tmpfs.makeReadOnly());
+            } else {
+                QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+            }
+        }
+        const QByteArray notesBefore = bytesOf(DBUtils::notesPath());
+        const QByteArray quizBefore = bytesOf(DBUtils::quizPath());
+
+        DBUtils db;
+        QVERIFY(db.quitRequested());
+        QVERIFY(app->quitRequested());
+        QVERIFY(app->exitCode() != 0);
+        QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+        QVERIFY(bytesOf(DBUtils::notesPath()) == notesBefore);
+        QVERIFY(bytesOf(DBUtils::quizPath()) == quizBefore);
+        QVERIFY(!QFileInfo::exists(path + "-journal"));
+    }
+
+    // A read that fails after the start is told, and nothing more is written
+    // to that file in the run.
+    void failedReadStopsWrites() {
+        makeUserFiles();
+        DBUtils db;
+        QVERIFY(!db.quitRequested());
+        SqlConnection other;
+        QVERIFY(other.open(DBUtils::quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.exec("ALTER TABLE Quiz RENAME TO Quiz_elsewhere"));
+        QVERIFY(!db.quizDB.select("select name from Quiz").isValid());
+        db.reportReadFailure(db.quizDB);
+        db.reportReadFailure(db.quizDB);
+        QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+        QVERIFY(other.exec("ALTER TABLE Quiz_elsewhere RENAME TO Quiz"));
+        const QByteArray before = bytesOf(DBUtils::quizPath());
+        QVERIFY(!db.quizDB.exec("insert into Quiz (name) values ('after the failure')"));
+        QVERIFY(!db.quizDB.exec("delete from QuizItem"));
+        QVERIFY(bytesOf(DBUtils::quizPath()) == before);
+        // The notes are another file, and go on as before.
+        QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (1, 'LU', 'fine')"));
+    }
+
+    // --- a full disk -------------------------------------------------------------
+
+    // A first start on a full disk ends with one clear message and leaves no
+    // half-made file behind; once there is room, the next start works.
+    void firstStartOnFullDisk() {
+        const QString why = tmpfs.mount(Strings::perUserFolder(), "256k");
+        if (!why.isEmpty())
+            QSKIP(qPrintable("no small file system to fill: " + why));
+        QVERIFY(tmpfs.fill());
+
+        QVERIFY(!app->Event_Open());
+        QCOMPARE(messages, QStringList{DBUtils::DiskFullStartMessage});
+        QVERIFY(app->exitCode() != 0);
+        QVERIFY(!QFileInfo::exists(DBUtils::notesPath()));
+        QVERIFY(!QFileInfo::exists(DBUtils::quizPath()));
+        // The language file is whole or not there, never short.
+        QVERIFY(!QFileInfo::exists(Strings::currLangPath()));
+        QVERIFY(InstallationId::loadOrCreate().isEmpty());
+        QVERIFY(!QFileInfo::exists(InstallationId::filePath()));
+
+        QVERIFY(tmpfs.empty());
+        messages.clear();
+        app.reset();
+        app = std::make_unique<App>();
+        app->currLang = Strings::loadLangFilesFromDisk();
+        DBUtils db;
+        QVERIFY(!db.quitRequested());
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(Strings::parseLangFromDiskXML(Strings::readObfuscatedXML(bytesOf(Strings::currLangPath()))),
+                 Strings::English);
+        QVERIFY(db.notesDB.hasTable("notes"));
+        QVERIFY(db.quizDB.hasTable("QuizItem"));
+    }
+
+    // The notes editor's save on a full disk says so and keeps the text;
+    // once there is room, the same save goes through.
+    void noteSaveOnFullDisk() {
+        const QString why = tmpfs.mount(Strings::perUserFolder(), "1m");
+        if (!why.isEmpty())
+            QSKIP(qPrintable("no small file system to fill: " + why));
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!app->myDBUtils->quitRequested());
+
+        const QString typed = QString("A note worth keeping. ").repeated(200);
+        bool openAfterFailure = false, filled = false;
+        QString textAfterFailure;
+        QStringList messagesAfterFailure;
+        QTimer::singleShot(0, [&] {
+            NotesEditWindow *e = NotesEditWindow::existingInstance();
+            QVERIFY(e && e->isVisible());
+            e->NotesTextArea->setFocus();
+            e->NotesTextArea->setPlainText(typed.chopped(1));
+            QTest::keyClick(e->NotesTextArea, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(e->NotesTextArea, typed.right(1));
+            filled = tmpfs.fill();
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+            openAfterFailure = e->isVisible();
+            textAfterFailure = e->NotesTextArea->toPlainText();
+            messagesAfterFailure = messages;
+            tmpfs.empty();
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+            if (e->isVisible())
+                e->reject();
+        });
+        const bool saved = NotesEditWindow::editNoteFor(2, "LU");
+        QVERIFY(filled);
+        QVERIFY(openAfterFailure);
+        QCOMPARE(textAfterFailure, typed);
+        QCOMPARE(messagesAfterFailure, QStringList{NotesEditWindow::DiskFullMessage});
+        QVERIFY(saved);
+        QCOMPARE(messages.size(), 1);
+        const SqlStatement q =
+            app->myDBUtils->notesDB.select("select value from notes where item_id = 2 and item_type = 'LU'");
+        QVERIFY(q.isValid() && !q.atEnd());
+        QCOMPARE(q.text(0), typed);
+    }
+
+    // --- locks ----------------------------------------------------------------
+
+    // Another program holds a lock on quiz.dat while the user adds a whole
+    // channel: the addition waits for it and is stored whole, or, when the
+    // lock outlasts the wait, not at all and the user is told.
+    void addChannelWhileLocked_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("writer, released soon") << int(LockHolder::Write) << 600 << true;
+        QTest::newRow("reader, released soon") << int(LockHolder::Read) << 600 << true;
+        QTest::newRow("reader, held past the wait") << int(LockHolder::Read) << 6500 << false;
+    }
+    void addChannelWhileLocked() {
+        QFETCH(int, kind);
+        QFETCH(int, holdMs);
+        QFETCH(bool, stored);
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        SqlConnection &quiz = app->myDBUtils->quizDB;
+        QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
+        QVERIFY(quiz.exec("insert into Quiz (name) values ('Other')"));
+        QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (2, 2)"));
+
+        ManageQuizWindow *editor = ManageQuizWindow::instance();
+        editor->loadQuiz("Lungs");
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        // Every ordinary point of LU: the channel is complete.
+        QListWidget *available = editor->availablePointsListbox;
+        for (int row = 0; row < available->count(); ++row)
+            if (available->item(row)->text() != "LU All")
+                available->item(row)->setSelected(true);
+        QCOMPARE(available->selectedItems().size(), 3);
+
+        QElapsedTimer clock;
+        {
+            LockHolder lock(DBUtils::quizPath(), LockHolder::Kind(kind), holdMs);
+            QVERIFY(lock.held());
+            clock.start();
+            QTest::mouseClick(editor->AddToQuizButton, Qt::LeftButton);
+        }
+        const QList<int> expected = stored ? QList<int>{1} : QList<int>{};
+        QList<int> items;
+        for (SqlStatement q = quiz.select("select item_id from QuizItem where quiz_id = 1 order by item_id");
+             q.isValid() && !q.atEnd(); q.next())
+            items << q.integer(0);
+        QCOMPARE(items, expected);
+        QCOMPARE(quiz.select("select count(*) from QuizItem where quiz_id = 2").integer(0), 1);
+        QCOMPARE(messages, stored ? QStringList{} : QStringList{DBUtils::DatabaseErrorMessage});
+        QVERIFY(!quiz.inTransaction());
+        QCOMPARE(editor->usedPointsListbox->count(), stored ? 1 : 0);
+        if (!stored)
+            QVERIFY(clock.elapsed() >= SqlConnection::BusyTimeoutMs - 100);
+    }
+
+    // A change that fails part-way (here the last write of a channel's
+    // collapse) leaves the quiz exactly as it was, and the user is told.
+    void quizChangeFailingPartWay_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("adding the last point of a channel") << "add";
+        QTest::newRow("removing several points") << "remove";
+    }
+    void quizChangeFailingPartWay() {
+        QFETCH(QString, action);
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        SqlConnection &quiz = app->myDBUtils->quizDB;
+        QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
+        QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (1, 2), (1, 3), (1, 5)"));
+        // Refuses the overview entry of LU (rowid 1), and the removal of ST All
+        // (rowid 5).
+        QVERIFY(quiz.exec("CREATE TRIGGER refuse BEFORE INSERT ON QuizItem WHEN NEW.item_id = 1 "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(quiz.exec("CREATE TRIGGER keep BEFORE DELETE ON QuizItem WHEN OLD.item_id = 5 "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+        ManageQuizWindow *editor = ManageQuizWindow::instance();
+        editor->loadQuiz("Lungs");
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QListWidget *list = action == "add" ? static_cast<QListWidget *>(editor->availablePointsListbox)
+                                            : static_cast<QListWidget *>(editor->usedPointsListbox);
+        for (int row = 0; row < list->count(); ++row) {
+            const QString name = list->item(row)->text();
+            list->item(row)->setSelected(action == "add" ? name == "LU 7 Lieque" : name != "LU 5 Chize");
+        }
+        QCOMPARE(list->selectedItems().size(), action == "add" ? 1 : 2);
+        QTest::mouseClick(action == "add" ? editor->AddToQuizButton : editor->RemoveItemButton, Qt::LeftButton);
+
+        QList<int> items;
+        for (SqlStatement q = quiz.select("select item_id from QuizItem where quiz_id = 1 order by item_id");
+             q.isValid() && !q.atEnd(); q.next())
+            items << q.integer(0);
+        QCOMPARE(items, (QList<int>{2, 3, 5}));
+        QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+        QVERIFY(!quiz.inTransaction());
+        QCOMPARE(editor->usedPointsListbox->count(), 3);
+    }
+
+    // A quiz that cannot be read when its editor opens is told, not shown as
+    // empty, and the file is not written to afterwards in the run.
+    void quizReadFailureInEditor() {
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        SqlConnection &quiz = app->myDBUtils->quizDB;
+        QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
+        QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (1, 2)"));
+        SqlConnection other;
+        QVERIFY(other.open(DBUtils::quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.exec("ALTER TABLE QuizItem RENAME TO QuizItem_elsewhere"));
+
+        ManageQuizWindow *editor = ManageQuizWindow::instance();
+        editor->loadQuiz("Lungs");
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+
+        QVERIFY(other.exec("ALTER TABLE QuizItem_elsewhere RENAME TO QuizItem"));
+        other.close();
+        const QByteArray before = bytesOf(DBUtils::quizPath());
+        QListWidget *available = editor->availablePointsListbox;
+        for (int row = 0; row < available->count(); ++row)
+            available->item(row)->setSelected(available->item(row)->text() == "LU 7 Lieque");
+        QCOMPARE(available->selectedItems().size(), 1);
+        QTest::mouseClick(editor->AddToQuizButton, Qt::LeftButton);
+        QCOMPARE(messages, QStringList(2, DBUtils::DatabaseErrorMessage));
+        QVERIFY(bytesOf(DBUtils::quizPath()) == before);
+        QCOMPARE(quiz.select("select count(*) from QuizItem").integer(0), 1);
+    }
+
+    // A schema repair that cannot be made is reported, ends the start and
+    // leaves the file as it was.
+    void quizSchemaRepairFailing_data() {
+        QTest::addColumn<QStringList>("existing");
+        QTest::newRow("Quiz is a view") << QStringList{"CREATE VIEW Quiz AS SELECT 1 AS id, 'x' AS name",
+                                                        DBUtils::QuizItemTableSQL};
+        QTest::newRow("QuizItem is a view")
+            << QStringList{DBUtils::QuizTableSQL, "INSERT INTO Quiz (name) VALUES ('kept')",
+                           "CREATE VIEW QuizItem AS SELECT 1 AS item_id"};
+    }
+    void quizSchemaRepairFailing() {
+        QFETCH(QStringList, existing);
+        QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
+        QVERIFY(TestSupport::createDatabase(DBUtils::quizPath(), existing));
+        const QByteArray before = bytesOf(DBUtils::quizPath());
+        DBUtils db;
+        QVERIFY(db.quitRequested());
+        QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+        QVERIFY(bytesOf(DBUtils::quizPath()) == before);
+    }
+
+    // --- language files ----------------------------------------------------------
+
+    // Language files too large or nested too deep are refused before they are
+    // parsed, each within a second: lang.dat stops the start with its
+    // message, currlang.dat gives English.
+    void languageFileLimits_data() {
+        QTest::addColumn<QByteArray>("lang");     // empty: the fixture's
+        QTest::addColumn<QByteArray>("currLang"); // empty: none
+        QTest::addColumn<QString>("failure");     // empty: the start goes on
+        QTest::addColumn<QString>("language");    // what the start reads then
+        const QByteArray good = TestSupport::sampleLangXml();
+        QTest::newRow("lang.dat a million elements deep")
+            << langDat("<Root><English>" + QByteArray("<a>").repeated(1000000)) << QByteArray()
+            << "the language file is nested too deeply" << QString();
+        QTest::newRow("lang.dat over 4 MB")
+            << langDat("<Root><English><VERSION>" + QByteArray(5 * 1024 * 1024, 'v') + "</VERSION></English></Root>")
+            << QByteArray() << "the language file is too large" << QString();
+        QTest::newRow("lang.dat 33 deep") << langDat("<Root>" + QByteArray("<a>").repeated(32) + "x" +
+                                                     QByteArray("</a>").repeated(32) + "</Root>")
+                                          << QByteArray() << "the language file is nested too deeply" << QString();
+        const QByteArray spanish = QString("<Base>Espa\u00f1ol</Base>").toUtf8();
+        QTest::newRow("currlang.dat deep, within 64 KB")
+            << QByteArray() << currLangDat("<Base>" + QByteArray("<a>").repeated(5000) + "Espa") << QString()
+            << Strings::English;
+        QTest::newRow("currlang.dat over 64 KB")
+            << QByteArray() << currLangDat(spanish + "<!--" + QByteArray(40 * 1024, 'c') + "-->") << QString()
+            << Strings::English;
+        QTest::newRow("currlang.dat just within its limits")
+            << QByteArray() << currLangDat(spanish + "<!--" + QByteArray(20 * 1024, 'c') + "-->") << QString()
+            << Strings::Spanish;
+    }
+    void languageFileLimits() {
+        QFETCH(QByteArray, lang);
+        QFETCH(QByteArray, currLang);
+        QFETCH(QString, failure);
+        QFETCH(QString, language);
+        if (!lang.isEmpty())
+            QVERIFY(writeBytes(QDir(resources.path()).filePath("lang.dat"), lang));
+        if (!currLang.isEmpty()) {
+            QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
+            QVERIFY(writeBytes(Strings::currLangPath(), currLang));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QString read, error;
+        try {
+            read = Strings::loadLangFilesFromDisk();
+        } catch (const Strings::LangFileError &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(error, failure);
+        if (failure.isEmpty()) {
+            QCOMPARE(read, language);
+            // The file stays as it was.
+            QCOMPARE(bytesOf(Strings::currLangPath()), currLang);
+        } else {
+            // Through the start, the start-up failure message.
+            clock.restart();
+            QVERIFY(!app->Event_Open());
+            QVERIFY(clock.elapsed() < 1000);
+            QCOMPARE(messages, QStringList{"Tessaly cannot start: " + failure + ".  Please re-install and try again."});
+        }
+    }
+
+    // A text of any length from the language file shows in its label cut to
+    // the label, not painted at its length.
+    void longTextFittedToLabel() {
+        const QByteArray xml = "<Root><English><VERSION>" + QByteArray(2 * 1024 * 1024, 'V') +
+                               "</VERSION></English></Root>";
+        QVERIFY(writeBytes(QDir(resources.path()).filePath("lang.dat"), langDat(xml)));
+        app->currLang = Strings::loadLangFilesFromDisk();
+        QElapsedTimer clock;
+        clock.start();
+        delete SplashScreen::existingInstance();
+        SplashScreen *splash = SplashScreen::instance(); // shows the version as it is made
+        splash->show();
+        QVERIFY(QTest::qWaitForWindowExposed(splash));
+        const QString shown = splash->VersionLabel->text();
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(shown.size() < 200);
+        QVERIFY(shown.startsWith("VVV"));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(splash->VersionLabel->font()).horizontalAdvance(shown) <=
+                splash->VersionLabel->contentsRect().width());
+        delete splash;
+    }
+
+    // --- pictures -----------------------------------------------------------------
+
+    // A picture too large to decode whole is decoded scaled down and still
+    // shows; one that cannot be decoded is logged with its name and why.
+    void hugeAndBrokenPictures() {
+        QImage huge(8000, 8000, QImage::Format_Grayscale8);
+        huge.fill(90);
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(huge.save(&buffer, "JPEG", 10));
+        }
+        huge = QImage();
+        const QString hinh = QDir(resources.path()).filePath("hinh.dat");
+        QVERIFY(TestSupport::addPicture(hinh, "huge", jpeg));
+        QByteArray broken = TestSupport::encodeImage(20, 20, "PNG");
+        broken.truncate(broken.size() / 2);
+        QVERIFY(TestSupport::addPicture(hinh, "broken", broken));
+        QVERIFY(TestSupport::addPicture(hinh, "not a picture", "GIF89a and so on"));
+
+        DBUtils db;
+        const QImage picture = db.getDBImageNamed("huge");
+        QVERIFY(!picture.isNull());
+        QVERIFY(qint64(picture.width()) * picture.height() <= PictureDecoder::MaxDecodedPixels);
+        QCOMPARE(picture.width(), picture.height());
+        QVERIFY(qAbs(qGray(picture.pixel(picture.width() / 2, picture.height() / 2)) - 90) < 16);
+
+        logLines.clear();
+        QVERIFY(db.getDBImageNamed("broken").isNull());
+        QVERIFY(db.getDBImageNamed("not a picture").isNull());
+        QCOMPARE(logLines.size(), 2);
+        QVERIFY(logLines[0].contains("\"broken\"") && logLines[0].size() > QString("\"broken\": ").size() + 30);
+        QVERIFY(logLines[1].contains("\"not a picture\"") && logLines[1].contains("neither JPEG nor PNG"));
+    }
+};
+
+TestUserData *TestUserData::current = nullptr;
+
+void TestUserData::handler(QtMsgType, const QMessageLogContext &context, const QString &message) {
+    if (current && context.category && QByteArray(context.category) == "tessaly" &&
+        message.startsWith("Cannot decode the picture"))
+        current->logLines << message;
+}
+
+TESSALY_TEST_MAIN(TestUserData)
+#include "tst_userdata.moc"
