@@ -15,6 +15,7 @@
 class CustomListBox;
 class EdgeLocks;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QTextBrowser;
 class QTimer;
@@ -168,7 +169,13 @@ public:
     void SearchButton_Action();
     void SearchFocusTimer_Action();
     void doSearch();
+    // Prints the shown item: its title, its picture and its page, through
+    // the hidden view ItemInformationPrinter, after the print dialog. The
+    // print button that calls it is never shown or enabled.
     void DoPrinting();
+    // Asks the user where and how to print; true to go on. The print dialog
+    // over the window unless replaced.
+    std::function<bool(QPrinter &)> printDialog;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
