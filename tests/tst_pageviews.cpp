@@ -29,7 +29,7 @@ const QRgb Red = 0xffff0000;
 const QRgb Green = 0xff00c000;
 
 // Rowids: 1 LU All; 2 to 5 points whose location names a picture file or a
-// device to load, 6 a plain point; 7 a point whose page is 1 MB; 8 a point with a
+// device to load, 6 a plain point; 7 a point whose page will be 1 MB; 8 a point with a
 // picture, for printing.
 const QStringList Names = {"", "LU All", "LU 1 Path", "LU 2 Url", "LU 3 Relative", "LU 4 Device", "LU 5 Wrist",
                            "LU 6 Large", "LU 7 Lieque"};
@@ -229,9 +229,6 @@ private slots:
         red.close();
         const QString redPath = dir.filePath("red.png");
 
-        QString large;
-        while (large.size() < (1 << 20))
-            large += QString("<p>Line %1: cough and wheezing, <b>needle</b> 0.5 cun obliquely.</p>").arg(large.size());
         QList<QVariantList> rows = {
             {1, Names[1], "LU", ""},
             {2, Names[2], "LU", "Chest <img src=\"" + redPath + "\"> lateral"},
@@ -239,7 +236,7 @@ private slots:
             {4, Names[4], "LU", "Arm <img src=\"red.png\"> medial"},
             {5, Names[5], "LU", "Elbow <img src=\"/dev/zero\"> crease"},
             {6, Names[6], "LU", "Wrist crease"},
-            {7, Names[7], "LU", large},
+            {7, Names[7], "LU", "Forearm"},
             {8, Names[8], "LU", "Above the wrist"},
         };
         QVERIFY(TestSupport::writeWindowFixture(resources.path(), {}));
@@ -250,12 +247,19 @@ private slots:
         QVERIFY(TestSupport::addPicture(QDir(resources.path()).filePath("hinh.dat"), "LU 7 Lieque",
                                         png(200, 300, Green)));
 
+        // The page of LU 6 is 1 MB: the user's note on it, in short lines,
+        // with the "<" and "&" that a note may well hold.
+        QString large;
+        while (large.size() < (1 << 20))
+            large += QString("Line %1: cough & wheezing < 3 days, needle 0.5 cun obliquely.\n").arg(large.size());
         // A relative name is looked for from the current folder.
         QVERIFY(QDir::setCurrent(files.path()));
         app = TestSupport::startApp(resources.path());
         QVERIFY(!app->quitRequested());
         app->updateRequested = true; // no update check from the tests
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
+        QVERIFY(app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (7, 'LU', ?)",
+                                             {large}));
         w = Window1::instance();
         w->Setup(false);
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -323,7 +327,7 @@ private slots:
         select("LU 6 Large");
         w->ItemInformation->viewport()->repaint();
         const qint64 shownAfter = clock.elapsed();
-        QVERIFY(w->ItemInformation->toPlainText().size() > 500 * 1000);
+        QVERIFY(w->ItemInformation->toPlainText().size() > 1000 * 1000);
         QVERIFY2(shownAfter < 4000, qPrintable(QString("%1 ms").arg(shownAfter)));
 
         QScrollBar *bar = w->ItemInformation->verticalScrollBar();
