@@ -133,6 +133,12 @@ PageDocument *pageDocument(QTextBrowser *view) {
     if (auto *document = dynamic_cast<PageDocument *>(view->document()))
         return document;
     auto *document = new PageDocument(view);
+    // The page looks as it would in the view's own document.
+    const QTextDocument *before = view->document();
+    document->setDefaultFont(before->defaultFont());
+    document->setDefaultTextOption(before->defaultTextOption());
+    document->setDocumentMargin(before->documentMargin());
+    document->setDefaultStyleSheet(before->defaultStyleSheet());
     view->setSearchPaths({});
     view->setDocument(document);
     return document;
