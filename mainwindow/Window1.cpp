@@ -104,7 +104,16 @@ public:
         const QString text = decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromUtf8(bytes);
         m_loading = true;
         setBaseUrl(QUrl());
+        // A long page needs the scroll bar. Shown first, it is there while the
+        // page is laid out, which then happens once at the final width instead
+        // of once more when the bar appears and narrows the view.
+        const Qt::ScrollBarPolicy policy = view->verticalScrollBarPolicy();
+        const bool longPage = html.size() > LongPage && policy == Qt::ScrollBarAsNeeded;
+        if (longPage)
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view->setHtml(text);
+        if (longPage)
+            view->setVerticalScrollBarPolicy(policy);
         m_loading = false;
         m_shown = html;
     }
@@ -125,6 +134,8 @@ protected:
     }
 
 private:
+    // Characters of a page that surely needs more than one screen.
+    static constexpr qsizetype LongPage = 20000;
     std::optional<QString> m_shown;
     bool m_loading = false;
 };

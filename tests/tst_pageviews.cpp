@@ -328,7 +328,8 @@ private slots:
         w->ItemInformation->viewport()->repaint();
         const qint64 shownAfter = clock.elapsed();
         QVERIFY(w->ItemInformation->toPlainText().size() > 1000 * 1000);
-        QVERIFY2(shownAfter < 4000, qPrintable(QString("%1 ms").arg(shownAfter)));
+        // About 0.4 s on an idle machine; the bound leaves room for a busy one.
+        QVERIFY2(shownAfter < 2000, qPrintable(QString("%1 ms").arg(shownAfter)));
 
         QScrollBar *bar = w->ItemInformation->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
