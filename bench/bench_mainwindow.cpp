@@ -1,8 +1,9 @@
 // Benchmarks of the main window through its real widgets, offscreen, over the
 // full content in the build's resource folder: a selection of every row of
 // the fully opened list, from the selection until picture and page have been
-// painted; opening the whole list; one search over the full content; and the
-// peak memory after browsing every item.
+// painted; opening the whole list; one search over the full content; a page
+// of 1 MB shown, searched and resized; and the peak memory after browsing
+// every item.
 //
 // The user's own folders are never touched: the per-user and temporary
 // folders point into a scratch folder for the run.
@@ -114,9 +115,72 @@ void BM_SearchFullContent(benchmark::State &state) {
     g_app->myDBUtils->searchTerm.clear();
 }
 
+// Points whose page is about 1 MB: the user's note on each holds 1 MB of
+// text, in short lines on the first and in one paragraph on the second (the
+// page shows notes as typed, so the whole note is on the page). The time to
+// show one from a selection, with and without a search term to highlight,
+// until picture and page are painted.
+constexpr int LargeNoteBytes = 1 << 20;
+
+int largePageRow(bool oneParagraph) {
+    static int rows[2] = {-1, -1};
+    openEverything();
+    int &row = rows[oneParagraph ? 1 : 0];
+    if (row < 0) {
+        row = oneParagraph ? largePageRow(false) + 1 : 1;
+        while (row < list()->ListCount() && list()->cell(row, 2) != QLatin1String("Point"))
+            ++row;
+        QString note;
+        note.reserve(LargeNoteBytes);
+        while (note.size() < LargeNoteBytes)
+            note += QStringLiteral("Line %1: cough & wheezing < 3 days, needle 0.5 cun obliquely, moxa 3 cones.")
+                        .arg(note.size()) +
+                    (oneParagraph ? QLatin1Char(' ') : QLatin1Char('\n'));
+        g_app->myDBUtils->notesDB.exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
+                                       {CustomListBox::cellNumber(list()->cell(row, 1)), list()->cell(row, 3), note});
+    }
+    return row;
+}
+
+void BM_LargePageSelect(benchmark::State &state) {
+    const bool search = state.range(0) != 0;
+    const int row = largePageRow(state.range(1) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_app->myDBUtils->searchTerm = search ? QStringLiteral("cough") : QString();
+        list()->setListIndex(0);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        list()->setListIndex(row);
+        g_window->imageCanvas->repaint();
+        g_window->ItemInformation->viewport()->repaint();
+    }
+    state.counters["page_KB"] = g_window->ItemInformation->document()->characterCount() / 1024.0;
+    g_app->myDBUtils->searchTerm.clear();
+}
+
+// The window made taller and back by 40 pixels while the large page is shown,
+// until the item has been shown again and painted.
+void BM_LargePageResize(benchmark::State &state) {
+    const int row = largePageRow(false);
+    g_app->myDBUtils->searchTerm.clear();
+    list()->setListIndex(row);
+    QCoreApplication::processEvents();
+    int step = 40;
+    for (auto _ : state) {
+        g_window->resize(g_window->width(), g_window->height() + step);
+        step = -step;
+        QCoreApplication::processEvents();
+        g_window->imageCanvas->repaint();
+        g_window->ItemInformation->viewport()->repaint();
+    }
+}
+
 BENCHMARK(BM_SelectEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_OpenWholeList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SearchFullContent)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LargePageSelect)->ArgNames({"search", "paragraph"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LargePageResize)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

@@ -91,7 +91,9 @@ QImage ListItem::GetPicture() {
     return db ? db->getDBImageNamed(pictureName) : QImage();
 }
 
-QString ListItem::GetNotes(bool ignoreType) {
+QString ListItem::GetNotes(bool ignoreType) { return withLineBreaks(storedNote(ignoreType)); }
+
+QString ListItem::storedNote(bool ignoreType) {
     DBUtils *db = dbUtils();
     if (!db)
         return QString();
@@ -113,16 +115,21 @@ QString ListItem::GetNotes(bool ignoreType) {
     }
     if (q.atEnd())
         return QString();
+    return q.text(0).trimmed();
+}
 
+QString ListItem::withLineBreaks(const QString &text) {
     static const QRegularExpression lineEnding(QStringLiteral("\r\n|\r|\n"));
-    return q.text(0).trimmed().replace(lineEnding, QStringLiteral("<BR>"));
+    return QString(text).replace(lineEnding, QStringLiteral("<BR>"));
 }
 
 QString ListItem::noteSection() {
-    const QString note = GetNotes(false);
+    // The note is plain text as the user typed it: on the page its "<" and
+    // "&" are text, not markup, and only its line breaks become breaks.
+    const QString note = storedNote(false);
     if (note.isEmpty())
         return QString();
-    return QStringLiteral("<h3>Notes</h3>") + note + LineBreak;
+    return QStringLiteral("<h3>Notes</h3>") + withLineBreaks(note.toHtmlEscaped()) + LineBreak;
 }
 
 QString ListItem::GetText() { return getTextIncludingName(true); }

@@ -73,5 +73,8 @@ public:
 
 private:
     void fillNameAndType();
+    // The stored note, trimmed, as the user typed it.
+    QString storedNote(bool ignoreType);
+    static QString withLineBreaks(const QString &text);
     QString noteSection();
 };

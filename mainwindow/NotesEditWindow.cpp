@@ -9,13 +9,16 @@
 #include "mainwindow/CustomListBox.h"
 #include "mainwindow/EdgeLocks.h"
 #include "mainwindow/FadedBackground.h"
+#include "mainwindow/SpellChecker.h"
 #include "mainwindow/Window1.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextEdit>
 
 namespace {
@@ -112,6 +115,15 @@ NotesEditWindow::NotesEditWindow() : QDialog(nullptr, Qt::Dialog | Qt::Frameless
         pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
         NotesTextArea->setPalette(pal);
     }
+    // Spelling is checked while the user types, in the program's language.
+    m_spelling = new SpellHighlighter(NotesTextArea->document());
+    NotesTextArea->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(NotesTextArea, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = NotesTextArea->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        NotesTextArea_ConstructContextualMenu(menu, pos);
+        menu->popup(NotesTextArea->viewport()->mapToGlobal(pos));
+    });
 
     CancelIcon = new myIconCanvas(this);
     CancelIcon->setObjectName(QStringLiteral("CancelIcon"));
@@ -173,6 +185,8 @@ void NotesEditWindow::CancelIcon_Open(myIconCanvas *button) {
 bool NotesEditWindow::loadNoteFromItemIDAndType(qint32 itemID, const QString &itemType) {
     currItemID = itemID;
     currType = itemType;
+    if (App *app = App::instance())
+        m_spelling->setLanguage(app->currLang);
 
     SqlConnection *db = notesConnection();
     if (!db) {
@@ -353,6 +367,50 @@ void NotesEditWindow::reject() { CancelIcon_MouseDown(0, 0); }
 
 void NotesEditWindow::TranslateUI() {
     // The editor's texts are not translated.
+}
+
+void NotesEditWindow::NotesTextArea_ConstructContextualMenu(QMenu *menu, const QPoint &pos) {
+    SpellChecker *checker = m_spelling->checker();
+    if (!checker)
+        return;
+    const QTextCursor at = NotesTextArea->cursorForPosition(pos);
+    const QTextBlock block = at.block();
+    const int offset = at.positionInBlock();
+    const QString text = block.text();
+    for (const auto &[start, length] : SpellChecker::words(text)) {
+        if (offset < start || offset > start + length)
+            continue;
+        const QString word = text.mid(start, length);
+        if (!SpellChecker::isChecked(word) || checker->isCorrect(word))
+            return;
+        QAction *first = menu->actions().value(0);
+        const int from = block.position() + start;
+        const QStringList suggestions = checker->suggestions(word).mid(0, 8);
+        for (const QString &suggestion : suggestions) {
+            QAction *replace = new QAction(suggestion, menu);
+            connect(replace, &QAction::triggered, NotesTextArea, [area = NotesTextArea, from, length, suggestion] {
+                QTextCursor cursor(area->document());
+                cursor.setPosition(from);
+                cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+                cursor.insertText(suggestion);
+            });
+            menu->insertAction(first, replace);
+        }
+        if (suggestions.isEmpty()) {
+            QAction *none = new QAction(QStringLiteral("No Spelling Suggestions"), menu);
+            none->setEnabled(false);
+            menu->insertAction(first, none);
+        }
+        QAction *add = new QAction(QStringLiteral("Add to Dictionary for This Session"), menu);
+        connect(add, &QAction::triggered, this, [this, word] {
+            if (SpellChecker *spelling = m_spelling->checker())
+                spelling->addForSession(word);
+            m_spelling->rehighlight();
+        });
+        menu->insertAction(first, add);
+        menu->insertSeparator(first);
+        return;
+    }
 }
 
 // ---------------------------------------------------------------------------

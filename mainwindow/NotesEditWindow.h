@@ -11,7 +11,9 @@
 
 class EdgeLocks;
 class QLabel;
+class QMenu;
 class QTextEdit;
+class SpellHighlighter;
 
 // The small modal editor of the user's personal note on one chart, channel
 // or point. A note is keyed by the item id and the item type:
@@ -77,6 +79,13 @@ public:
     // Discards the text and hides; nothing is written.
     bool CancelIcon_MouseDown(int x, int y);
     void TranslateUI();
+    // The text area's context menu at a point of its viewport: on a word
+    // that the spelling does not know, the dictionary's suggestions and
+    // "Add to Dictionary" come first, then the usual editing commands.
+    void NotesTextArea_ConstructContextualMenu(QMenu *menu, const QPoint &pos);
+    // Marks misspelled words in the text area as the user types, with the
+    // dictionary of the program's language.
+    SpellHighlighter *spelling() const { return m_spelling; }
 
     // myIconCanvasInterface
     qint32 getBGHeight() override;
@@ -102,4 +111,5 @@ private:
     QPointer<QWidget> m_modalParent;
     std::unique_ptr<EdgeLocks> m_locks;
     QPixmap m_background;
+    SpellHighlighter *m_spelling = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/App.h"
 #include "app/MenuBar1.h"
+#include "app/MsgBox.h"
 #include "app/ProjectPictures.h"
 #include "app/SplashScreen.h"
 #include "app/Strings.h"
@@ -23,6 +24,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -32,15 +35,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 #include <climits>
+#include <optional>
 
 // ---------------------------------------------------------------------------
 // Small helpers
@@ -67,16 +75,93 @@ constexpr int DesignHeight = 650;
 
 } // namespace
 
+namespace {
+
+// The document of a page view. A page shows its own text and nothing else:
+// pictures, style sheets and other files that its markup names (a path, a
+// file or network address, a search path) are never loaded, so a page can
+// neither read the user's files nor hang on a device. Only resources handed
+// to the document itself are shown.
+class PageDocument : public QTextDocument {
+public:
+    explicit PageDocument(QObject *parent) : QTextDocument(parent) {
+        setResourceProvider([](const QUrl &) { return QVariant(); });
+        // Whatever else changes the text makes the page unknown.
+        connect(this, &QTextDocument::contentsChanged, this, [this] {
+            if (!m_loading)
+                m_shown.reset();
+        });
+    }
+
+    // Parses the page into the document, unless it is the page shown now:
+    // parsing a long page again (the window resized, the item shown anew)
+    // would only cost time.
+    void load(QTextBrowser *view, const QString &html) {
+        if (m_shown && *m_shown == html)
+            return;
+        const QByteArray bytes = html.toUtf8();
+        // No encoding is named, so a page that declares its own charset is
+        // read in it, as a browser would; otherwise the bytes are UTF-8.
+        QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+        const QString text = decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromUtf8(bytes);
+        m_loading = true;
+        setBaseUrl(QUrl());
+        // A long page needs the scroll bar. Shown first, it is there while the
+        // page is laid out, which then happens once at the final width instead
+        // of once more when the bar appears and narrows the view.
+        const Qt::ScrollBarPolicy policy = view->verticalScrollBarPolicy();
+        const bool longPage = html.size() > LongPage && policy == Qt::ScrollBarAsNeeded;
+        if (longPage)
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view->setHtml(text);
+        if (longPage)
+            view->setVerticalScrollBarPolicy(policy);
+        m_loading = false;
+        m_shown = html;
+    }
+
+protected:
+    QVariant loadResource(int type, const QUrl &) override {
+        // A picture that the document does not have must still be a
+        // picture: without one the text layout reads the file itself.
+        if (type == QTextDocument::ImageResource) {
+            static const QImage blank = [] {
+                QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                return image;
+            }();
+            return blank;
+        }
+        return QVariant();
+    }
+
+private:
+    // Characters of a page that surely needs more than one screen.
+    static constexpr qsizetype LongPage = 20000;
+    std::optional<QString> m_shown;
+    bool m_loading = false;
+};
+
+PageDocument *pageDocument(QTextBrowser *view) {
+    if (auto *document = dynamic_cast<PageDocument *>(view->document()))
+        return document;
+    auto *document = new PageDocument(view);
+    // The page looks as it would in the view's own document.
+    const QTextDocument *before = view->document();
+    document->setDefaultFont(before->defaultFont());
+    document->setDefaultTextOption(before->defaultTextOption());
+    document->setDocumentMargin(before->documentMargin());
+    document->setDefaultStyleSheet(before->defaultStyleSheet());
+    view->setSearchPaths({});
+    view->setDocument(document);
+    return document;
+}
+
+} // namespace
+
 void loadHTMLPage(QTextBrowser *view, const QString &html) {
-    if (!view)
-        return;
-    const QByteArray bytes = html.toUtf8();
-    // No encoding is named, so a page that declares its own charset is read
-    // in it, as a browser would; otherwise the bytes are UTF-8.
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-    const QString text = decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromUtf8(bytes);
-    view->document()->setBaseUrl(QUrl());
-    view->setHtml(text);
+    if (view)
+        pageDocument(view)->load(view, html);
 }
 
 void setTimerMode(QTimer *timer, int mode) {
@@ -151,6 +236,10 @@ Window1 *Window1::existingInstance() { return g_window; }
 Window1::Window1() : QMainWindow(nullptr) {
     // The controls' opening reaches the window through instance().
     g_window = this;
+    printDialog = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
     Layout();
     CreateControls();
     AddMenuHandlers();
@@ -1012,5 +1101,57 @@ bool Window1::QuizIcon_MouseDown(int, int) {
 }
 
 // The print button is never shown or enabled, so printing is never asked for.
-bool Window1::PrintButton_MouseDown(int, int) { return false; }
-void Window1::DoPrinting() {}
+bool Window1::PrintButton_MouseDown(int, int) {
+    DoPrinting();
+    return false;
+}
+
+void Window1::DoPrinting() {
+    App *app = App::instance();
+    if (!app)
+        return;
+    auto fail = [](const QString &why) {
+        if (App *a = App::instance())
+            a->debugLog(QStringLiteral("Cannot print: ") + why);
+        MsgBox(QStringLiteral("Sorry, the page could not be printed."));
+    };
+
+    // The working folder, with the picture in it.
+    const QString folder = App::workingFolder();
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir() && !QFile::remove(folder))
+        return fail(QStringLiteral("a file stands where the working folder belongs: ") + folder);
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return fail(QStringLiteral("the working folder cannot be made: ") + folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("pointImg.jpg"));
+    const QUrl url = QUrl::fromLocalFile(file);
+    QImage picture;
+    if (!app->currPicture.isNull()) {
+        if (!app->currPicture.save(file, "JPEG"))
+            return fail(QStringLiteral("the picture cannot be written: ") + file);
+        picture = QImage(file);
+        if (picture.isNull())
+            return fail(QStringLiteral("the picture cannot be read back: ") + file);
+    }
+
+    // An item without a picture is printed without one.
+    QString page = QStringLiteral("<HTML><BODY><CENTER><H2>") + app->currTitle + QStringLiteral("</H2>");
+    if (!picture.isNull())
+        page += QStringLiteral("<img src=\"") + url.toString() + QStringLiteral("\" width=300>");
+    page += QStringLiteral("</CENTER><BR><BR>") + app->currItemHTML;
+    loadHTMLPage(ItemInformationPrinter, page);
+    // The view loads nothing by itself: it is handed the picture just saved.
+    QTextDocument *document = ItemInformationPrinter->document();
+    if (!picture.isNull()) {
+        document->addResource(QTextDocument::ImageResource, url, picture);
+        document->markContentsDirty(0, document->characterCount());
+    }
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(app->currTitle.isEmpty() ? QStringLiteral("Tessaly") : app->currTitle);
+    if (!printDialog || !printDialog(printer))
+        return; // cancelled
+    ItemInformationPrinter->print(&printer);
+    if (printer.printerState() == QPrinter::Error)
+        fail(QStringLiteral("the printer reported an error"));
+}

@@ -15,6 +15,7 @@
 class CustomListBox;
 class EdgeLocks;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QTextBrowser;
 class QTimer;
@@ -51,6 +52,8 @@ private:
 
 // Shows an HTML page in a read-only text view: the page's text goes in as
 // UTF-8 bytes of type text/html, with no encoding name and no base address.
+// The view loads nothing that the page names (pictures, style sheets, files),
+// and the page it already shows is not parsed again.
 void loadHTMLPage(QTextBrowser *view, const QString &html);
 
 // Sets a timer's mode: 0 stops it, 1 starts it to fire once, 2 starts it to
@@ -168,7 +171,13 @@ public:
     void SearchButton_Action();
     void SearchFocusTimer_Action();
     void doSearch();
+    // Prints the shown item: its title, its picture and its page, through
+    // the hidden view ItemInformationPrinter, after the print dialog. The
+    // print button that calls it is never shown or enabled.
     void DoPrinting();
+    // Asks the user where and how to print; true to go on. The print dialog
+    // over the window unless replaced.
+    std::function<bool(QPrinter &)> printDialog;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

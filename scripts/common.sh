@@ -9,6 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
   libsqlcipher-dev
+  libhunspell-dev hunspell-en-us hunspell-es
   libbenchmark-dev
   openssl ca-certificates
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2

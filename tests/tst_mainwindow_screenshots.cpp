@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -177,7 +178,8 @@ private slots:
         shoot("7-search-highlight");
     }
 
-    // The notes editor open over the main window, a note being typed.
+    // The notes editor open over the main window, a note being typed, with
+    // a misspelled word underlined.
     void notesEditor() {
         QTest::mouseClick(w->ClearSearchIcon, Qt::LeftButton);
         QCOMPARE(app->myDBUtils->searchTerm, QString());
@@ -194,8 +196,15 @@ private slots:
             e->NotesTextArea->setFocus();
             QTest::keyClicks(e->NotesTextArea, "Good with LI 4 for a headache at the front of the head.");
             QTest::keyClick(e->NotesTextArea, Qt::Key_Return);
-            QTest::keyClicks(e->NotesTextArea, "Needle obliquely toward the elbow.");
+            QTest::keyClicks(e->NotesTextArea, "Needle obliqely toward the elbow.");
             QCoreApplication::processEvents();
+            // The misspelled word is underlined as typed.
+            QStringList underlined;
+            for (QTextBlock b = e->NotesTextArea->document()->begin(); b.isValid(); b = b.next())
+                for (const QTextLayout::FormatRange &r : b.layout()->formats())
+                    if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                        underlined << b.text().mid(r.start, r.length);
+            QCOMPARE(underlined, QStringList{"obliqely"});
             verifyCaptionsFit(e);
             // The editor is a window of its own: it is drawn where it stands
             // over the main window.

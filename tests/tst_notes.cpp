@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
@@ -320,6 +322,62 @@ private slots:
         QCOMPARE(allRows(), 1);
         QVERIFY(!w->ItemInformation->toPlainText().contains("O'Brien"));
         QVERIFY(messages.isEmpty());
+    }
+
+    // A note shows on the page as the user typed it: "<", ">" and "&" are
+    // text, never markup, and each line stays a line. A search term found
+    // in the note is highlighted as typed; the stored note is the typed text.
+    void noteShownAsTyped_data() {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("term");
+
+        QTest::newRow("comparison") << "Use if pulse < 60 and BP > 140" << "< 60";
+        QTest::newRow("markup") << "<tag> stays, <b>not bold</b> either" << "<b>";
+        QTest::newRow("entity") << "write &amp; or &lt; as typed" << "&amp;";
+        QTest::newRow("lines") << "first < line\nsecond & line\n  indented third" << "second & line";
+    }
+    void noteShownAsTyped() {
+        QFETCH(QString, note);
+        QFETCH(QString, term);
+        selectRow("LU 1 Zhongfu");
+        QVERIFY(edit(2, "LU", [&](NotesEditWindow *e) {
+            e->NotesTextArea->setFocus();
+            const QStringList lines = note.split('\n');
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    QTest::keyClick(e->NotesTextArea, Qt::Key_Return);
+                QTest::keyClicks(e->NotesTextArea, lines[i]);
+            }
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+        }));
+        QCOMPARE(stored(2, "LU").value, note);
+
+        QTextDocument *page = w->ItemInformation->document();
+        const QString shown = page->toPlainText();
+        QString expected = note;
+        // The page folds blanks, as HTML does, and a line starts at its text.
+        expected.replace("\n  ", "\n");
+        QVERIFY2(shown.contains(expected), qPrintable(shown));
+        for (QTextBlock b = page->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().text().contains("bold"))
+                    QVERIFY(it.fragment().charFormat().fontWeight() <= QFont::Normal);
+
+        // The term searched from the field, as a user does.
+        w->searchField->setFocus();
+        w->searchField->selectAll();
+        QTest::keyClicks(w->searchField, term);
+        QTest::keyClick(w->searchField, Qt::Key_Return);
+        QCOMPARE(app->myDBUtils->searchTerm, term);
+        selectRow("LU 1 Zhongfu");
+        QString highlighted;
+        for (QTextBlock b = page->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().background().color() == QColor(255, 255, 0))
+                    highlighted += it.fragment().text();
+        QCOMPARE(highlighted, term);
+        QTest::mouseClick(w->ClearSearchIcon, Qt::LeftButton);
+        QCOMPARE(app->myDBUtils->searchTerm, QString());
     }
 
     // A save that fails keeps the user's text in the open editor, says so,

@@ -328,7 +328,8 @@ private slots:
     }
 
     // A question shows the picture or the page without the point's name,
-    // the answer both with the name; the user's note is on both pages.
+    // the answer both with the name; the user's note is on both pages, as
+    // typed: its markup characters are text and its lines stay lines.
     void questionAndAnswer_data() {
         QTest::addColumn<bool>("images");
         QTest::newRow("images") << true;
@@ -338,20 +339,20 @@ private slots:
         QFETCH(bool, images);
         makeQuiz("One", {"LU 1 Zhongfu"});
         QVERIFY(app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (2, 'LU', ?)",
-                                             {"Press firmly"}));
+                                             {"Press firmly <b>if</b> pulse < 60\nthen twist"}));
         QuizWindow *q = begin("One", images);
         QCOMPARE(q->ProgressLabel->text(), QString("Item 1 of 1"));
         if (!images) {
             const QString page = q->PointInfoViewer->toPlainText();
             QVERIFY2(page.contains("Location of LU 1"), qPrintable(page));
-            QVERIFY(page.contains("Press firmly"));
+            QVERIFY2(page.contains("Press firmly <b>if</b> pulse < 60\nthen twist"), qPrintable(page));
             QVERIFY(!page.contains("Zhongfu"));
         }
         QTest::mouseClick(q->RevealSolutionButton, Qt::LeftButton);
         QCOMPARE(q->QuestionLabel->text(), QString("LU 1 Zhongfu"));
         const QString page = q->PointInfoViewer->toPlainText();
         QVERIFY(page.contains("LU 1 Zhongfu"));
-        QVERIFY(page.contains("Press firmly"));
+        QVERIFY2(page.contains("Press firmly <b>if</b> pulse < 60\nthen twist"), qPrintable(page));
         QVERIFY(boundsOf(q->PointImageCanvas->grab().toImage(), Red).isValid());
         QVERIFY(app->myDBUtils->notesDB.exec("delete from notes"));
     }
