@@ -1,13 +1,14 @@
-#include "app/AboutBox.h"
+#include "AboutBox.h"
 
-#include "app/App.h"
-#include "app/LicenseAgreement.h"
-#include "app/ProjectPictures.h"
-#include "app/Settings.h"
-#include "app/Strings.h"
-#include "app/UrlOpener.h"
-#include "app/Utilities.h"
-#include "app/mousyText.h"
+#include "App.h"
+#include "LicenseAgreement.h"
+#include "ProjectPictures.h"
+#include "Settings.h"
+#include "Strings.h"
+#include "UrlOpener.h"
+#include "FittedText.h"
+#include "Utilities.h"
+#include "mousyText.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,11 +1,15 @@
-#include "app/App.h"
+#include "App.h"
 
-#include "app/MsgBox.h"
-#include "app/Settings.h"
-#include "app/SplashScreen.h"
-#include "app/Strings.h"
-#include "app/Utilities.h"
-#include "content/DBUtils.h"
+#include "AboutBox.h"
+
+#include "MessageBox.h"
+#include "MsgBox.h"
+#include "Settings.h"
+#include "SplashScreen.h"
+#include "Strings.h"
+#include "Utilities.h"
+#include "DBUtils.h"
+#include "Window1.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,11 +20,18 @@
 #include <QTimer>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcTessaly, "tessaly")
-
 namespace {
 App *g_app = nullptr;
-QString g_resourcesOverride;
+
+// Every window, not only the main one: the update window, About, the
+// licence, the quiz windows, a notes editor (whose modal showing ends as a
+// cancel), menus and message boxes.
+void hideEveryWindow() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        if (window->isVisible())
+            window->hide();
+}
 } // namespace
 
 App::App() {
@@ -35,6 +46,15 @@ App::App() {
         return true;
     }();
     Q_UNUSED(substituted);
+    setMsgBoxPresenter(showMessageBox);
+    // File > About Tessaly in the main window opens the About window.
+    Window1::showAboutWindow = [] {
+        AboutBox *about = AboutBox::instance();
+        about->show();
+        about->raise();
+        about->activateWindow();
+    };
+    connect(this, &AppState::closingBegan, this, &hideEveryWindow);
 }
 
 App::~App() {
@@ -43,65 +63,6 @@ App::~App() {
 }
 
 App *App::instance() { return g_app; }
-
-QDir App::getResourcesFolder() {
-    if (!g_resourcesOverride.isEmpty())
-        return QDir(g_resourcesOverride);
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    return QDir(dir.filePath(QStringLiteral("Resources")));
-}
-
-void App::setResourcesFolderOverride(const QString &path) { g_resourcesOverride = path; }
-
-QString App::workingFolder() {
-    return QDir(QDir::tempPath()).filePath(QString::fromLatin1(Settings::AppFolderName));
-}
-
-void App::prepareWorkingFolder() {
-    const QString folder = workingFolder();
-    const QFileInfo info(folder);
-    if (info.exists() && !info.isDir())
-        Utilities::recursiveDelete(folder);
-    if (!QFileInfo::exists(folder))
-        QDir().mkpath(folder);
-}
-
-bool App::ShouldFlipImage() const {
-    if (currItemType.isEmpty() || currItemType.compare(QStringLiteral("Charts"), Qt::CaseInsensitive) == 0 ||
-        currItemType.compare(QStringLiteral("Channel"), Qt::CaseInsensitive) == 0)
-        return false;
-    return flipImage;
-}
-
-void App::debugLog(const QString &message) const {
-    if (debug)
-        qCDebug(lcTessaly).noquote() << message;
-}
-
-QString App::currLanguage() { return g_app ? g_app->currLang : Strings::English; }
-
-QString App::versionString() {
-    return QStringLiteral("%1.%2.%3").arg(TESSALY_VERSION_MAJOR).arg(TESSALY_VERSION_MINOR).arg(TESSALY_VERSION_PATCH);
-}
-
-void App::requestQuit(int exitCode) {
-    m_quitRequested = true;
-    m_exitCode = exitCode;
-    if (QCoreApplication::instance())
-        QCoreApplication::exit(exitCode);
-}
-
-void App::beginClosing() {
-    m_closing = true;
-    // Every window, not only the main one: the update window, About, the
-    // licence, the quiz windows, a notes editor (whose modal showing ends as
-    // a cancel), menus and message boxes.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        if (window->isVisible())
-            window->hide();
-}
 
 bool App::Event_Open() {
     prepareWorkingFolder();
@@ -115,13 +76,25 @@ bool App::Event_Open() {
         return false;
     }
 
-    myDBUtils = std::make_unique<DBUtils>();
-    if (quitRequested())
+    if (!connectDatabases())
         return false;
 
     connectionCheckCriticalSection = std::make_unique<QMutex>();
     openSplashScreen();
     return true;
+}
+
+bool App::connectDatabases() {
+    myDBUtils = std::make_shared<DBUtils>();
+    if (!myDBUtils->quitRequested())
+        return true;
+    // The data layer says what failed; the user hears it once, and a program
+    // that cannot open its databases has failed: it ends with a non-zero
+    // status.
+    if (!myDBUtils->failureMessage().isEmpty())
+        MsgBox(myDBUtils->failureMessage());
+    requestQuit(1);
+    return false;
 }
 
 void App::openSplashScreen() {

@@ -1,7 +1,8 @@
-#include "app/LicenseAgreement.h"
+#include "LicenseAgreement.h"
 
-#include "app/Strings.h"
-#include "app/Utilities.h"
+#include "Strings.h"
+#include "FittedText.h"
+#include "Utilities.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,9 +1,10 @@
-#include "app/SplashScreen.h"
+#include "SplashScreen.h"
 
-#include "app/App.h"
-#include "app/ProjectPictures.h"
-#include "app/Strings.h"
-#include "app/Utilities.h"
+#include "App.h"
+#include "ProjectPictures.h"
+#include "Strings.h"
+#include "FittedText.h"
+#include "Utilities.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -100,13 +101,6 @@ void SplashScreen::Canvas1_Paint(QPainter &g, int width, int height) {
 void SplashScreen::VersionLabel_Open() {
     Utilities::setFittedText(VersionLabel,
                              Strings::translate(QStringLiteral("VERSION")) + QLatin1Char(' ') + App::versionString());
-}
-
-QRect SplashScreen::handOverGeometry(const QRect &screen, const QRect &splash, const QSize &mainWindow) {
-    const int height = screen.height() < mainWindow.height() ? screen.height() : mainWindow.height();
-    const int left = int((splash.x() + splash.width() / 2.0) - mainWindow.width() / 2.0);
-    const int top = int((splash.y() + splash.height() / 2.0) - height / 2.0);
-    return QRect(left, top, mainWindow.width(), height);
 }
 
 void SplashScreen::mainWindowTimer_Action() {

@@ -31,9 +31,6 @@ public:
     // The splash window has no texts that change with the language.
     void TranslateUI() {}
 
-    // Where the main window goes, in screen pixels: its height lowered to the
-    // screen's when the screen is lower, centred on the splash window.
-    static QRect handOverGeometry(const QRect &screen, const QRect &splash, const QSize &mainWindow);
 
 protected:
     bool event(QEvent *event) override;

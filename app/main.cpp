@@ -1,9 +1,9 @@
-#include "app/App.h"
-#include "app/MenuBar1.h"
-#include "app/SplashScreen.h"
-#include "mainwindow/Window1.h"
-#include "online/InstallationId.h"
-#include "online/UpdateCheck.h"
+#include "App.h"
+#include "MenuBar1.h"
+#include "SplashScreen.h"
+#include "Window1.h"
+#include "InstallationId.h"
+#include "UpdateCheck.h"
 
 #include <QApplication>
 

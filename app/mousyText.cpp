@@ -1,4 +1,4 @@
-#include "app/mousyText.h"
+#include "mousyText.h"
 
 #include <QMouseEvent>
 

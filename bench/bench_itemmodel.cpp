@@ -3,10 +3,10 @@
 // missing, a synthetic content of the same shape is generated and used, and
 // the output says so.
 
-#include "app/App.h"
-#include "app/Settings.h"
-#include "content/DBUtils.h"
-#include "content/ListItemSupervisor.h"
+#include "App.h"
+#include "Settings.h"
+#include "DBUtils.h"
+#include "ListItemSupervisor.h"
 
 #include <QCoreApplication>
 #include <QDir>

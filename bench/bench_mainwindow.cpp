@@ -8,11 +8,11 @@
 // The user's own folders are never touched: the per-user and temporary
 // folders point into a scratch folder for the run.
 
-#include "app/App.h"
-#include "app/Strings.h"
-#include "content/DBUtils.h"
-#include "mainwindow/CustomListBox.h"
-#include "mainwindow/Window1.h"
+#include "App.h"
+#include "Strings.h"
+#include "DBUtils.h"
+#include "CustomListBox.h"
+#include "Window1.h"
 
 #include <QApplication>
 #include <QDir>

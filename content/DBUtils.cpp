@@ -1,11 +1,11 @@
-#include "content/DBUtils.h"
+#include "DBUtils.h"
 
-#include "app/App.h"
-#include "app/MsgBox.h"
-#include "app/Settings.h"
-#include "app/Strings.h"
-#include "app/Utilities.h"
-#include "content/PictureDecoder.h"
+#include "AppState.h"
+#include "MsgBox.h"
+#include "Settings.h"
+#include "Strings.h"
+#include "Utilities.h"
+#include "PictureDecoder.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,15 +70,19 @@ QString DBUtils::notesPath() { return QDir(Strings::perUserFolder()).filePath(QS
 QString DBUtils::quizPath() { return QDir(Strings::perUserFolder()).filePath(QStringLiteral("quiz.dat")); }
 
 void DBUtils::quit() {
-    // A program that cannot open its databases has failed: end with a
-    // non-zero status.
+    // A program that cannot open its databases has failed; the application
+    // object tells the user and ends the program.
     m_quit = true;
-    if (App *app = App::instance())
-        app->requestQuit(1);
+}
+
+void DBUtils::fail(const QString &message) {
+    // The first failure is the one the user hears of.
+    if (m_failureMessage.isEmpty())
+        m_failureMessage = message;
 }
 
 bool DBUtils::Connect() {
-    const QDir resources = App::getResourcesFolder();
+    const QDir resources = AppState::getResourcesFolder();
 
     // Each file is opened once. The steps below take the connections in their
     // order, create what is missing and report the first failure, as if each
@@ -92,31 +96,30 @@ bool DBUtils::Connect() {
     // without its table is as unusable as one that does not open.
     if (!imgDB.isOpen() || !imgDB.hasTable(QStringLiteral("image"))) {
         imgDB.close();
-        MsgBox(QStringLiteral(
+        fail(QStringLiteral(
             "Sorry, there was an error connecting to the images database.  Please re-install and try again."));
         return false;
     }
     if (!txtDB.isOpen() || !txtDB.hasTable(QStringLiteral("PointInformation"))) {
         txtDB.close();
-        MsgBox(QStringLiteral("Sorry, there was an error connecting to the database.  Please re-install and try again."));
+        fail(QStringLiteral("Sorry, there was an error connecting to the database.  Please re-install and try again."));
         return false;
     }
 
     const QString folder = Strings::perUserFolder();
     Utilities::makePrivateFolder(folder);
     if (!QFileInfo(folder).isDir()) {
-        MsgBox(DatabaseErrorMessage);
+        fail(DatabaseErrorMessage);
         return false;
     }
 
-    m_errorShown = false;
+    m_failureMessage.clear();
     if (!QFileInfo::exists(notesPath()) && !createNotesDB())
         return false;
     if (!openUserDatabase(notesDB, notesPath())) {
         // The user's notes may be in this file: say so (once) and leave it
         // alone.
-        if (!m_errorShown)
-            MsgBox(DatabaseErrorMessage);
+        fail(DatabaseErrorMessage);
         return false;
     }
     // A first start that was cut short leaves "notes.dat" without its table.
@@ -132,8 +135,7 @@ bool DBUtils::Connect() {
     if (!createQuizDB() || m_quit)
         return false;
     if (!quizDB.isOpen()) {
-        if (!m_errorShown)
-            MsgBox(DatabaseErrorMessage);
+        fail(DatabaseErrorMessage);
         return false;
     }
     return true;
@@ -154,25 +156,22 @@ bool DBUtils::openUserDatabase(SqlConnection &db, const QString &path) {
         problem = db.lastError();
     if (problem.isEmpty())
         return true;
-    if (App *app = App::instance())
+    if (AppState *app = AppState::instance())
         app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() + QStringLiteral(": ") + problem);
     db.close();
     return false;
 }
 
 void DBUtils::reportWriteError(const SqlConnection &db) {
-    if (App *app = App::instance())
+    if (AppState *app = AppState::instance())
         app->debugLog(QStringLiteral("Cannot write ") + QFileInfo(db.path()).fileName() + QStringLiteral(": ") +
                       db.lastError());
-    if (m_errorShown)
-        return;
-    MsgBox(db.lastErrorWasDiskFull() ? DiskFullStartMessage : DatabaseErrorMessage);
-    m_errorShown = true;
+    fail(db.lastErrorWasDiskFull() ? DiskFullStartMessage : DatabaseErrorMessage);
 }
 
 void DBUtils::reportReadFailure(SqlConnection &db, bool tellAgain) {
     const bool notes = &db == &notesDB;
-    if (App *app = App::instance())
+    if (AppState *app = AppState::instance())
         app->debugLog(QStringLiteral("Cannot read ") + QFileInfo(db.path()).fileName() + QStringLiteral(": ") +
                       db.lastError());
     if (!db.stopWrites() && db.isOpen()) {
@@ -187,10 +186,7 @@ void DBUtils::reportReadFailure(SqlConnection &db, bool tellAgain) {
     MsgBox(DatabaseErrorMessage);
 }
 
-void DBUtils::reportDatabaseError() {
-    MsgBox(DatabaseErrorMessage);
-    m_errorShown = true;
-}
+void DBUtils::reportDatabaseError() { fail(DatabaseErrorMessage); }
 
 bool DBUtils::createNotesDB() { return CreateDatabase(QStringLiteral("notes")); }
 bool DBUtils::createQuizDB() { return CreateDatabase(QStringLiteral("quiz")); }
@@ -264,6 +260,16 @@ bool DBUtils::CreateDatabase(const QString &name) {
         quit();
         return false;
     }
+    if (!checkQuizSchema(db)) {
+        reportWriteError(db);
+        db.close();
+        quit();
+        return false;
+    }
+    return true;
+}
+
+bool DBUtils::checkQuizSchema(SqlConnection &db) {
     // Read the whole schema first: dropping a table while the cursor on
     // sqlite_master is open would fail.
     struct SchemaRow {
@@ -273,11 +279,8 @@ bool DBUtils::CreateDatabase(const QString &name) {
     SqlStatement q = db.select(QStringLiteral("select type, name, sql from sqlite_master"));
     for (; q.isValid() && !q.atEnd(); q.next())
         rows.append({q.text(0), q.text(1), q.text(2)});
-    if (!q.isValid() || q.failed()) {
-        reportWriteError(db);
-        quit();
+    if (!q.isValid() || q.failed())
         return false;
-    }
     q = SqlStatement();
 
     QStringList statements;
@@ -315,14 +318,9 @@ bool DBUtils::CreateDatabase(const QString &name) {
         statements << QStringLiteral("delete from QuizItem where quiz_id not in (select id from Quiz)");
 
     // The repair is one unit: a failure part-way leaves the file as it was.
-    const bool ok = statements.isEmpty() || execAll(db, statements);
-    if (!ok) {
-        reportWriteError(db);
-        db.close();
-        quit();
-    }
-    return ok;
+    return statements.isEmpty() || execAll(db, statements);
 }
+
 
 QImage DBUtils::getDBImageNamed(const QString &name) {
     SqlStatement q = imgDB.select(QStringLiteral("SELECT image FROM image WHERE name = ?"), {name});
@@ -339,7 +337,7 @@ QImage DBUtils::getDBImageNamed(const QString &name) {
                          : jpegError != QLatin1String("not JPEG data") ? jpegError
                          : pngError != QLatin1String("not PNG data")   ? pngError
                                                                         : QStringLiteral("neither JPEG nor PNG data");
-        if (App *app = App::instance())
+        if (AppState *app = AppState::instance())
             app->debugLog(QStringLiteral("Cannot decode the picture \"") + name + QStringLiteral("\": ") + reason);
     }
     return image;

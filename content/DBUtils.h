@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/Database.h"
+#include "Database.h"
 
 #include <QImage>
 #include <QString>
@@ -10,8 +10,9 @@
 // per-user folder.
 class DBUtils {
 public:
-    // Connects at once; when that fails the user has been told why and the
-    // application has been asked to quit.
+    // Connects at once. When that fails, quitRequested() is set and
+    // failureMessage() says what the user must be told; the data layer shows
+    // nothing itself.
     DBUtils();
     // Builds the object without connecting, for tests that call Connect().
     struct NoConnect {};
@@ -28,8 +29,13 @@ public:
     bool createQuizDB();
     // "notes" creates notes.dat; "quiz" creates quiz.dat or checks its schema.
     // The connection it makes or checks, notesDB or quizDB, stays open.
-    // False when a step failed; the user has been told.
+    // False when a step failed; failureMessage() says what.
     bool CreateDatabase(const QString &name);
+    // Brings an open quiz.dat's schema to the program's: Quiz, QuizItem and
+    // DeleteQuizTrigger as defined here, in one transaction in which every
+    // statement is checked. False when a statement failed; the file is then
+    // as it was.
+    static bool checkQuizSchema(SqlConnection &db);
 
     // A read of the user's notes or quizzes failed after start-up: tells the
     // user (once per file) and writes nothing more to that file in this run,
@@ -43,8 +49,10 @@ public:
     // and is invalid when the query failed.
     SqlStatement txtDBSQLSelect(const QString &sql, const QVariantList &params = {});
 
-    // Set when a failure asked the program to quit.
+    // Set when the databases cannot be used and the program must end.
     bool quitRequested() const { return m_quit; }
+    // The message for the user about the first failure of Connect, or empty.
+    QString failureMessage() const { return m_failureMessage; }
 
     static QString notesPath();
     static QString quizPath();
@@ -60,17 +68,19 @@ public:
 
 private:
     void quit();
-    // Shows the database-error message and remembers that it was shown, so
-    // that a failure is reported once.
+    // Records the message for the user unless one is recorded already: the
+    // first failure is the one reported.
+    void fail(const QString &message);
+    // Records the database-error message.
     void reportDatabaseError();
-    // Tells the user why a change to a user database failed: a full disk, or
-    // the database-error message.
+    // Records why a change to a user database failed: a full disk, or the
+    // database-error message.
     void reportWriteError(const SqlConnection &db);
     // Opens an existing notes.dat or quiz.dat for the run: readable with the
     // key, writable, and whole by SQLite's own check.
     bool openUserDatabase(SqlConnection &db, const QString &path);
     bool m_quit = false;
-    bool m_errorShown = false;
+    QString m_failureMessage;
     bool m_notesReadFailed = false;
     bool m_quizReadFailed = false;
 };

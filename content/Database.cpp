@@ -1,4 +1,4 @@
-#include "content/Database.h"
+#include "Database.h"
 
 #include <QFileInfo>
 

@@ -1,15 +1,15 @@
-#include "content/ListItem.h"
+#include "ListItem.h"
 
-#include "app/App.h"
-#include "content/DBUtils.h"
-#include "content/PageHighlighter.h"
+#include "AppState.h"
+#include "DBUtils.h"
+#include "PageHighlighter.h"
 
 #include <QRegularExpression>
 
 namespace {
 
 DBUtils *dbUtils() {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     return app ? app->myDBUtils.get() : nullptr;
 }
 

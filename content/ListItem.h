@@ -13,7 +13,7 @@ class DBUtils;
 // builds its page, picture, note and search keywords from the content and
 // notes databases each time it is asked; nothing is cached.
 //
-// The item reaches the databases through App::instance()->myDBUtils. When
+// The item reaches the databases through AppState::instance()->myDBUtils. When
 // there is no application object, no DBUtils or no open connection, every
 // lookup simply finds nothing.
 class ListItem {

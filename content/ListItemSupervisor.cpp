@@ -1,6 +1,6 @@
-#include "content/ListItemSupervisor.h"
+#include "ListItemSupervisor.h"
 
-#include "content/DBUtils.h"
+#include "DBUtils.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "content/ListItem.h"
-#include "content/PointsLIWrapper.h"
-#include "content/ProtocolLIWrapper.h"
+#include "ListItem.h"
+#include "PointsLIWrapper.h"
+#include "ProtocolLIWrapper.h"
 
 #include <QList>
 #include <QString>

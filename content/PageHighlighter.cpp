@@ -1,4 +1,4 @@
-#include "content/PageHighlighter.h"
+#include "PageHighlighter.h"
 
 #include <QList>
 #include <QStringView>

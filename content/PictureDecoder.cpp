@@ -1,4 +1,4 @@
-#include "content/PictureDecoder.h"
+#include "PictureDecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,6 +1,6 @@
-#include "content/PointsLIWrapper.h"
+#include "PointsLIWrapper.h"
 
-#include "content/DBUtils.h"
+#include "DBUtils.h"
 
 void PointsLIWrapper::loadData(DBUtils &db) {
     listItems.clear();

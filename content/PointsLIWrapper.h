@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/ListItem.h"
+#include "ListItem.h"
 
 #include <QList>
 #include <QString>

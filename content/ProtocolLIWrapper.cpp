@@ -1,6 +1,6 @@
-#include "content/ProtocolLIWrapper.h"
+#include "ProtocolLIWrapper.h"
 
-#include "content/DBUtils.h"
+#include "DBUtils.h"
 
 void ProtocolLIWrapper::loadData(DBUtils &db) {
     listItems.clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/ProtocolListItem.h"
+#include "ProtocolListItem.h"
 
 #include <QList>
 

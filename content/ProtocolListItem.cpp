@@ -1,6 +1,6 @@
-#include "content/ProtocolListItem.h"
+#include "ProtocolListItem.h"
 
-#include "content/DBUtils.h"
+#include "DBUtils.h"
 
 QStringList ConditionalPointMap::keys() const {
     QStringList labels;

@@ -1,9 +1,9 @@
-#include "mainwindow/CustomListBox.h"
+#include "CustomListBox.h"
 
-#include "app/App.h"
-#include "app/ProjectPictures.h"
-#include "content/DBUtils.h"
-#include "mainwindow/Window1.h"
+#include "AppState.h"
+#include "ProjectPictures.h"
+#include "DBUtils.h"
+#include "Window1.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,7 +30,7 @@ const QString KindPoint = QStringLiteral("Point");
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 void log(const QString &text) {
-    if (App *app = App::instance())
+    if (AppState *app = AppState::instance())
         app->debugLog(text);
 }
 
@@ -128,7 +128,7 @@ CustomListBox::~CustomListBox() = default;
 void CustomListBox::setHost(ItemListHost *host) { m_host = host ? host : &mainWindowHost(); }
 
 QString CustomListBox::searchTerm() const {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!app || !app->myDBUtils)
         return {};
     return app->myDBUtils->searchTerm;
@@ -163,7 +163,7 @@ qint32 CustomListBox::cellNumber(const QString &text) {
 
 void CustomListBox::Event_Open() {
     log(QStringLiteral("Listbox Open Called"));
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (app && app->myDBUtils)
         LIS = std::make_unique<ListItemSupervisor>(*app->myDBUtils);
 }
@@ -308,7 +308,7 @@ void CustomListBox::loadItem(int row) {
         }
         // Protocols and their group and condition folders show nothing new.
     } else if (same(cells.at(0), Points)) {
-        if (App *app = App::instance()) {
+        if (AppState *app = AppState::instance()) {
             app->currItemType.clear();
             app->currPicture =
                 app->myDBUtils ? app->myDBUtils->getDBImageNamed(QStringLiteral("InstructionsScreen")) : QImage();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "content/ListItemSupervisor.h"
-#include "mainwindow/ItemRowModel.h"
+#include "ListItemSupervisor.h"
+#include "ItemRowModel.h"
 
 #include <QImage>
 #include <QListView>

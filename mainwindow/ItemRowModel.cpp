@@ -1,4 +1,4 @@
-#include "mainwindow/ItemRowModel.h"
+#include "ItemRowModel.h"
 
 #include <QBrush>
 #include <QFont>

@@ -1,16 +1,16 @@
-#include "mainwindow/NotesEditWindow.h"
+#include "NotesEditWindow.h"
 
-#include "app/App.h"
-#include "app/MsgBox.h"
-#include "app/ProjectPictures.h"
-#include "content/DBUtils.h"
-#include "content/Database.h"
-#include "content/ListItemSupervisor.h"
-#include "mainwindow/CustomListBox.h"
-#include "mainwindow/EdgeLocks.h"
-#include "mainwindow/FadedBackground.h"
-#include "mainwindow/SpellChecker.h"
-#include "mainwindow/Window1.h"
+#include "AppState.h"
+#include "MsgBox.h"
+#include "ProjectPictures.h"
+#include "DBUtils.h"
+#include "Database.h"
+#include "ListItemSupervisor.h"
+#include "CustomListBox.h"
+#include "EdgeLocks.h"
+#include "FadedBackground.h"
+#include "SpellChecker.h"
+#include "Window1.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -25,6 +25,13 @@ namespace {
 
 QPointer<NotesEditWindow> g_editor;
 
+// The icon buttons show the main window's background colour where the faded
+// picture is missing (black before there is a main window).
+QColor mainBackgroundColor() {
+    const Window1 *main = Window1::existingInstance();
+    return main ? main->bgColor : QColor(0, 0, 0);
+}
+
 // The window was designed with text sizes in pixels.
 QFont designFont(int pixelSize) {
     QFont font(QStringLiteral("Arial"));
@@ -36,14 +43,14 @@ constexpr int DesignWidth = 600;
 constexpr int DesignHeight = 351;
 
 SqlConnection *notesConnection() {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!app || !app->myDBUtils || !app->myDBUtils->notesDB.isOpen())
         return nullptr;
     return &app->myDBUtils->notesDB;
 }
 
 void logLine(const QString &message) {
-    if (App *app = App::instance())
+    if (AppState *app = AppState::instance())
         app->debugLog(message);
 }
 
@@ -172,11 +179,11 @@ NotesEditWindow::~NotesEditWindow() {
 }
 
 void NotesEditWindow::SaveIcon_Open(myIconCanvas *button) {
-    setUpIconButton(button, this, save_icon(), save_over());
+    setUpIconButton(button, this, mainBackgroundColor(), save_icon(), save_over());
 }
 
 void NotesEditWindow::CancelIcon_Open(myIconCanvas *button) {
-    setUpIconButton(button, this, cancel_icon(), cancel_over());
+    setUpIconButton(button, this, mainBackgroundColor(), cancel_icon(), cancel_over());
 }
 
 // ---------------------------------------------------------------------------
@@ -185,7 +192,7 @@ void NotesEditWindow::CancelIcon_Open(myIconCanvas *button) {
 bool NotesEditWindow::loadNoteFromItemIDAndType(qint32 itemID, const QString &itemType) {
     currItemID = itemID;
     currType = itemType;
-    if (App *app = App::instance())
+    if (AppState *app = AppState::instance())
         m_spelling->setLanguage(app->currLang);
 
     SqlConnection *db = notesConnection();
@@ -259,7 +266,7 @@ bool NotesEditWindow::editNoteFor(qint32 itemID, const QString &itemType) {
     if (!editor->loadNoteFromItemIDAndType(itemID, itemType)) {
         // The stored note could not be read: saving over it now could
         // replace a note the user never saw.
-        App *app = App::instance();
+        AppState *app = AppState::instance();
         if (SqlConnection *db = notesConnection(); db && app && app->myDBUtils)
             app->myDBUtils->reportReadFailure(*db, true);
         else
@@ -321,7 +328,7 @@ bool NotesEditWindow::eventFilter(QObject *watched, QEvent *event) {
 
 void NotesEditWindow::rebuildItemTree() {
     Window1 *main = Window1::existingInstance();
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!main || !main->ItemsList || !app || !app->myDBUtils)
         return;
     // Rows already listed stay; folders opened from now on use the notes as

@@ -1,4 +1,4 @@
-#include "mainwindow/SpellChecker.h"
+#include "SpellChecker.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,24 +1,22 @@
-#include "mainwindow/Window1.h"
+#include "Window1.h"
 
-#include "app/AboutBox.h"
-#include "app/App.h"
-#include "app/MenuBar1.h"
-#include "app/MsgBox.h"
-#include "app/ProjectPictures.h"
-#include "app/SplashScreen.h"
-#include "app/Strings.h"
-#include "app/Utilities.h"
-#include "content/DBUtils.h"
-#include "content/Database.h"
-#include "content/ListItem.h"
-#include "mainwindow/CustomListBox.h"
-#include "mainwindow/EdgeLocks.h"
-#include "mainwindow/FadedBackground.h"
-#include "mainwindow/NotesEditWindow.h"
-#include "mainwindow/PictureDrawing.h"
-#include "online/UpdateCheck.h"
-#include "online/UsageStats.h"
-#include "quiz/QuizMenu.h"
+#include "AppState.h"
+#include "MenuBar1.h"
+#include "MsgBox.h"
+#include "ProjectPictures.h"
+#include "Strings.h"
+#include "Utilities.h"
+#include "DBUtils.h"
+#include "Database.h"
+#include "ListItem.h"
+#include "CustomListBox.h"
+#include "EdgeLocks.h"
+#include "FadedBackground.h"
+#include "NotesEditWindow.h"
+#include "PictureDrawing.h"
+#include "UpdateCheck.h"
+#include "UsageStats.h"
+#include "QuizMenu.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -75,95 +73,6 @@ constexpr int DesignHeight = 650;
 
 } // namespace
 
-namespace {
-
-// The document of a page view. A page shows its own text and nothing else:
-// pictures, style sheets and other files that its markup names (a path, a
-// file or network address, a search path) are never loaded, so a page can
-// neither read the user's files nor hang on a device. Only resources handed
-// to the document itself are shown.
-class PageDocument : public QTextDocument {
-public:
-    explicit PageDocument(QObject *parent) : QTextDocument(parent) {
-        setResourceProvider([](const QUrl &) { return QVariant(); });
-        // Whatever else changes the text makes the page unknown.
-        connect(this, &QTextDocument::contentsChanged, this, [this] {
-            if (!m_loading)
-                m_shown.reset();
-        });
-    }
-
-    // Parses the page into the document, unless it is the page shown now:
-    // parsing a long page again (the window resized, the item shown anew)
-    // would only cost time.
-    void load(QTextBrowser *view, const QString &html) {
-        if (m_shown && *m_shown == html)
-            return;
-        const QByteArray bytes = html.toUtf8();
-        // No encoding is named, so a page that declares its own charset is
-        // read in it, as a browser would; otherwise the bytes are UTF-8.
-        QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-        const QString text = decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromUtf8(bytes);
-        m_loading = true;
-        setBaseUrl(QUrl());
-        // A long page needs the scroll bar. Shown first, it is there while the
-        // page is laid out, which then happens once at the final width instead
-        // of once more when the bar appears and narrows the view.
-        const Qt::ScrollBarPolicy policy = view->verticalScrollBarPolicy();
-        const bool longPage = html.size() > LongPage && policy == Qt::ScrollBarAsNeeded;
-        if (longPage)
-            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        view->setHtml(text);
-        if (longPage)
-            view->setVerticalScrollBarPolicy(policy);
-        m_loading = false;
-        m_shown = html;
-    }
-
-protected:
-    QVariant loadResource(int type, const QUrl &) override {
-        // A picture that the document does not have must still be a
-        // picture: without one the text layout reads the file itself.
-        if (type == QTextDocument::ImageResource) {
-            static const QImage blank = [] {
-                QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-                image.fill(Qt::transparent);
-                return image;
-            }();
-            return blank;
-        }
-        return QVariant();
-    }
-
-private:
-    // Characters of a page that surely needs more than one screen.
-    static constexpr qsizetype LongPage = 20000;
-    std::optional<QString> m_shown;
-    bool m_loading = false;
-};
-
-PageDocument *pageDocument(QTextBrowser *view) {
-    if (auto *document = dynamic_cast<PageDocument *>(view->document()))
-        return document;
-    auto *document = new PageDocument(view);
-    // The page looks as it would in the view's own document.
-    const QTextDocument *before = view->document();
-    document->setDefaultFont(before->defaultFont());
-    document->setDefaultTextOption(before->defaultTextOption());
-    document->setDocumentMargin(before->documentMargin());
-    document->setDefaultStyleSheet(before->defaultStyleSheet());
-    view->setSearchPaths({});
-    view->setDocument(document);
-    return document;
-}
-
-} // namespace
-
-void loadHTMLPage(QTextBrowser *view, const QString &html) {
-    if (view)
-        pageDocument(view)->load(view, html);
-}
-
 void setTimerMode(QTimer *timer, int mode) {
     if (!timer)
         return;
@@ -183,46 +92,6 @@ void setTimerMode(QTimer *timer, int mode) {
 }
 
 // ---------------------------------------------------------------------------
-// The picture canvas
-
-PictureCanvas::PictureCanvas(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
-
-void PictureCanvas::setImage(const QImage &image) {
-    m_image = image;
-    m_frames.clear();
-    if (!m_painting)
-        update();
-}
-
-void PictureCanvas::addFrame(const QRect &rect) {
-    m_frames.append(rect);
-    update();
-}
-
-void PictureCanvas::paintEvent(QPaintEvent *) {
-    m_painting = true;
-    if (paintHandler)
-        paintHandler(this);
-    m_painting = false;
-
-    QPainter p(this);
-    if (!m_image.isNull() && m_image.deviceIndependentSize().toSize() == size())
-        p.drawImage(QPoint(0, 0), m_image);
-    if (!m_frames.isEmpty()) {
-        p.setPen(QPen(QColor(255, 0, 0), 0));
-        p.setBrush(Qt::NoBrush);
-        for (const QRect &r : std::as_const(m_frames))
-            p.drawRect(r.adjusted(0, 0, -1, -1));
-    }
-}
-
-void PictureCanvas::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && mouseDownHandler)
-        mouseDownHandler(this, int(event->position().x()), int(event->position().y()), event->modifiers());
-    QWidget::mousePressEvent(event);
-}
-
-// ---------------------------------------------------------------------------
 // The single instance
 
 Window1 *Window1::instance() {
@@ -236,6 +105,7 @@ Window1 *Window1::existingInstance() { return g_window; }
 Window1::Window1() : QMainWindow(nullptr) {
     // The controls' opening reaches the window through instance().
     g_window = this;
+    QuizHost::setCurrent(this);
     printDialog = [this](QPrinter &printer) {
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
@@ -249,7 +119,19 @@ Window1::Window1() : QMainWindow(nullptr) {
 Window1::~Window1() {
     if (g_window == this)
         g_window = nullptr;
+    if (QuizHost::current() == this)
+        QuizHost::setCurrent(nullptr);
 }
+
+std::function<void()> Window1::showAboutWindow;
+
+QRect Window1::handOverGeometry(const QRect &screen, const QRect &splash, const QSize &mainWindow) {
+    const int height = screen.height() < mainWindow.height() ? screen.height() : mainWindow.height();
+    const int left = int((splash.x() + splash.width() / 2.0) - mainWindow.width() / 2.0);
+    const int top = int((splash.y() + splash.height() / 2.0) - height / 2.0);
+    return QRect(left, top, mainWindow.width(), height);
+}
+
 
 int Window1::Width() const { return width(); }
 
@@ -361,31 +243,31 @@ void Window1::CreateControls() {
 
     // 5 to 10: the icon buttons, each given its pictures as it opens.
     ShowTextButton = iconButton("ShowTextButton", 922, 4, show_text_icon());
-    setUpIconButton(ShowTextButton, this, hide_text_icon(), hide_text_over());
+    setUpIconButton(ShowTextButton, this, bgColor, hide_text_icon(), hide_text_over());
     connect(ShowTextButton, &myIconCanvas::mouseDown, this, &Window1::ShowTextButton_MouseDown);
 
     PrintButton = iconButton("PrintButton", 624, 741, print_icon());
     PrintButton->setEnabled(false);
     PrintButton->setVisible(false);
-    setUpIconButton(PrintButton, this, print_icon(), print_over(), print_icon_grey());
+    setUpIconButton(PrintButton, this, bgColor, print_icon(), print_over(), print_icon_grey());
     connect(PrintButton, &myIconCanvas::mouseDown, this, &Window1::PrintButton_MouseDown);
 
     FlipButton = iconButton("FlipButton", 826, 4, flip_image_icon());
-    setUpIconButton(FlipButton, this, flip_image_icon(), flip_image_over(), flip_image_icon());
+    setUpIconButton(FlipButton, this, bgColor, flip_image_icon(), flip_image_over(), flip_image_icon());
     connect(FlipButton, &myIconCanvas::mouseDown, this, &Window1::FlipButton_MouseDown);
 
     NotesIcon = iconButton("NotesIcon", 730, 4, notes_icon());
-    setUpIconButton(NotesIcon, this, notes_icon(), notes_icon_over(), notes_icon_grey());
+    setUpIconButton(NotesIcon, this, bgColor, notes_icon(), notes_icon_over(), notes_icon_grey());
     connect(NotesIcon, &myIconCanvas::mouseDown, this, &Window1::NotesIcon_MouseDown);
 
     ClearSearchIcon = new myIconCanvas(c);
     place(ClearSearchIcon, "ClearSearchIcon", 513, 14, 22, 22, topRight);
     ClearSearchIcon->currImage = clear_search_light();
-    setUpIconButton(ClearSearchIcon, this, clear_search_light(), clear_search_dark(), clear_search_light());
+    setUpIconButton(ClearSearchIcon, this, bgColor, clear_search_light(), clear_search_dark(), clear_search_light());
     connect(ClearSearchIcon, &myIconCanvas::mouseDown, this, &Window1::ClearSearchIcon_MouseDown);
 
     QuizIcon = iconButton("QuizIcon", 634, 4, quiz_icon());
-    setUpIconButton(QuizIcon, this, quiz_icon(), quiz_over());
+    setUpIconButton(QuizIcon, this, bgColor, quiz_icon(), quiz_over());
     connect(QuizIcon, &myIconCanvas::mouseDown, this, &Window1::QuizIcon_MouseDown);
     // The quiz icon has no context menu of its own.
     QuizIcon->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -450,7 +332,7 @@ QSize fitWholeWindow(Window1 *window, const QRect &screen, const QRect &splash) 
     const QSize frame = window->frameGeometry().size() - window->geometry().size();
     const int bar = window->height() - window->Height();
     const QSize whole(window->Width() + frame.width(), window->Height() + bar + frame.height());
-    const QRect place = SplashScreen::handOverGeometry(screen, splash, whole);
+    const QRect place = Window1::handOverGeometry(screen, splash, whole);
     if (place.height() != whole.height()) {
         // A screen lower than the window's least height takes precedence:
         // the window can be made no higher than fits.
@@ -564,7 +446,7 @@ qint32 Window1::getBGTopOffset(qint32 top) { return -top; }
 // Window events
 
 void Window1::Event_Open() {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (app && !app->licenseID.isEmpty())
         UsageStats::startUsageStats(app->myAppName);
 }
@@ -572,7 +454,7 @@ void Window1::Event_Open() {
 void Window1::Event_Activate() { UpdateCheck::armAutomaticCheck(Timer1); }
 
 void Window1::Timer1_Action() {
-    if (App *app = App::instance())
+    if (AppState *app = AppState::instance())
         app->debugLog(QStringLiteral("checking for new updates..."));
     UpdateCheck::startAutomaticCheck();
 }
@@ -584,10 +466,10 @@ void Window1::Event_Resized() {
 }
 
 void Window1::Event_Close() {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     const QString licenseID = app ? app->licenseID : QString();
     auto quit = [] {
-        if (App *a = App::instance())
+        if (AppState *a = AppState::instance())
             a->requestQuit(0);
         else
             QCoreApplication::quit();
@@ -642,10 +524,8 @@ void Window1::collapseListButton_Action() {
 }
 
 bool Window1::_FileAboutTessaly_Action() {
-    AboutBox *about = AboutBox::instance();
-    about->show();
-    about->raise();
-    about->activateWindow();
+    if (showAboutWindow)
+        showAboutWindow();
     return true;
 }
 
@@ -680,7 +560,7 @@ void Window1::closeEvent(QCloseEvent *event) {
         return;
     m_closing = true;
     // The windows go at once; the usage record may take a while to send.
-    if (App *app = App::instance())
+    if (AppState *app = AppState::instance())
         app->beginClosing();
     else
         hide();
@@ -742,7 +622,7 @@ bool Window1::eventFilter(QObject *watched, QEvent *event) {
 
 void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title, QImage &graphics, bool drawBorder,
                                     bool useBuffer, bool marginMode) {
-    if (App *app = App::instance())
+    if (AppState *app = AppState::instance())
         app->debugLog(QStringLiteral("Draw Picture To Graphics:") + title);
 
     m_pictureDrawn = false;
@@ -824,7 +704,7 @@ void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title,
 }
 
 void Window1::imageCanvas_Paint(PictureCanvas *canvas) {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!app)
         return;
     app->debugLog(QStringLiteral("Paint"));
@@ -835,7 +715,7 @@ void Window1::imageCanvas_Paint(PictureCanvas *canvas) {
 }
 
 bool Window1::imageCanvas_MouseDown(PictureCanvas *canvas, int x, int y, Qt::KeyboardModifiers modifiers) {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!app || !app->myDBUtils)
         return false;
     if (app->currItemType.compare(QStringLiteral("charts"), Qt::CaseInsensitive) != 0)
@@ -897,7 +777,7 @@ namespace {
 // A file standing where the working folder belongs is removed; with
 // createFolder a missing folder is made.
 void checkWorkingFolder(bool createFolder) {
-    const QString folder = App::workingFolder();
+    const QString folder = AppState::workingFolder();
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir())
         Utilities::recursiveDelete(folder);
@@ -913,7 +793,7 @@ void Window1::loadPoint(int id) { showItemWithID(id, true); }
 void Window1::loadChart(int id) { showItemWithID(id, false); }
 
 void Window1::showItemWithID(int id, bool withTitle) {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!app)
         return;
     ListItem item;
@@ -929,7 +809,7 @@ void Window1::showItemWithID(int id, bool withTitle) {
 }
 
 void Window1::loadChannel(const QString &name) {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!app)
         return;
     const QString overviewName = name + QStringLiteral(" All");
@@ -948,7 +828,7 @@ void Window1::loadChannel(const QString &name) {
 }
 
 void Window1::loadPointByName(const QString &name) {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!app || !app->myDBUtils)
         return;
     int id = -1;
@@ -1023,7 +903,7 @@ void Window1::SearchFocusTimer_Action() {
 }
 
 void Window1::doSearch() {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     const QString term = searchField->text().trimmed();
     if (app && app->myDBUtils)
         app->myDBUtils->searchTerm = term;
@@ -1059,7 +939,7 @@ bool Window1::ShowTextButton_MouseDown(int, int) {
 }
 
 bool Window1::FlipButton_MouseDown(int, int) {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!app)
         return false;
     // Charts, channels and the instructions are never mirrored: for them the
@@ -1107,17 +987,17 @@ bool Window1::PrintButton_MouseDown(int, int) {
 }
 
 void Window1::DoPrinting() {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!app)
         return;
     auto fail = [](const QString &why) {
-        if (App *a = App::instance())
+        if (AppState *a = AppState::instance())
             a->debugLog(QStringLiteral("Cannot print: ") + why);
         MsgBox(QStringLiteral("Sorry, the page could not be printed."));
     };
 
     // The working folder, with the picture in it.
-    const QString folder = App::workingFolder();
+    const QString folder = AppState::workingFolder();
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir() && !QFile::remove(folder))
         return fail(QStringLiteral("a file stands where the working folder belongs: ") + folder);

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "mainwindow/myIconCanvas.h"
+#include "PageView.h"
+#include "QuizHost.h"
+#include "PictureCanvas.h"
+#include "myIconCanvas.h"
 
 #include <QColor>
 #include <QImage>
@@ -20,42 +23,6 @@ class QPushButton;
 class QTextBrowser;
 class QTimer;
 
-// The main window's picture area. It holds the composed view of the shown
-// item as an image and paints it; red frames of chart tap areas lie over it
-// until the next composed view replaces it.
-class PictureCanvas : public QWidget {
-    Q_OBJECT
-public:
-    explicit PictureCanvas(QWidget *parent = nullptr);
-
-    const QImage &image() const { return m_image; }
-    // Replaces the view, drops the frames and repaints.
-    void setImage(const QImage &image);
-    const QList<QRect> &frames() const { return m_frames; }
-    void addFrame(const QRect &rect);
-
-    // Called at the start of every paint, before the view is painted.
-    std::function<void(PictureCanvas *)> paintHandler;
-    // Called for a press of the left mouse button at x, y, with the keyboard
-    // modifiers held at that moment.
-    std::function<void(PictureCanvas *, int, int, Qt::KeyboardModifiers)> mouseDownHandler;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    QImage m_image;
-    bool m_painting = false;
-    QList<QRect> m_frames;
-};
-
-// Shows an HTML page in a read-only text view: the page's text goes in as
-// UTF-8 bytes of type text/html, with no encoding name and no base address.
-// The view loads nothing that the page names (pictures, style sheets, files),
-// and the page it already shows is not parsed again.
-void loadHTMLPage(QTextBrowser *view, const QString &html);
-
 // Sets a timer's mode: 0 stops it, 1 starts it to fire once, 2 starts it to
 // fire repeatedly.
 void setTimerMode(QTimer *timer, int mode);
@@ -68,7 +35,7 @@ void setTimerMode(QTimer *timer, int mode);
 // The window's Width and Height are those of its content area below the menu
 // bar, the space in which the controls are placed; Left and Top are the
 // window's own.
-class Window1 : public QMainWindow, public myIconCanvasInterface {
+class Window1 : public QMainWindow, public myIconCanvasInterface, public QuizHost {
     Q_OBJECT
 public:
     static Window1 *instance();
@@ -114,6 +81,9 @@ public:
     // the main screen's height when the screen is lower, centres it on the
     // splash window, hides the splash window and sets the window up.
     static void takeOverFromSplash(QWidget *splash);
+    // Where the main window goes, in screen pixels: its height lowered to the
+    // screen's when the screen is lower, centred on the splash window.
+    static QRect handOverGeometry(const QRect &screen, const QRect &splash, const QSize &mainWindow);
     // The first fill and show, called once after the splash window.
     void Setup(bool alreadyVisible);
     // Lays out canvas and text view for the width and showText, then shows
@@ -123,6 +93,14 @@ public:
     // myIconCanvasInterface
     qint32 getBGHeight() override;
     qint32 getBGTopOffset(qint32 top) override;
+
+    // QuizHost
+    QWidget *quizHostWindow() override { return this; }
+    QColor quizHostBackgroundColor() const override { return bgColor; }
+
+    // What File > About Tessaly opens: the program's About window, which the
+    // application installs (the window belongs to the application shell).
+    static std::function<void()> showAboutWindow;
 
     // Showing an item.
     void loadPoint(int id);

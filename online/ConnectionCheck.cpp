@@ -1,20 +1,20 @@
-#include "online/ConnectionCheck.h"
+#include "ConnectionCheck.h"
 
-#include "app/App.h"
-#include "online/CorvaneWS.h"
-#include "online/WebServiceSettings.h"
+#include "AppState.h"
+#include "CorvaneWS.h"
+#include "WebServiceSettings.h"
 
 #include <QCoreApplication>
 
 namespace {
 
 void log(const QString &message) {
-    if (App *app = App::instance())
+    if (AppState *app = AppState::instance())
         app->debugLog(message);
 }
 
 QMutex *connectionCheckLock() {
-    if (App *app = App::instance(); app && app->connectionCheckCriticalSection)
+    if (AppState *app = AppState::instance(); app && app->connectionCheckCriticalSection)
         return app->connectionCheckCriticalSection.get();
     // Before start-up has created the application's lock (tests, tools).
     static QMutex fallback;

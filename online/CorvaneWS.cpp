@@ -1,8 +1,8 @@
-#include "online/CorvaneWS.h"
+#include "CorvaneWS.h"
 
-#include "app/App.h"
-#include "online/WebRequest.h"
-#include "online/WebServiceSettings.h"
+#include "AppState.h"
+#include "WebRequest.h"
+#include "WebServiceSettings.h"
 
 #include <QUrlQuery>
 
@@ -12,7 +12,7 @@ const QString NoConnection = QStringLiteral("No Connection");
 
 QUrl endpoint() { return WebServiceSettings::current().endpoint(); }
 
-QString versionText() { return App::versionString(); }
+QString versionText() { return AppState::versionString(); }
 
 void setField(FormFields &fields, const QString &key, const QString &value) {
     for (auto &field : fields) {

@@ -1,7 +1,7 @@
-#include "online/InstallationId.h"
+#include "InstallationId.h"
 
-#include "app/Strings.h"
-#include "app/Utilities.h"
+#include "Strings.h"
+#include "Utilities.h"
 
 #include <QDir>
 #include <QFile>

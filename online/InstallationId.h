@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The installation's identifier, sent with the usage records (App::licenseID).
+// The installation's identifier, sent with the usage records (AppState::licenseID).
 // It is made at random on the first run and kept in the per-user folder, so
 // every later run of the same user sends the same one. It identifies the
 // installation, not a person, and is never written to a log.

@@ -1,4 +1,4 @@
-#include "online/ProgressWheel.h"
+#include "ProgressWheel.h"
 
 #include <QPainter>
 

@@ -1,13 +1,14 @@
-#include "online/UpdateCheck.h"
+#include "UpdateCheck.h"
 
-#include "app/App.h"
-#include "app/Strings.h"
-#include "app/UrlOpener.h"
-#include "app/Utilities.h"
-#include "online/CorvaneWS.h"
-#include "online/ProgressWheel.h"
-#include "online/WebRequest.h"
-#include "online/WebServiceSettings.h"
+#include "AppState.h"
+#include "Strings.h"
+#include "UrlOpener.h"
+#include "FittedText.h"
+#include "Utilities.h"
+#include "CorvaneWS.h"
+#include "ProgressWheel.h"
+#include "WebRequest.h"
+#include "WebServiceSettings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -21,14 +22,14 @@ namespace {
 QPointer<UpdateCheck> g_window;
 
 void log(const QString &message) {
-    if (App *app = App::instance())
+    if (AppState *app = AppState::instance())
         app->debugLog(message);
 }
 
 // Once the program is closing no window of it appears again, and no check
 // starts: an answer that arrives late changes nothing.
 bool programClosing() {
-    const App *app = App::instance();
+    const AppState *app = AppState::instance();
     return app && app->isClosing();
 }
 
@@ -145,7 +146,7 @@ UpdateCheck *UpdateCheck::createHidden() {
 }
 
 void UpdateCheck::armAutomaticCheck(QTimer *mainWindowTimer) {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!app || app->updateRequested || !mainWindowTimer)
         return;
     app->updateRequested = true;

@@ -47,7 +47,7 @@ public:
     static UpdateCheck *createHidden();
 
     // On every activation of the main window: the first one in a run sets
-    // App::updateRequested and starts the given timer as a single shot of
+    // AppState::updateRequested and starts the given timer as a single shot of
     // AutomaticCheckDelayMs; later ones do nothing.
     static void armAutomaticCheck(QTimer *mainWindowTimer);
     // The action of that timer: starts one check, which shows the window only

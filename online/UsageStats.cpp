@@ -1,9 +1,9 @@
-#include "online/UsageStats.h"
+#include "UsageStats.h"
 
-#include "app/Settings.h"
-#include "app/Utilities.h"
-#include "content/Database.h"
-#include "online/CorvaneWS.h"
+#include "Settings.h"
+#include "Utilities.h"
+#include "Database.h"
+#include "CorvaneWS.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "online/WebRequest.h"
+#include "WebRequest.h"
 
-#include "online/WebServiceSettings.h"
+#include "WebServiceSettings.h"
 
 #include <QCoreApplication>
 #include <QIODevice>

@@ -1,6 +1,6 @@
-#include "online/WebServiceSettings.h"
+#include "WebServiceSettings.h"
 
-#include "app/Settings.h"
+#include "Settings.h"
 
 #include <optional>
 

@@ -1,13 +1,13 @@
-#include "quiz/CreateNewQuizWindow.h"
+#include "CreateNewQuizWindow.h"
 
-#include "app/MenuBar1.h"
-#include "app/MsgBox.h"
-#include "app/ProjectPictures.h"
-#include "content/DBUtils.h"
-#include "mainwindow/FadedBackground.h"
-#include "mainwindow/Window1.h"
-#include "quiz/ManageQuizWindow.h"
-#include "quiz/QuizData.h"
+#include "MenuBar1.h"
+#include "MsgBox.h"
+#include "ProjectPictures.h"
+#include "DBUtils.h"
+#include "FadedBackground.h"
+#include "QuizHost.h"
+#include "ManageQuizWindow.h"
+#include "QuizData.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -119,11 +119,11 @@ CreateNewQuizWindow::CreateNewQuizWindow()
 }
 
 void CreateNewQuizWindow::SaveIcon_Open(myIconCanvas *button) {
-    setUpIconButton(button, this, save_icon(), save_over());
+    setUpIconButton(button, this, quizHostBackgroundColor(), save_icon(), save_over());
 }
 
 void CreateNewQuizWindow::CancelIcon_Open(myIconCanvas *button) {
-    setUpIconButton(button, this, cancel_icon(), cancel_over());
+    setUpIconButton(button, this, quizHostBackgroundColor(), cancel_icon(), cancel_over());
 }
 
 bool CreateNewQuizWindow::CreateNewQuiz() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/myIconCanvas.h"
+#include "myIconCanvas.h"
 
 #include <QDialog>
 #include <QPixmap>

@@ -1,11 +1,11 @@
-#include "quiz/ManageQuizWindow.h"
+#include "ManageQuizWindow.h"
 
-#include "app/MenuBar1.h"
-#include "app/MsgBox.h"
-#include "content/DBUtils.h"
-#include "mainwindow/Window1.h"
-#include "quiz/QuizData.h"
-#include "quiz/QuizWindow.h"
+#include "MenuBar1.h"
+#include "MsgBox.h"
+#include "DBUtils.h"
+#include "QuizHost.h"
+#include "QuizData.h"
+#include "QuizWindow.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -600,7 +600,7 @@ void ManageQuizWindow::PushButton2_Action() { hide(); }
 void ManageQuizWindow::BevelButton1_Action() {
     QuizWindow *quiz = QuizWindow::instance();
     quiz->hide();
-    Window1 *main = Window1::existingInstance();
+    QWidget *main = quizHostWindow();
     if (main)
         quiz->takeFrameOf(main);
     quiz->quizType = ImagesRadio->isChecked() ? QStringLiteral("images") : QStringLiteral("text");

@@ -1,19 +1,19 @@
-#include "quiz/QuizData.h"
+#include "QuizData.h"
 
-#include "app/App.h"
-#include "content/DBUtils.h"
+#include "AppState.h"
+#include "DBUtils.h"
 
 namespace QuizData {
 
 SqlConnection *quizDB() {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!app || !app->myDBUtils || !app->myDBUtils->quizDB.isOpen())
         return nullptr;
     return &app->myDBUtils->quizDB;
 }
 
 SqlConnection *txtDB() {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (!app || !app->myDBUtils || !app->myDBUtils->txtDB.isOpen())
         return nullptr;
     return &app->myDBUtils->txtDB;
@@ -26,13 +26,13 @@ bool isOverviewEntry(const QString &pointName, const QString &type) {
 }
 
 void readFailed(bool tellAgain) {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     if (app && app->myDBUtils)
         app->myDBUtils->reportReadFailure(app->myDBUtils->quizDB, tellAgain);
 }
 
 void log(const QString &message) {
-    if (App *app = App::instance())
+    if (AppState *app = AppState::instance())
         app->debugLog(message);
 }
 

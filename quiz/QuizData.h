@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/Database.h"
+#include "Database.h"
 
 #include <QString>
 

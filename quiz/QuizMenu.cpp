@@ -1,8 +1,8 @@
-#include "quiz/QuizMenu.h"
+#include "QuizMenu.h"
 
-#include "quiz/CreateNewQuizWindow.h"
-#include "quiz/ManageQuizWindow.h"
-#include "quiz/QuizData.h"
+#include "CreateNewQuizWindow.h"
+#include "ManageQuizWindow.h"
+#include "QuizData.h"
 
 #include <QAction>
 #include <QLineEdit>

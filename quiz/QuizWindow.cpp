@@ -1,13 +1,14 @@
-#include "quiz/QuizWindow.h"
+#include "QuizWindow.h"
 
-#include "app/App.h"
-#include "app/MenuBar1.h"
-#include "content/DBUtils.h"
-#include "mainwindow/EdgeLocks.h"
-#include "mainwindow/PictureDrawing.h"
-#include "mainwindow/Window1.h"
-#include "quiz/ManageQuizWindow.h"
-#include "quiz/QuizData.h"
+#include "AppState.h"
+#include "MenuBar1.h"
+#include "DBUtils.h"
+#include "EdgeLocks.h"
+#include "PictureDrawing.h"
+#include "PageView.h"
+#include "QuizHost.h"
+#include "ManageQuizWindow.h"
+#include "QuizData.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -176,7 +177,7 @@ void QuizWindow::CreateControls() {
 
 void QuizWindow::Event_Open() {
     // The window opens where the main window is, at its size.
-    if (Window1 *main = Window1::existingInstance())
+    if (QWidget *main = quizHostWindow())
         takeFrameOf(main);
 }
 
@@ -452,7 +453,7 @@ void QuizWindow::loadPoint(QuizItem &item) {
     point.myID = item.pointID;
     point.populateMyNameBasedOnMyID();
     currPointInfo = point;
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     currPointImage =
         app && app->myDBUtils && !point.myName.isEmpty() ? app->myDBUtils->getDBImageNamed(point.myName) : QImage();
     item.shown = true;
@@ -518,7 +519,7 @@ void QuizWindow::RetryMissedItems() {
 // Buttons
 
 void QuizWindow::ExitQuizButton_Action() {
-    if (Window1 *main = Window1::existingInstance()) {
+    if (QWidget *main = quizHostWindow()) {
         giveFrameTo(main);
         hide();
         main->show();
@@ -547,7 +548,7 @@ void QuizWindow::NoButton_Action() {
 
 void QuizWindow::RetryNoButton_Action() {
     hide();
-    if (Window1 *main = Window1::existingInstance()) {
+    if (QWidget *main = quizHostWindow()) {
         main->show();
         main->raise();
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "content/ListItem.h"
-#include "content/QuizItem.h"
-#include "mainwindow/myIconCanvas.h"
+#include "ListItem.h"
+#include "QuizItem.h"
+#include "myIconCanvas.h"
 
 #include <QImage>
 #include <QList>

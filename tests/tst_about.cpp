@@ -1,11 +1,11 @@
-#include "app/AboutBox.h"
-#include "app/App.h"
-#include "app/LicenseAgreement.h"
-#include "app/Settings.h"
-#include "app/Strings.h"
-#include "app/UrlOpener.h"
-#include "app/mousyText.h"
-#include "tests/support/TestSupport.h"
+#include "AboutBox.h"
+#include "App.h"
+#include "LicenseAgreement.h"
+#include "Settings.h"
+#include "Strings.h"
+#include "UrlOpener.h"
+#include "mousyText.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QFrame>

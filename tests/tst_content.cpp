@@ -1,12 +1,12 @@
 // The content databases as the build made them: the invariants that the
 // item tree, the item pages, the chart tap areas and the quizzes rely on.
 
-#include "app/Settings.h"
-#include "app/Utilities.h"
-#include "content/Database.h"
-#include "content/ListItem.h"
-#include "content/PictureDecoder.h"
-#include "tests/support/TestSupport.h"
+#include "Settings.h"
+#include "Utilities.h"
+#include "Database.h"
+#include "ListItem.h"
+#include "PictureDecoder.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QRegularExpression>

@@ -3,10 +3,10 @@
 // bad source is refused with a message that names the file, the entry and
 // the rule, without touching the output folder.
 
-#include "app/Settings.h"
-#include "content/Database.h"
-#include "content/PictureDecoder.h"
-#include "tests/support/TestSupport.h"
+#include "Settings.h"
+#include "Database.h"
+#include "PictureDecoder.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QJsonArray>

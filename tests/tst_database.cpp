@@ -1,6 +1,6 @@
-#include "app/Settings.h"
-#include "content/Database.h"
-#include "tests/support/TestSupport.h"
+#include "Settings.h"
+#include "Database.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "app/App.h"
-#include "app/MsgBox.h"
-#include "app/Settings.h"
-#include "app/Strings.h"
-#include "content/DBUtils.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "MsgBox.h"
+#include "Settings.h"
+#include "Strings.h"
+#include "DBUtils.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -227,7 +227,10 @@ private slots:
         const bool existed = !userFile.isEmpty() && QFileInfo::exists(userFile);
         const QByteArray before = userFile.isEmpty() ? QByteArray() : bytesOf(userFile);
 
-        DBUtils db;
+        // The databases as the application opens them: it tells the user
+        // what failed and ends the program.
+        app->connectDatabases();
+        DBUtils &db = *app->myDBUtils;
         QVERIFY(db.quitRequested());
         QVERIFY(app->quitRequested());
         QVERIFY(app->exitCode() != 0);

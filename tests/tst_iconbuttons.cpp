@@ -1,13 +1,13 @@
-#include "app/App.h"
-#include "app/ProjectPictures.h"
-#include "app/Strings.h"
-#include "content/DBUtils.h"
-#include "mainwindow/CustomListBox.h"
-#include "mainwindow/NotesEditWindow.h"
-#include "mainwindow/Window1.h"
-#include "quiz/CreateNewQuizWindow.h"
-#include "quiz/ManageQuizWindow.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "ProjectPictures.h"
+#include "Strings.h"
+#include "DBUtils.h"
+#include "CustomListBox.h"
+#include "NotesEditWindow.h"
+#include "Window1.h"
+#include "CreateNewQuizWindow.h"
+#include "ManageQuizWindow.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,9 +1,9 @@
-#include "app/App.h"
-#include "app/ProjectPictures.h"
-#include "app/Settings.h"
-#include "content/DBUtils.h"
-#include "mainwindow/CustomListBox.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "ProjectPictures.h"
+#include "Settings.h"
+#include "DBUtils.h"
+#include "CustomListBox.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "app/App.h"
-#include "app/Settings.h"
-#include "content/DBUtils.h"
-#include "mainwindow/CustomListBox.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "Settings.h"
+#include "DBUtils.h"
+#include "CustomListBox.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

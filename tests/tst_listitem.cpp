@@ -1,9 +1,9 @@
-#include "app/App.h"
-#include "app/Settings.h"
-#include "content/DBUtils.h"
-#include "content/ListItem.h"
-#include "content/PageHighlighter.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "Settings.h"
+#include "DBUtils.h"
+#include "ListItem.h"
+#include "PageHighlighter.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "mainwindow/myIconCanvas.h"
-#include "tests/support/TestSupport.h"
+#include "myIconCanvas.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,13 +1,13 @@
-#include "app/AboutBox.h"
-#include "app/App.h"
-#include "app/LicenseAgreement.h"
-#include "app/MenuBar1.h"
-#include "app/Strings.h"
-#include "content/DBUtils.h"
-#include "mainwindow/CustomListBox.h"
-#include "mainwindow/NotesEditWindow.h"
-#include "mainwindow/Window1.h"
-#include "tests/support/TestSupport.h"
+#include "AboutBox.h"
+#include "App.h"
+#include "LicenseAgreement.h"
+#include "MenuBar1.h"
+#include "Strings.h"
+#include "DBUtils.h"
+#include "CustomListBox.h"
+#include "NotesEditWindow.h"
+#include "Window1.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>

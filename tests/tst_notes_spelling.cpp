@@ -1,10 +1,10 @@
-#include "app/App.h"
-#include "app/MsgBox.h"
-#include "content/DBUtils.h"
-#include "mainwindow/NotesEditWindow.h"
-#include "mainwindow/SpellChecker.h"
-#include "mainwindow/Window1.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "MsgBox.h"
+#include "DBUtils.h"
+#include "NotesEditWindow.h"
+#include "SpellChecker.h"
+#include "Window1.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

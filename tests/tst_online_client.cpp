@@ -1,8 +1,8 @@
-#include "app/App.h"
-#include "online/CorvaneWS.h"
-#include "online/WebServiceSettings.h"
-#include "tests/support/TestHttpsServer.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "CorvaneWS.h"
+#include "WebServiceSettings.h"
+#include "TestHttpsServer.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

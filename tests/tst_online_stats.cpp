@@ -1,12 +1,12 @@
-#include "app/App.h"
-#include "app/Settings.h"
-#include "app/Strings.h"
-#include "content/Database.h"
-#include "online/InstallationId.h"
-#include "online/UsageStats.h"
-#include "online/WebServiceSettings.h"
-#include "tests/support/TestHttpsServer.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "Settings.h"
+#include "Strings.h"
+#include "Database.h"
+#include "InstallationId.h"
+#include "UsageStats.h"
+#include "WebServiceSettings.h"
+#include "TestHttpsServer.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,10 +1,10 @@
-#include "app/App.h"
-#include "app/Strings.h"
-#include "online/ProgressWheel.h"
-#include "online/UpdateCheck.h"
-#include "online/WebServiceSettings.h"
-#include "tests/support/TestHttpsServer.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "Strings.h"
+#include "ProgressWheel.h"
+#include "UpdateCheck.h"
+#include "WebServiceSettings.h"
+#include "TestHttpsServer.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,13 +1,13 @@
-#include "app/App.h"
-#include "app/MsgBox.h"
-#include "app/Settings.h"
-#include "content/DBUtils.h"
-#include "mainwindow/CustomListBox.h"
-#include "mainwindow/Window1.h"
-#include "quiz/ManageQuizWindow.h"
-#include "quiz/QuizMenu.h"
-#include "quiz/QuizWindow.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "MsgBox.h"
+#include "Settings.h"
+#include "DBUtils.h"
+#include "CustomListBox.h"
+#include "Window1.h"
+#include "ManageQuizWindow.h"
+#include "QuizMenu.h"
+#include "QuizWindow.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,13 +1,13 @@
-#include "app/App.h"
-#include "app/MsgBox.h"
-#include "app/Strings.h"
-#include "content/DBUtils.h"
-#include "mainwindow/Window1.h"
-#include "quiz/CreateNewQuizWindow.h"
-#include "quiz/ManageQuizWindow.h"
-#include "quiz/QuizMenu.h"
-#include "quiz/QuizWindow.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "MsgBox.h"
+#include "Strings.h"
+#include "DBUtils.h"
+#include "Window1.h"
+#include "CreateNewQuizWindow.h"
+#include "ManageQuizWindow.h"
+#include "QuizMenu.h"
+#include "QuizWindow.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -1,11 +1,11 @@
-#include "app/App.h"
-#include "app/MenuBar1.h"
-#include "app/MsgBox.h"
-#include "app/ProjectPictures.h"
-#include "app/Strings.h"
-#include "app/Utilities.h"
-#include "content/DBUtils.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "MenuBar1.h"
+#include "MsgBox.h"
+#include "ProjectPictures.h"
+#include "Strings.h"
+#include "Utilities.h"
+#include "DBUtils.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
-#include "app/App.h"
-#include "app/SplashScreen.h"
-#include "mainwindow/CustomListBox.h"
-#include "mainwindow/Window1.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "SplashScreen.h"
+#include "CustomListBox.h"
+#include "Window1.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,7 +64,7 @@ private slots:
         QFETCH(QRect, screen);
         QFETCH(QRect, splash);
         QFETCH(QRect, main);
-        QCOMPARE(SplashScreen::handOverGeometry(screen, splash, QSize(1024, 650)), main);
+        QCOMPARE(Window1::handOverGeometry(screen, splash, QSize(1024, 650)), main);
     }
 
     // Start-up shows the splash window centred with the version; about

@@ -1,6 +1,6 @@
-#include "app/App.h"
-#include "app/Strings.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "Strings.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QtTest>

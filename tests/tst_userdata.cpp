@@ -1,16 +1,16 @@
-#include "app/App.h"
-#include "app/MsgBox.h"
-#include "app/Settings.h"
-#include "app/SplashScreen.h"
-#include "app/Strings.h"
-#include "app/Utilities.h"
-#include "content/DBUtils.h"
-#include "content/PictureDecoder.h"
-#include "mainwindow/NotesEditWindow.h"
-#include "online/InstallationId.h"
-#include "online/UsageStats.h"
-#include "quiz/ManageQuizWindow.h"
-#include "tests/support/TestSupport.h"
+#include "App.h"
+#include "MsgBox.h"
+#include "Settings.h"
+#include "SplashScreen.h"
+#include "Strings.h"
+#include "Utilities.h"
+#include "DBUtils.h"
+#include "PictureDecoder.h"
+#include "NotesEditWindow.h"
+#include "InstallationId.h"
+#include "UsageStats.h"
+#include "ManageQuizWindow.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -315,7 +315,10 @@ private slots:
         const QByteArray notesBefore = bytesOf(DBUtils::notesPath());
         const QByteArray quizBefore = bytesOf(DBUtils::quizPath());
 
-        DBUtils db;
+        // The databases as the application opens them: it tells the user
+        // what failed and ends the program.
+        app->connectDatabases();
+        DBUtils &db = *app->myDBUtils;
         QVERIFY(db.quitRequested());
         QVERIFY(app->quitRequested());
         QVERIFY(app->exitCode() != 0);
@@ -571,7 +574,10 @@ private slots:
         QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
         QVERIFY(TestSupport::createDatabase(DBUtils::quizPath(), existing));
         const QByteArray before = bytesOf(DBUtils::quizPath());
-        DBUtils db;
+        // The databases as the application opens them: it tells the user
+        // what failed and ends the program.
+        app->connectDatabases();
+        DBUtils &db = *app->myDBUtils;
         QVERIFY(db.quitRequested());
         QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
         QVERIFY(bytesOf(DBUtils::quizPath()) == before);

@@ -1,12 +1,12 @@
-#include "tests/support/TestSupport.h"
+#include "TestSupport.h"
 
-#include "app/Settings.h"
-#include "app/Strings.h"
-#include "app/Utilities.h"
-#include "app/App.h"
-#include "app/ProjectPictures.h"
-#include "content/DBUtils.h"
-#include "mainwindow/CustomListBox.h"
+#include "Settings.h"
+#include "Strings.h"
+#include "Utilities.h"
+#include "App.h"
+#include "ProjectPictures.h"
+#include "DBUtils.h"
+#include "CustomListBox.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "content/Database.h"
-#include "online/WebServiceSettings.h"
+#include "Database.h"
+#include "WebServiceSettings.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "Writer.h"
 
-#include "content/Database.h"
+#include "Database.h"
 
 #include <QCoreApplication>
 #include <QDir>

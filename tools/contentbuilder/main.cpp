@@ -10,7 +10,7 @@
 #include "Sources.h"
 #include "Writer.h"
 
-#include "app/Settings.h"
+#include "Settings.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>

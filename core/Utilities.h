@@ -5,9 +5,6 @@
 #include <QSize>
 #include <QString>
 
-class QAbstractButton;
-class QLabel;
-
 namespace Utilities {
 
 // Deletes a file, or a folder with everything inside it. Reports nothing: an
@@ -33,9 +30,6 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes);
 // line it is elided ("...") at the box's width; wrapped, it is cut to what
 // the box's area could hold. A text of any length costs only what is kept.
 QString fitText(const QString &text, const QFont &font, const QSize &box, bool wrap);
-// Sets a label's or a button's text fitted to its present size.
-void setFittedText(QLabel *label, const QString &text);
-void setFittedText(QAbstractButton *button, const QString &text);
 
 // Base64 of the bytes in lines of at most lineLength characters, the lines
 // separated by CR LF (no line break after the last).

@@ -1,8 +1,8 @@
-#include "app/Strings.h"
+#include "Strings.h"
 
-#include "app/App.h"
-#include "app/Settings.h"
-#include "app/Utilities.h"
+#include "AppState.h"
+#include "Settings.h"
+#include "Utilities.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -121,7 +121,7 @@ QString perUserFolder() {
 QString currLangPath() { return QDir(perUserFolder()).filePath(QStringLiteral("currlang.dat")); }
 
 QString loadLangFilesFromDisk() {
-    const QString langPath = App::getResourcesFolder().filePath(QStringLiteral("lang.dat"));
+    const QString langPath = AppState::getResourcesFolder().filePath(QStringLiteral("lang.dat"));
     QFile langFile(langPath);
     if (!langFile.open(QIODevice::ReadOnly))
         throw LangFileError("the language file \"lang.dat\" cannot be read");
@@ -144,7 +144,7 @@ QString loadLangFilesFromDisk() {
         if (!Utilities::writeFileWhole(path, createObfuscatedXMLDoc(language).toLatin1())) {
             // A full disk, say: this run keeps the language all the same, and
             // the next start tries again.
-            if (App *app = App::instance())
+            if (AppState *app = AppState::instance())
                 app->debugLog(QStringLiteral("Cannot write the language file ") + path);
             return language;
         }
@@ -163,7 +163,7 @@ QString getLocalizedValue(const QString &key, const QString &language) {
 }
 
 QString translate(const QString &key) {
-    const QString first = getLocalizedValue(key, App::currLanguage());
+    const QString first = getLocalizedValue(key, AppState::currLanguage());
     if (first.compare(WRONG_DICTIONARY, Qt::CaseInsensitive) != 0)
         return first;
     const QString english = getLocalizedValue(key, English);

@@ -1,11 +1,9 @@
-#include "app/Utilities.h"
+#include "Utilities.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QAbstractButton>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -101,20 +99,6 @@ QString fitText(const QString &text, const QFont &font, const QSize &box, bool w
     if (fitted.size() < text.size())
         fitted += QChar(0x2026);
     return fitted;
-}
-
-void setFittedText(QLabel *label, const QString &text) {
-    if (!label)
-        return;
-    label->setText(fitText(text, label->font(), label->contentsRect().size(), label->wordWrap()));
-}
-
-void setFittedText(QAbstractButton *button, const QString &text) {
-    if (!button)
-        return;
-    // The frame and padding of a push button take a few pixels of each side.
-    const QSize box(std::max(1, button->width() - 12), button->height());
-    button->setText(fitText(text, button->font(), box, false));
 }
 
 QByteArray EncodeBase64(const QByteArray &bytes, int lineLength) {

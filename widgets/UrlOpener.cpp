@@ -1,4 +1,4 @@
-#include "app/UrlOpener.h"
+#include "UrlOpener.h"
 
 #include <QDesktopServices>
 

@@ -1,8 +1,7 @@
-#include "mainwindow/FadedBackground.h"
+#include "FadedBackground.h"
 
-#include "app/ProjectPictures.h"
-#include "mainwindow/Window1.h"
-#include "mainwindow/myIconCanvas.h"
+#include "ProjectPictures.h"
+#include "myIconCanvas.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -18,14 +17,13 @@ void paintFadedBackground(QPainter &g, QSize size, QPixmap &cache) {
         g.drawPixmap(0, 0, cache);
 }
 
-void setUpIconButton(myIconCanvas *button, myIconCanvasInterface *host, const QImage &icon, const QImage &over,
-                     const QImage &disabled) {
+void setUpIconButton(myIconCanvas *button, myIconCanvasInterface *host, const QColor &bgColor, const QImage &icon,
+                     const QImage &over, const QImage &disabled) {
     button->icon = icon;
     button->overIcon = over;
     if (!disabled.isNull())
         button->disabledIcon = disabled;
-    const Window1 *main = Window1::existingInstance();
-    button->bgColor = main ? main->bgColor : QColor(0, 0, 0);
+    button->bgColor = bgColor;
     button->bgImage = BkgFade();
     button->parentWindowInterface = host;
     button->showIcon(1);

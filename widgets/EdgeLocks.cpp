@@ -1,4 +1,4 @@
-#include "mainwindow/EdgeLocks.h"
+#include "EdgeLocks.h"
 
 void EdgeLocks::lock(QWidget *widget, Qt::Edges edges) {
     m_entries.append(Entry{widget, edges});

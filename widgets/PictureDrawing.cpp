@@ -1,12 +1,12 @@
-#include "mainwindow/PictureDrawing.h"
+#include "PictureDrawing.h"
 
-#include "app/App.h"
-#include "app/Utilities.h"
+#include "AppState.h"
+#include "Utilities.h"
 
 #include <QPainter>
 
 QImage shownPicture(const QImage &picture) {
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     return app && app->ShouldFlipImage() ? Utilities::FlipHorizontal(picture) : picture;
 }
 

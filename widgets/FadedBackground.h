@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 
+class QColor;
 class QPainter;
 class QPixmap;
 class myIconCanvas;
@@ -18,7 +19,7 @@ void paintFadedBackground(QPainter &g, QSize size, QPixmap &cache);
 
 // Gives an icon button its pictures over the faded background of `host` and
 // shows its normal picture. Where the background picture is missing the
-// button shows the main window's background colour (black before there is a
-// main window). A null `disabled` leaves the disabled picture as it is.
-void setUpIconButton(myIconCanvas *button, myIconCanvasInterface *host, const QImage &icon, const QImage &over,
-                     const QImage &disabled = QImage());
+// button shows `bgColor` (the main window's background colour). A null
+// `disabled` leaves the disabled picture as it is.
+void setUpIconButton(myIconCanvas *button, myIconCanvasInterface *host, const QColor &bgColor, const QImage &icon,
+                     const QImage &over, const QImage &disabled = QImage());

@@ -1,4 +1,4 @@
-#include "mainwindow/myIconCanvas.h"
+#include "myIconCanvas.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "app/ProjectPictures.h"
+#include "ProjectPictures.h"
 
-#include "app/App.h"
+#include "AppState.h"
 
 #include <QHash>
 #include <QImageReader>
@@ -17,7 +17,7 @@ QImage picture(const QString &fileName) {
     auto it = cache().constFind(fileName);
     if (it != cache().constEnd())
         return it.value();
-    QImageReader reader(App::getResourcesFolder().filePath(fileName));
+    QImageReader reader(AppState::getResourcesFolder().filePath(fileName));
     const QImage image = reader.read();
     if (!image.isNull())
         cache().insert(fileName, image);

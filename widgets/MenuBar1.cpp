@@ -1,4 +1,4 @@
-#include "app/MenuBar1.h"
+#include "MenuBar1.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
