@@ -1075,17 +1075,27 @@ bool Window1::NotesIcon_MouseDown(int, int) {
     const int row = ItemsList->ListIndex();
     if (row < 0 || row >= ItemsList->ListCount())
         return false;
-    const QString kind = ItemsList->cell(row, 2);
+    // A note's key: a channel row keeps the rowid of its overview entry in
+    // column 3 and its code in column 1; point and chart rows keep their
+    // rowid in column 1 and their type in column 3 (empty for charts).
     qint32 itemID = 0;
     QString itemType;
-    if (kind.compare(QStringLiteral("Channel"), Qt::CaseInsensitive) == 0) {
+    switch (ItemsList->rowKind(row)) {
+    case RowKind::Channel:
         itemID = CustomListBox::cellNumber(ItemsList->cell(row, 3));
         itemType = ItemsList->cell(row, 1);
-    } else if (kind.compare(QStringLiteral("Point"), Qt::CaseInsensitive) == 0 ||
-               kind.compare(QStringLiteral("Chart"), Qt::CaseInsensitive) == 0) {
+        break;
+    case RowKind::Point:
+    case RowKind::Chart:
         itemID = CustomListBox::cellNumber(ItemsList->cell(row, 1));
         itemType = ItemsList->cell(row, 3);
-    } else {
+        break;
+    case RowKind::TopFolder:
+    case RowKind::Protocol:
+    case RowKind::PrimaryGroup:
+    case RowKind::SecondaryGroup:
+    case RowKind::ConditionalGroup:
+    case RowKind::ConditionLabel:
         // Folders and protocols keep no notes; a key made from their cells
         // would belong to no item.
         return false;
