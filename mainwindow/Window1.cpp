@@ -164,20 +164,20 @@ void loadHTMLPage(QTextBrowser *view, const QString &html) {
         pageDocument(view)->load(view, html);
 }
 
-void setTimerMode(QTimer *timer, int mode) {
+void setTimerMode(QTimer *timer, TimerMode mode) {
     if (!timer)
         return;
     switch (mode) {
-    case 1:
+    case TimerMode::Off:
+        timer->stop();
+        break;
+    case TimerMode::Single:
         timer->setSingleShot(true);
         timer->start();
         break;
-    case 2:
+    case TimerMode::Multiple:
         timer->setSingleShot(false);
         timer->start();
-        break;
-    default:
-        timer->stop();
         break;
     }
 }
@@ -394,7 +394,7 @@ void Window1::CreateControls() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(UpdateCheck::AutomaticCheckDelayMs);
-    setTimerMode(Timer1, 0);
+    setTimerMode(Timer1, TimerMode::Off);
     connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
 
     // 12
@@ -418,7 +418,7 @@ void Window1::CreateControls() {
     SearchFocusTimer = new QTimer(this);
     SearchFocusTimer->setObjectName(QStringLiteral("SearchFocusTimer"));
     SearchFocusTimer->setInterval(1000);
-    setTimerMode(SearchFocusTimer, 2);
+    setTimerMode(SearchFocusTimer, TimerMode::Multiple);
     connect(SearchFocusTimer, &QTimer::timeout, this, &Window1::SearchFocusTimer_Action);
 
     // Keyboard order: the controls with the lower tab index first.
@@ -1019,7 +1019,7 @@ void Window1::SearchFocusTimer_Action() {
     searchField->setFocus(Qt::OtherFocusReason);
     if (entering && searchField->hasFocus())
         searchField->selectAll();
-    setTimerMode(SearchFocusTimer, 0);
+    setTimerMode(SearchFocusTimer, TimerMode::Off);
 }
 
 void Window1::doSearch() {
@@ -1038,7 +1038,7 @@ void Window1::doSearch() {
     ItemsList->scrollToTop();
     // The focus goes back to the field, so the user can go on typing.
     SearchFocusTimer->setInterval(100);
-    setTimerMode(SearchFocusTimer, 1);
+    setTimerMode(SearchFocusTimer, TimerMode::Single);
 }
 
 // ---------------------------------------------------------------------------
