@@ -128,7 +128,7 @@ int largePageRow(bool oneParagraph) {
     int &row = rows[oneParagraph ? 1 : 0];
     if (row < 0) {
         row = oneParagraph ? largePageRow(false) + 1 : 1;
-        while (row < list()->ListCount() && list()->cell(row, 2) != QLatin1String("Point"))
+        while (row < list()->ListCount() && list()->rowKind(row) != RowKind::Point)
             ++row;
         QString note;
         note.reserve(LargeNoteBytes);

@@ -17,16 +17,8 @@ namespace {
 const QString Points = QStringLiteral("Points");
 const QString Protocols = QStringLiteral("Protocols");
 const QString Charts = QStringLiteral("Charts");
-const QString KindChannel = QStringLiteral("Channel");
-const QString KindChart = QStringLiteral("Chart");
-const QString KindProtocol = QStringLiteral("Protocol");
-const QString KindPrimary = QStringLiteral("Primary");
-const QString KindSecondary = QStringLiteral("Secondary");
-const QString KindConditional = QStringLiteral("Conditional");
-const QString KindConditionalLabel = QStringLiteral("ConditionalLabel");
-const QString KindPoint = QStringLiteral("Point");
 
-// Texts of rows, kinds and names compare without regard to letter case.
+// Texts of rows and names compare without regard to letter case.
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 void log(const QString &text) {
@@ -127,6 +119,10 @@ CustomListBox::~CustomListBox() = default;
 
 void CustomListBox::setHost(ItemListHost *host) { m_host = host ? host : &mainWindowHost(); }
 
+RowKind CustomListBox::rowKind(int row) const {
+    return m_model->index(row).data(ItemRowModel::KindRole).value<RowKind>();
+}
+
 QString CustomListBox::searchTerm() const {
     AppState *app = AppState::instance();
     if (!app || !app->myDBUtils)
@@ -171,7 +167,7 @@ void CustomListBox::Event_Open() {
 void CustomListBox::Event_ExpandRow(int row) {
     log(QStringLiteral("Expand Row called"));
     ExpandMyRow(row);
-    if (same(cell(row, 2), KindChannel))
+    if (rowKind(row) == RowKind::Channel)
         reloadAfterFolderChange();
 }
 
@@ -269,7 +265,7 @@ void CustomListBox::syncCurrentIndex() {
 void CustomListBox::PopulateMe() {
     log(QStringLiteral("Listbox populateMe called"));
     for (const QString &name : {Points, Protocols, Charts}) {
-        AddFolder(name);
+        AddFolder(RowKind::TopFolder, name);
         setRowTag(LastIndex(), ItemRowModel::FolderTag);
     }
 }
@@ -283,39 +279,49 @@ void CustomListBox::LoadCurrItem() {
 void CustomListBox::loadItem(int row) {
     if (row < 0 || row >= ListCount())
         return;
-    QStringList cells;
-    for (int column = 0; column < ItemRowModel::ColumnCount; ++column)
-        cells.append(cell(row, column));
-    const QString &kind = cells.at(2);
+    const QString key = cell(row, 1);
 
     ItemListHost &host = *m_host;
     host.setNotesIconEnabled(false);
     host.setNotesIcon(notes_icon_grey());
 
-    if (!kind.isEmpty()) {
-        if (same(kind, KindPoint)) {
-            host.loadPoint(cellNumber(cells.at(1)));
-            host.setNotesIconEnabled(true);
-            host.setNotesIcon(notes_icon());
-        } else if (same(kind, KindChannel)) {
-            host.loadChannel(cells.at(1));
-            host.setNotesIconEnabled(true);
-            host.setNotesIcon(notes_icon());
-        } else if (same(kind, KindChart)) {
-            host.setNotesIconEnabled(true);
-            host.setNotesIcon(notes_icon());
-            host.loadChart(cellNumber(cells.at(1)));
+    switch (rowKind(row)) {
+    case RowKind::Point:
+        host.loadPoint(cellNumber(key));
+        host.setNotesIconEnabled(true);
+        host.setNotesIcon(notes_icon());
+        break;
+    case RowKind::Channel:
+        host.loadChannel(key);
+        host.setNotesIconEnabled(true);
+        host.setNotesIcon(notes_icon());
+        break;
+    case RowKind::Chart:
+        host.setNotesIconEnabled(true);
+        host.setNotesIcon(notes_icon());
+        host.loadChart(cellNumber(key));
+        break;
+    case RowKind::TopFolder:
+        // Of the top folders only "Points" shows something: the instructions.
+        if (same(cell(row, 0), Points)) {
+            if (AppState *app = AppState::instance()) {
+                app->currItemType.clear();
+                app->currPicture = app->myDBUtils
+                                       ? app->myDBUtils->getDBImageNamed(QStringLiteral("InstructionsScreen"))
+                                       : QImage();
+                app->currTitle.clear();
+                host.drawPicture(app->currPicture, app->currTitle);
+            }
+            host.loadEmptyPage();
         }
+        break;
+    case RowKind::Protocol:
+    case RowKind::PrimaryGroup:
+    case RowKind::SecondaryGroup:
+    case RowKind::ConditionalGroup:
+    case RowKind::ConditionLabel:
         // Protocols and their group and condition folders show nothing new.
-    } else if (same(cells.at(0), Points)) {
-        if (AppState *app = AppState::instance()) {
-            app->currItemType.clear();
-            app->currPicture =
-                app->myDBUtils ? app->myDBUtils->getDBImageNamed(QStringLiteral("InstructionsScreen")) : QImage();
-            app->currTitle.clear();
-            host.drawPicture(app->currPicture, app->currTitle);
-        }
-        host.loadEmptyPage();
+        break;
     }
 
     host.showNotesIcon(1);
@@ -342,7 +348,7 @@ void CustomListBox::setAllExpanded(bool expanded) {
 void CustomListBox::addPointRows(const QList<ListItem> &points, const QString &term) {
     for (const ListItem &item : points)
         if (passesFilter(item.keywords, term))
-            AddRow({item.myName, QString::number(item.myID), KindPoint, item.ItemType});
+            AddRow(RowKind::Point, item.myName, QString::number(item.myID), item.ItemType);
 }
 
 void CustomListBox::ExpandMyRow(int row) {
@@ -352,8 +358,9 @@ void CustomListBox::ExpandMyRow(int row) {
     const ListItemSupervisor &tree = *LIS;
     const QString term = searchTerm();
 
-    // Each test stands on its own and reads the row afresh: a row can get
-    // children from more than one of them.
+    // The three top folders' children go to any row with that text, whatever
+    // its kind (a condition label called "Points" too); the row's kind then
+    // adds its own children after them.
     if (same(cell(row, 0), Points)) {
         for (const PointsLIWrapper &group : tree.Points) {
             // Without a term every group is listed, one without points too.
@@ -362,60 +369,21 @@ void CustomListBox::ExpandMyRow(int row) {
                                            [&](const ListItem &item) { return passesFilter(item.keywords, term); });
             if (!shown)
                 continue;
-            AddFolder(group.channelName);
-            const int added = LastIndex();
-            setCell(added, 1, group.channelName);
-            setCell(added, 2, KindChannel);
-            setCell(added, 3, QString::number(group.rowID));
-            setRowTag(added, ItemRowModel::FolderTag);
+            AddFolder(RowKind::Channel, group.channelName, group.channelName, QString::number(group.rowID));
+            setRowTag(LastIndex(), ItemRowModel::FolderTag);
         }
     }
     if (same(cell(row, 0), Charts)) {
         for (const ListItem &chart : tree.charts)
             if (passesFilter(chart.keywords, term))
-                AddRow({chart.myName, QString::number(chart.myID), KindChart});
+                AddRow(RowKind::Chart, chart.myName, QString::number(chart.myID));
     }
     if (same(cell(row, 0), Protocols)) {
         for (const ProtocolListItem &protocol : tree.protocols.listItems) {
             if (!passesFilter(protocol.protocolName, term))
                 continue;
-            AddFolder(protocol.protocolName);
-            const int added = LastIndex();
-            setCell(added, 1, QString::number(protocol.protocolID));
-            setCell(added, 2, KindProtocol);
-            setRowTag(added, ItemRowModel::FolderTag);
-        }
-    }
-    if (same(cell(row, 2), KindChannel)) {
-        const QString code = cell(row, 0);
-        for (const PointsLIWrapper &group : tree.Points) {
-            if (!same(group.channelName, code))
-                continue;
-            addPointRows(group.listItems, term);
-            break;
-        }
-    }
-    if (same(cell(row, 2), KindProtocol)) {
-        const QString name = cell(row, 0);
-        const QString key = cell(row, 1);
-        for (const ProtocolListItem &protocol : tree.protocols.listItems) {
-            if (!same(protocol.protocolName, name))
-                continue;
-            // Each group folder opens at once, so its rows lie under it
-            // before the next folder is added.
-            auto addGroup = [&](const QString &text, const QString &kind) {
-                AddFolder(text);
-                const int added = LastIndex();
-                setCell(added, 1, key);
-                setCell(added, 2, kind);
-                setExpanded(added, true);
-            };
-            if (!protocol.primaryPoints.isEmpty())
-                addGroup(QStringLiteral("Primary Points"), KindPrimary);
-            if (!protocol.secondaryPoints.isEmpty())
-                addGroup(QStringLiteral("Secondary Points"), KindSecondary);
-            if (protocol.conditionalPoints.count() > 0)
-                addGroup(QStringLiteral("Conditional Points"), KindConditional);
+            AddFolder(RowKind::Protocol, protocol.protocolName, QString::number(protocol.protocolID));
+            setRowTag(LastIndex(), ItemRowModel::FolderTag);
         }
     }
     auto forProtocolsWithKey = [&](const QString &key, auto &&action) {
@@ -423,26 +391,63 @@ void CustomListBox::ExpandMyRow(int row) {
             if (QString::number(protocol.protocolID) == key)
                 action(protocol);
     };
-    if (same(cell(row, 2), KindPrimary))
-        forProtocolsWithKey(cell(row, 1), [&](const ProtocolListItem &p) { addPointRows(p.primaryPoints); });
-    if (same(cell(row, 2), KindSecondary))
-        forProtocolsWithKey(cell(row, 1), [&](const ProtocolListItem &p) { addPointRows(p.secondaryPoints); });
-    if (same(cell(row, 2), KindConditional)) {
-        const QString key = cell(row, 1);
+    const QString key = cell(row, 1);
+    switch (rowKind(row)) {
+    case RowKind::Channel: {
+        const QString code = cell(row, 0);
+        for (const PointsLIWrapper &group : tree.Points) {
+            if (!same(group.channelName, code))
+                continue;
+            addPointRows(group.listItems, term);
+            break;
+        }
+        break;
+    }
+    case RowKind::Protocol: {
+        const QString name = cell(row, 0);
+        for (const ProtocolListItem &protocol : tree.protocols.listItems) {
+            if (!same(protocol.protocolName, name))
+                continue;
+            // Each group folder opens at once, so its rows lie under it
+            // before the next folder is added.
+            auto addGroup = [&](RowKind kind, const QString &text) {
+                AddFolder(kind, text, key);
+                setExpanded(LastIndex(), true);
+            };
+            if (!protocol.primaryPoints.isEmpty())
+                addGroup(RowKind::PrimaryGroup, QStringLiteral("Primary Points"));
+            if (!protocol.secondaryPoints.isEmpty())
+                addGroup(RowKind::SecondaryGroup, QStringLiteral("Secondary Points"));
+            if (protocol.conditionalPoints.count() > 0)
+                addGroup(RowKind::ConditionalGroup, QStringLiteral("Conditional Points"));
+        }
+        break;
+    }
+    case RowKind::PrimaryGroup:
+        forProtocolsWithKey(key, [&](const ProtocolListItem &p) { addPointRows(p.primaryPoints); });
+        break;
+    case RowKind::SecondaryGroup:
+        forProtocolsWithKey(key, [&](const ProtocolListItem &p) { addPointRows(p.secondaryPoints); });
+        break;
+    case RowKind::ConditionalGroup:
         forProtocolsWithKey(key, [&](const ProtocolListItem &p) {
             for (const QString &label : p.conditionalPoints.keys()) {
-                AddFolder(label);
-                const int added = LastIndex();
-                setCell(added, 1, key);
-                setCell(added, 2, KindConditionalLabel);
-                setExpanded(added, true);
+                AddFolder(RowKind::ConditionLabel, label, key);
+                setExpanded(LastIndex(), true);
             }
         });
-    }
-    if (same(cell(row, 2), KindConditionalLabel)) {
+        break;
+    case RowKind::ConditionLabel: {
         const QString label = cell(row, 0);
-        forProtocolsWithKey(cell(row, 1),
-                            [&](const ProtocolListItem &p) { addPointRows(p.conditionalPoints.value(label)); });
+        forProtocolsWithKey(key, [&](const ProtocolListItem &p) { addPointRows(p.conditionalPoints.value(label)); });
+        break;
+    }
+    case RowKind::TopFolder:
+        // Filled by their texts above.
+    case RowKind::Point:
+    case RowKind::Chart:
+        // Plain rows never open.
+        break;
     }
 }
 

@@ -55,7 +55,6 @@ public:
     // Where selections are shown; the main window unless set otherwise. The
     // list does not own the host.
     void setHost(ItemListHost *host);
-    ItemListHost *host() const { return m_host; }
 
     ItemRowModel *rowModel() const { return m_model; }
 
@@ -63,11 +62,17 @@ public:
     int ListCount() const { return m_model->ListCount(); }
     int LastIndex() const { return m_model->LastIndex(); }
     QString cell(int row, int column) const { return m_model->cell(row, column); }
-    void setCell(int row, int column, const QString &text) { m_model->setCell(row, column, text); }
+    // What the row is, as the model's KindRole holds it.
+    RowKind rowKind(int row) const;
     QString RowTag(int row) const { return m_model->RowTag(row); }
     void setRowTag(int row, const QString &tag) { m_model->setRowTag(row, tag); }
-    void AddFolder(const QString &text) { m_model->AddFolder(text); }
-    void AddRow(const QStringList &cells) { m_model->AddRow(cells); }
+    void AddFolder(RowKind kind, const QString &text, const QString &key = QString(),
+                   const QString &extra = QString()) {
+        m_model->AddFolder(kind, text, key, extra);
+    }
+    void AddRow(RowKind kind, const QString &text, const QString &key, const QString &extra = QString()) {
+        m_model->AddRow(kind, text, key, extra);
+    }
 
     // Open state of a folder row. Opening a closed folder fills it
     // (Event_ExpandRow); closing an open one takes its rows away

@@ -18,6 +18,30 @@ namespace {
 bool isFolderTag(const QString &tag) { return tag.compare(ItemRowModel::FolderTag, Qt::CaseInsensitive) == 0; }
 } // namespace
 
+QString rowKindName(RowKind kind) {
+    switch (kind) {
+    case RowKind::TopFolder:
+        return QString();
+    case RowKind::Channel:
+        return QStringLiteral("Channel");
+    case RowKind::Point:
+        return QStringLiteral("Point");
+    case RowKind::Chart:
+        return QStringLiteral("Chart");
+    case RowKind::Protocol:
+        return QStringLiteral("Protocol");
+    case RowKind::PrimaryGroup:
+        return QStringLiteral("Primary");
+    case RowKind::SecondaryGroup:
+        return QStringLiteral("Secondary");
+    case RowKind::ConditionalGroup:
+        return QStringLiteral("Conditional");
+    case RowKind::ConditionLabel:
+        return QStringLiteral("ConditionalLabel");
+    }
+    return QString();
+}
+
 ItemRowModel::ItemRowModel(QObject *parent) : QAbstractListModel(parent) {}
 
 int ItemRowModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
@@ -40,7 +64,7 @@ QVariant ItemRowModel::data(const QModelIndex &index, int role) const {
     case KeyRole:
         return row.cells[1];
     case KindRole:
-        return row.cells[2];
+        return QVariant::fromValue(row.kind);
     case ExtraRole:
         return row.cells[3];
     case TagRole:
@@ -87,12 +111,6 @@ QString ItemRowModel::cell(int row, int column) const {
     return m_rows.at(row).cells[column];
 }
 
-void ItemRowModel::setCell(int row, int column, const QString &text) {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
-        return;
-    m_rows[row].cells[column] = text;
-    emitRowChanged(row);
-}
 
 QString ItemRowModel::RowTag(int row) const {
     if (row < 0 || row >= m_rows.size())
@@ -127,7 +145,15 @@ int ItemRowModel::lastDescendant(int row) const {
     return last;
 }
 
-void ItemRowModel::insertRow(Row row) {
+void ItemRowModel::insertRow(RowKind kind, bool folder, const QString &text, const QString &key,
+                             const QString &extra) {
+    Row row;
+    row.cells[0] = text;
+    row.cells[1] = key;
+    row.cells[2] = rowKindName(kind);
+    row.cells[3] = extra;
+    row.kind = kind;
+    row.folder = folder;
     int at = int(m_rows.size());
     if (!m_fill.isEmpty()) {
         at = m_fill.last().insertAt;
@@ -151,18 +177,12 @@ void ItemRowModel::insertRow(Row row) {
     endInsertRows();
 }
 
-void ItemRowModel::AddFolder(const QString &text) {
-    Row row;
-    row.cells[0] = text;
-    row.folder = true;
-    insertRow(std::move(row));
+void ItemRowModel::AddFolder(RowKind kind, const QString &text, const QString &key, const QString &extra) {
+    insertRow(kind, true, text, key, extra);
 }
 
-void ItemRowModel::AddRow(const QStringList &cells) {
-    Row row;
-    for (int c = 0; c < ColumnCount && c < cells.size(); ++c)
-        row.cells[c] = cells.at(c);
-    insertRow(std::move(row));
+void ItemRowModel::AddRow(RowKind kind, const QString &text, const QString &key, const QString &extra) {
+    insertRow(kind, false, text, key, extra);
 }
 
 void ItemRowModel::beginChildren(int folderRow) {
@@ -213,15 +233,6 @@ void ItemRowModel::removeChildren(int folderRow) {
     }
     m_rows[folderRow].expanded = false;
     emitRowChanged(folderRow);
-}
-
-void ItemRowModel::clear() {
-    beginResetModel();
-    m_rows.clear();
-    m_fill.clear();
-    m_lastIndex = -1;
-    m_listIndex = -1;
-    endResetModel();
 }
 
 void ItemRowModel::setListIndex(int row) {

@@ -7,6 +7,25 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+// What a row of the item list is. A row's kind is fixed when the row is added;
+// its name is also written to the row's column 2, where the list keeps it as
+// a cell like the others. Code that acts on a row asks for the kind, never
+// for the text of that cell.
+enum class RowKind {
+    TopFolder,        // "Points", "Protocols" or "Charts"; column 2 is empty
+    Channel,          // a channel group under "Points": "Channel"
+    Point,            // a point under a channel or a protocol group: "Point"
+    Chart,            // a chart under "Charts": "Chart"
+    Protocol,         // a protocol under "Protocols": "Protocol"
+    PrimaryGroup,     // "Primary Points" under a protocol: "Primary"
+    SecondaryGroup,   // "Secondary Points" under a protocol: "Secondary"
+    ConditionalGroup, // "Conditional Points" under a protocol: "Conditional"
+    ConditionLabel,   // one condition under "Conditional Points": "ConditionalLabel"
+};
+
+// The text of column 2 for rows of that kind.
+QString rowKindName(RowKind kind);
+
 // The rows of the main window's item list as one flat list, addressed by row
 // index the way the list's code addresses them. Each row has a depth, four
 // text cells (text, key, kind, extra data), a tag, and, for folders, an open
@@ -29,7 +48,7 @@ public:
 
     enum Role {
         KeyRole = Qt::UserRole + 1, // column 1
-        KindRole,                   // column 2
+        KindRole,                   // the row's RowKind (column 2 holds its name)
         ExtraRole,                  // column 3
         TagRole,                    // the row tag
         DepthRole,                  // 0 for top rows
@@ -59,7 +78,6 @@ public:
     // A cell a row lacks, or a row that does not exist, reads as empty;
     // writing to either does nothing.
     QString cell(int row, int column) const;
-    void setCell(int row, int column, const QString &text);
     QString RowTag(int row) const;
     void setRowTag(int row, const QString &tag);
     int depth(int row) const;
@@ -69,25 +87,23 @@ public:
     // when it has no children).
     int lastDescendant(int row) const;
 
-    // Adds a folder row with the text in column 0.
-    void AddFolder(const QString &text);
-    // Adds a plain row with the given cells, from column 0 on.
-    void AddRow(const QStringList &cells);
+    // Adds a folder row of that kind: the text in column 0, the key in
+    // column 1, the kind's name in column 2 and the extra data in column 3.
+    void AddFolder(RowKind kind, const QString &text, const QString &key = QString(),
+                   const QString &extra = QString());
+    // Adds a plain row, with its cells laid out as a folder's.
+    void AddRow(RowKind kind, const QString &text, const QString &key, const QString &extra = QString());
 
     // Marks the folder open and directs the rows added until the matching
     // endChildren() below it, after its existing children.
     void beginChildren(int folderRow);
     void endChildren();
-    // True while some folder is being filled.
-    bool fillingChildren() const { return !m_fill.isEmpty(); }
     // True when the row, or a row below it in the tree, is being filled.
     bool subtreeBeingFilled(int row) const;
 
     // Takes away all rows below the folder in the tree and marks it closed.
     // A selected row among them goes with them: then no row is selected.
     void removeChildren(int folderRow);
-
-    void clear();
 
     // The selected row, or -1. Setting it changes only the selection and the
     // colours; the list decides what the selection shows.
@@ -98,6 +114,7 @@ private:
     struct Row {
         QString cells[ColumnCount];
         QString tag;
+        RowKind kind = RowKind::TopFolder;
         int depth = 0;
         bool folder = false;
         bool expanded = false;
@@ -107,7 +124,7 @@ private:
         int insertAt;   // where its next child goes
     };
 
-    void insertRow(Row row);
+    void insertRow(RowKind kind, bool folder, const QString &text, const QString &key, const QString &extra);
     void emitRowChanged(int row);
     QColor background(int row) const;
 

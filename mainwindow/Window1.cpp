@@ -73,20 +73,20 @@ constexpr int DesignHeight = 650;
 
 } // namespace
 
-void setTimerMode(QTimer *timer, int mode) {
+void setTimerMode(QTimer *timer, TimerMode mode) {
     if (!timer)
         return;
     switch (mode) {
-    case 1:
+    case TimerMode::Off:
+        timer->stop();
+        break;
+    case TimerMode::Single:
         timer->setSingleShot(true);
         timer->start();
         break;
-    case 2:
+    case TimerMode::Multiple:
         timer->setSingleShot(false);
         timer->start();
-        break;
-    default:
-        timer->stop();
         break;
     }
 }
@@ -276,7 +276,7 @@ void Window1::CreateControls() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(UpdateCheck::AutomaticCheckDelayMs);
-    setTimerMode(Timer1, 0);
+    setTimerMode(Timer1, TimerMode::Off);
     connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
 
     // 12
@@ -300,7 +300,7 @@ void Window1::CreateControls() {
     SearchFocusTimer = new QTimer(this);
     SearchFocusTimer->setObjectName(QStringLiteral("SearchFocusTimer"));
     SearchFocusTimer->setInterval(1000);
-    setTimerMode(SearchFocusTimer, 2);
+    setTimerMode(SearchFocusTimer, TimerMode::Multiple);
     connect(SearchFocusTimer, &QTimer::timeout, this, &Window1::SearchFocusTimer_Action);
 
     // Keyboard order: the controls with the lower tab index first.
@@ -899,7 +899,7 @@ void Window1::SearchFocusTimer_Action() {
     searchField->setFocus(Qt::OtherFocusReason);
     if (entering && searchField->hasFocus())
         searchField->selectAll();
-    setTimerMode(SearchFocusTimer, 0);
+    setTimerMode(SearchFocusTimer, TimerMode::Off);
 }
 
 void Window1::doSearch() {
@@ -918,7 +918,7 @@ void Window1::doSearch() {
     ItemsList->scrollToTop();
     // The focus goes back to the field, so the user can go on typing.
     SearchFocusTimer->setInterval(100);
-    setTimerMode(SearchFocusTimer, 1);
+    setTimerMode(SearchFocusTimer, TimerMode::Single);
 }
 
 // ---------------------------------------------------------------------------
@@ -955,17 +955,27 @@ bool Window1::NotesIcon_MouseDown(int, int) {
     const int row = ItemsList->ListIndex();
     if (row < 0 || row >= ItemsList->ListCount())
         return false;
-    const QString kind = ItemsList->cell(row, 2);
+    // A note's key: a channel row keeps the rowid of its overview entry in
+    // column 3 and its code in column 1; point and chart rows keep their
+    // rowid in column 1 and their type in column 3 (empty for charts).
     qint32 itemID = 0;
     QString itemType;
-    if (kind.compare(QStringLiteral("Channel"), Qt::CaseInsensitive) == 0) {
+    switch (ItemsList->rowKind(row)) {
+    case RowKind::Channel:
         itemID = CustomListBox::cellNumber(ItemsList->cell(row, 3));
         itemType = ItemsList->cell(row, 1);
-    } else if (kind.compare(QStringLiteral("Point"), Qt::CaseInsensitive) == 0 ||
-               kind.compare(QStringLiteral("Chart"), Qt::CaseInsensitive) == 0) {
+        break;
+    case RowKind::Point:
+    case RowKind::Chart:
         itemID = CustomListBox::cellNumber(ItemsList->cell(row, 1));
         itemType = ItemsList->cell(row, 3);
-    } else {
+        break;
+    case RowKind::TopFolder:
+    case RowKind::Protocol:
+    case RowKind::PrimaryGroup:
+    case RowKind::SecondaryGroup:
+    case RowKind::ConditionalGroup:
+    case RowKind::ConditionLabel:
         // Folders and protocols keep no notes; a key made from their cells
         // would belong to no item.
         return false;

@@ -23,9 +23,12 @@ class QPushButton;
 class QTextBrowser;
 class QTimer;
 
-// Sets a timer's mode: 0 stops it, 1 starts it to fire once, 2 starts it to
-// fire repeatedly.
-void setTimerMode(QTimer *timer, int mode);
+// The modes of a timer: off, firing once, or firing repeatedly.
+enum class TimerMode { Off, Single, Multiple };
+
+// Sets a timer's mode: Off stops it, Single starts it to fire once, Multiple
+// starts it to fire repeatedly.
+void setTimerMode(QTimer *timer, TimerMode mode);
 
 // The program's main reference window: the item list on the left, the
 // picture in the middle and the item's page on the right, with the search

@@ -703,7 +703,7 @@ private slots:
     void updateTimerStartsOneCheck() {
         g_updateChecks = 0;
         w->Timer1->setInterval(0);
-        setTimerMode(w->Timer1, 1);
+        setTimerMode(w->Timer1, TimerMode::Single);
         QTRY_COMPARE(g_updateChecks, 1);
         // The check asks a closed port and ends; nothing more is logged.
         QTRY_VERIFY(qApp->findChildren<UpdateCheckThread *>().isEmpty());
