@@ -25,7 +25,7 @@ void setUpIconButton(myIconCanvas *button, myIconCanvasInterface *host, const QI
     if (!disabled.isNull())
         button->disabledIcon = disabled;
     const Window1 *main = Window1::existingInstance();
-    button->bgColor = main ? main->bgColor : QColor(0, 0, 0);
+    button->bgColor = main ? main->backgroundColor() : QColor(0, 0, 0);
     button->bgImage = BkgFade();
     button->parentWindowInterface = host;
     button->showIcon(1);
