@@ -35,7 +35,7 @@ namespace {
 std::unique_ptr<App> g_app;
 Window1 *g_window = nullptr;
 
-CustomListBox *list() { return g_window->ItemsList; }
+CustomListBox *list() { return g_window->itemList(); }
 
 // The peak resident size of the process so far, in MB.
 double peakMegabytes() {
@@ -74,8 +74,8 @@ void BM_SelectEveryRow(benchmark::State &state) {
             QElapsedTimer clock;
             clock.start();
             list()->setListIndex(row);
-            g_window->imageCanvas->repaint();
-            g_window->ItemInformation->viewport()->repaint();
+            g_window->canvas()->repaint();
+            g_window->pageView()->viewport()->repaint();
             times.push_back(clock.nsecsElapsed() / 1e6);
         }
     }
@@ -152,10 +152,10 @@ void BM_LargePageSelect(benchmark::State &state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
         list()->setListIndex(row);
-        g_window->imageCanvas->repaint();
-        g_window->ItemInformation->viewport()->repaint();
+        g_window->canvas()->repaint();
+        g_window->pageView()->viewport()->repaint();
     }
-    state.counters["page_KB"] = g_window->ItemInformation->document()->characterCount() / 1024.0;
+    state.counters["page_KB"] = g_window->pageView()->document()->characterCount() / 1024.0;
     g_app->myDBUtils->searchTerm.clear();
 }
 
@@ -171,8 +171,8 @@ void BM_LargePageResize(benchmark::State &state) {
         g_window->resize(g_window->width(), g_window->height() + step);
         step = -step;
         QCoreApplication::processEvents();
-        g_window->imageCanvas->repaint();
-        g_window->ItemInformation->viewport()->repaint();
+        g_window->canvas()->repaint();
+        g_window->pageView()->viewport()->repaint();
     }
 }
 

@@ -43,12 +43,12 @@ public:
             w->loadChart(id);
     }
     void drawPicture(const QImage &picture, const QString &title) override {
-        if (Window1 *w = Window1::existingInstance(); w && w->imageCanvas)
-            w->DrawPictureToGraphics(picture, title, w->imageCanvas, true, true, false);
+        if (Window1 *w = Window1::existingInstance(); w && w->canvas())
+            w->DrawPictureToGraphics(picture, title, w->canvas(), true, true, false);
     }
     void loadEmptyPage() override {
-        if (Window1 *w = Window1::existingInstance(); w && w->ItemInformation)
-            loadHTMLPage(w->ItemInformation, QString());
+        if (Window1 *w = Window1::existingInstance(); w && w->pageView())
+            loadHTMLPage(w->pageView(), QString());
     }
     void setNotesIconEnabled(bool enabled) override {
         if (myIconCanvas *icon = notesIcon())
@@ -66,7 +66,7 @@ public:
 private:
     static myIconCanvas *notesIcon() {
         Window1 *w = Window1::existingInstance();
-        return w ? w->NotesIcon : nullptr;
+        return w ? w->notesIcon() : nullptr;
     }
 };
 

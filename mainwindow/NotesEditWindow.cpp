@@ -29,7 +29,7 @@ QPointer<NotesEditWindow> g_editor;
 // picture is missing (black before there is a main window).
 QColor mainBackgroundColor() {
     const Window1 *main = Window1::existingInstance();
-    return main ? main->bgColor : QColor(0, 0, 0);
+    return main ? main->backgroundColor() : QColor(0, 0, 0);
 }
 
 // The window was designed with text sizes in pixels.
@@ -329,11 +329,11 @@ bool NotesEditWindow::eventFilter(QObject *watched, QEvent *event) {
 void NotesEditWindow::rebuildItemTree() {
     Window1 *main = Window1::existingInstance();
     AppState *app = AppState::instance();
-    if (!main || !main->ItemsList || !app || !app->myDBUtils)
+    if (!main || !main->itemList() || !app || !app->myDBUtils)
         return;
     // Rows already listed stay; folders opened from now on use the notes as
     // they now stand.
-    main->ItemsList->LIS = std::make_unique<ListItemSupervisor>(*app->myDBUtils);
+    main->itemList()->LIS = std::make_unique<ListItemSupervisor>(*app->myDBUtils);
 }
 
 // ---------------------------------------------------------------------------
@@ -356,8 +356,8 @@ bool NotesEditWindow::SaveIcon_MouseDown(int, int) {
     QDialog::done(QDialog::Accepted);
 
     // Selecting the selected row again shows its item anew, now with the note.
-    if (Window1 *main = Window1::existingInstance(); main && main->ItemsList && main->ItemsList->ListIndex() >= 0)
-        main->ItemsList->setListIndex(main->ItemsList->ListIndex());
+    if (Window1 *main = Window1::existingInstance(); main && main->itemList() && main->itemList()->ListIndex() >= 0)
+        main->itemList()->setListIndex(main->itemList()->ListIndex());
     return false;
 }
 

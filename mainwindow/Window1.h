@@ -46,30 +46,18 @@ public:
     static Window1 *existingInstance();
     ~Window1() override;
 
-    // Fields.
-    QColor bgColor = QColor(0, 0, 0);
-    bool showText = true;
-    qint32 currChartX = 0;
-    qint32 currChartY = 0;
-    qint32 currChartWidth = 0;
-    qint32 currChartHeight = 0;
-
-    // The fifteen controls, in creation order.
-    QTextBrowser *ItemInformationPrinter = nullptr;
-    QLineEdit *searchField = nullptr;
-    CustomListBox *ItemsList = nullptr;
-    PictureCanvas *imageCanvas = nullptr;
-    myIconCanvas *ShowTextButton = nullptr;
-    myIconCanvas *PrintButton = nullptr;
-    myIconCanvas *FlipButton = nullptr;
-    myIconCanvas *NotesIcon = nullptr;
-    myIconCanvas *ClearSearchIcon = nullptr;
-    myIconCanvas *QuizIcon = nullptr;
-    QTimer *Timer1 = nullptr;
-    QPushButton *collapseListButton = nullptr;
-    QTextBrowser *ItemInformation = nullptr;
-    QPushButton *SearchButton = nullptr;
-    QTimer *SearchFocusTimer = nullptr;
+    // Where the last composed view drew its picture, in canvas pixels.
+    QRect chartArea() const { return QRect(currChartX, currChartY, currChartWidth, currChartHeight); }
+    // Whether the page is shown beside the picture.
+    bool textShown() const { return showText; }
+    // The colour behind the icon buttons.
+    QColor backgroundColor() const { return bgColor; }
+    // The controls other windows work with: the item list, the picture, the
+    // page and the notes icon.
+    CustomListBox *itemList() const { return ItemsList; }
+    PictureCanvas *canvas() const { return imageCanvas; }
+    QTextBrowser *pageView() const { return ItemInformation; }
+    myIconCanvas *notesIcon() const { return NotesIcon; }
 
     // Width and Height of the content area; Left and Top of the window.
     int Width() const;
@@ -99,7 +87,7 @@ public:
 
     // QuizHost
     QWidget *quizHostWindow() override { return this; }
-    QColor quizHostBackgroundColor() const override { return bgColor; }
+    QColor quizHostBackgroundColor() const override { return backgroundColor(); }
 
     // What File > About Tessaly opens: the program's About window, which the
     // application installs (the window belongs to the application shell).
@@ -169,6 +157,32 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Fields.
+    QColor bgColor = QColor(0, 0, 0);
+    bool showText = true;
+    qint32 currChartX = 0;
+    qint32 currChartY = 0;
+    qint32 currChartWidth = 0;
+    qint32 currChartHeight = 0;
+
+    // The fifteen controls, in creation order; each carries its name as its
+    // object name.
+    QTextBrowser *ItemInformationPrinter = nullptr;
+    QLineEdit *searchField = nullptr;
+    CustomListBox *ItemsList = nullptr;
+    PictureCanvas *imageCanvas = nullptr;
+    myIconCanvas *ShowTextButton = nullptr;
+    myIconCanvas *PrintButton = nullptr;
+    myIconCanvas *FlipButton = nullptr;
+    myIconCanvas *NotesIcon = nullptr;
+    myIconCanvas *ClearSearchIcon = nullptr;
+    myIconCanvas *QuizIcon = nullptr;
+    QTimer *Timer1 = nullptr;
+    QPushButton *collapseListButton = nullptr;
+    QTextBrowser *ItemInformation = nullptr;
+    QPushButton *SearchButton = nullptr;
+    QTimer *SearchFocusTimer = nullptr;
+
     Window1();
     void Layout();
     void CreateControls();

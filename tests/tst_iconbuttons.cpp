@@ -78,21 +78,17 @@ void writeIconButtonFixture(const QString &folder) {
 // view hidden and shown again, the picture mirrored and back, the notes
 // editor opened for the selected row's key, and nothing harmful from any of
 // them, nor from the search, while no row is selected.
-class TestIconButtons : public QObject {
+class TestIconButtons : public TestSupport::WindowTest {
     Q_OBJECT
-    QTemporaryDir resources;
-    App *app = nullptr;
-    Window1 *w = nullptr;
-
-    CustomListBox *list() const { return w->ItemsList; }
 
     int rowOf(const QString &text) const { return TestSupport::rowOf(list(), text); }
     void select(const QString &text) { TestSupport::selectRow(list(), text); }
 
     // The colour of the shown view at a point of the drawn picture.
     QRgb viewPixel(double fx, double fy) const {
-        const QImage &view = w->imageCanvas->image();
-        return view.pixel(int(w->currChartX + fx * w->currChartWidth), int(w->currChartY + fy * w->currChartHeight));
+        const QImage &view = canvas()->image();
+        const QRect drawn = w->chartArea();
+        return view.pixel(int(drawn.x() + fx * drawn.width()), int(drawn.y() + fy * drawn.height()));
     }
     bool shownMirrored() const { return viewPixel(0.1, 0.5) == Blue && viewPixel(0.9, 0.5) == Red; }
     bool shownUpright() const { return viewPixel(0.1, 0.5) == Red && viewPixel(0.9, 0.5) == Blue; }
@@ -119,7 +115,7 @@ class TestIconButtons : public QObject {
             QTest::mouseClick(e->CancelIcon, Qt::LeftButton);
         });
         timer.start(0);
-        click(w->NotesIcon);
+        click(control<myIconCanvas>("NotesIcon"));
         // An editor that opened was shown modal and cancelled before the
         // click returned.
         QCoreApplication::processEvents();
@@ -134,63 +130,52 @@ class TestIconButtons : public QObject {
 private slots:
     void initTestCase() {
         writeIconButtonFixture(resources.path());
-        app = TestSupport::startApp(resources.path());
-        QVERIFY(!app->quitRequested());
-        app->updateRequested = true; // no update check from the tests
+        QVERIFY(startApp(resources.path()));
     }
 
-    void cleanupTestCase() {
-        delete Window1::existingInstance();
-        delete app;
-    }
+    void cleanupTestCase() { stopApp(); }
 
     void init() {
         app->flipImage = false;
         app->myDBUtils->searchTerm.clear();
         QVERIFY(app->myDBUtils->notesDB.exec("DELETE FROM notes"));
-        w = Window1::instance();
-        w->Setup(false);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(openMainWindow());
     }
 
-    void cleanup() {
-        delete NotesEditWindow::existingInstance();
-        delete Window1::existingInstance();
-        w = nullptr;
-    }
+    void cleanup() { closeMainWindow(); }
 
     // The first click hides the text view and gives the canvas its room,
     // the second puts both back; the button offers the opposite command each
     // time, and the shown point is drawn again at the canvas's new size.
     void showAndHideText() {
         select("LU 1 Zhongfu");
-        QVERIFY(w->showText);
-        QCOMPARE(w->ShowTextButton->currImage, hide_text_icon());
-        const int drawnWidth = w->currChartWidth;
+        QVERIFY(w->textShown());
+        QCOMPARE(control<myIconCanvas>("ShowTextButton")->currImage, hide_text_icon());
+        const int drawnWidth = w->chartArea().width();
 
-        click(w->ShowTextButton);
-        QVERIFY(!w->showText);
-        QCOMPARE(w->ShowTextButton->icon, show_text_icon());
-        QCOMPARE(w->ShowTextButton->overIcon, show_text_over());
-        QCOMPARE(w->ShowTextButton->currImage, show_text_icon());
-        QCOMPARE(w->ItemInformation->geometry(), QRect(1034, 81, 0, 549));
-        QCOMPARE(w->imageCanvas->geometry(), QRect(284, 81, 720, 549));
-        QCOMPARE(w->imageCanvas->image().size(), QSize(720, 549));
-        QVERIFY(w->currChartWidth > drawnWidth);
+        click(control<myIconCanvas>("ShowTextButton"));
+        QVERIFY(!w->textShown());
+        QCOMPARE(control<myIconCanvas>("ShowTextButton")->icon, show_text_icon());
+        QCOMPARE(control<myIconCanvas>("ShowTextButton")->overIcon, show_text_over());
+        QCOMPARE(control<myIconCanvas>("ShowTextButton")->currImage, show_text_icon());
+        QCOMPARE(pageView()->geometry(), QRect(1034, 81, 0, 549));
+        QCOMPARE(canvas()->geometry(), QRect(284, 81, 720, 549));
+        QCOMPARE(canvas()->image().size(), QSize(720, 549));
+        QVERIFY(w->chartArea().width() > drawnWidth);
         QCOMPARE(app->currTitle, QString("LU 1 Zhongfu"));
         QVERIFY(shownUpright());
 
-        click(w->ShowTextButton);
-        QVERIFY(w->showText);
-        QCOMPARE(w->ShowTextButton->icon, hide_text_icon());
-        QCOMPARE(w->ShowTextButton->overIcon, hide_text_over());
-        QCOMPARE(w->ShowTextButton->currImage, hide_text_icon());
-        QCOMPARE(w->ItemInformation->geometry(), QRect(746, 81, 258, 549));
-        QVERIFY(w->ItemInformation->isVisible());
-        QCOMPARE(w->imageCanvas->geometry(), QRect(284, 81, 456, 549));
-        QCOMPARE(w->imageCanvas->image().size(), QSize(456, 549));
-        QCOMPARE(w->currChartWidth, drawnWidth);
-        QVERIFY(w->ItemInformation->toPlainText().contains("Central Treasury"));
+        click(control<myIconCanvas>("ShowTextButton"));
+        QVERIFY(w->textShown());
+        QCOMPARE(control<myIconCanvas>("ShowTextButton")->icon, hide_text_icon());
+        QCOMPARE(control<myIconCanvas>("ShowTextButton")->overIcon, hide_text_over());
+        QCOMPARE(control<myIconCanvas>("ShowTextButton")->currImage, hide_text_icon());
+        QCOMPARE(pageView()->geometry(), QRect(746, 81, 258, 549));
+        QVERIFY(pageView()->isVisible());
+        QCOMPARE(canvas()->geometry(), QRect(284, 81, 456, 549));
+        QCOMPARE(canvas()->image().size(), QSize(456, 549));
+        QCOMPARE(w->chartArea().width(), drawnWidth);
+        QVERIFY(pageView()->toPlainText().contains("Central Treasury"));
     }
 
     // A point is mirrored at once; charts, channels and the instructions
@@ -210,20 +195,20 @@ private slots:
         QFETCH(bool, mirrors);
         select(row);
         QVERIFY(shownUpright());
-        const QImage original = w->imageCanvas->image();
+        const QImage original = canvas()->image();
 
-        click(w->FlipButton);
+        click(control<myIconCanvas>("FlipButton"));
         QVERIFY(app->flipImage);
         if (mirrors)
             QVERIFY(shownMirrored());
         else
-            QCOMPARE(w->imageCanvas->image(), original);
+            QCOMPARE(canvas()->image(), original);
 
-        click(w->FlipButton);
+        click(control<myIconCanvas>("FlipButton"));
         QVERIFY(!app->flipImage);
-        QCOMPARE(w->imageCanvas->image(), original);
+        QCOMPARE(canvas()->image(), original);
 
-        click(w->FlipButton);
+        click(control<myIconCanvas>("FlipButton"));
         select("ST 36 Zusanli"); // a point without a picture in between
         select("LU 1 Zhongfu");
         QVERIFY(shownMirrored());
@@ -247,7 +232,7 @@ private slots:
         QVERIFY(app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)",
                                              {itemID, itemType, "the stored note"}));
         select(row);
-        QVERIFY(w->NotesIcon->isEnabled());
+        QVERIFY(control<myIconCanvas>("NotesIcon")->isEnabled());
 
         const Opened seen = clickNotesIcon();
         QVERIFY(seen.opened);
@@ -274,21 +259,21 @@ private slots:
         select("LU 1 Zhongfu");
         list()->setListIndex(-1);
         QCOMPARE(list()->ListIndex(), -1);
-        QVERIFY(w->NotesIcon->isEnabled());
+        QVERIFY(this->control<myIconCanvas>("NotesIcon")->isEnabled());
 
         Opened seen;
         if (control == "notes") {
             seen = clickNotesIcon();
         } else if (control == "mirror") {
-            click(w->FlipButton);
+            click(this->control<myIconCanvas>("FlipButton"));
             QVERIFY(app->flipImage);
             QVERIFY(shownMirrored());
         } else if (control == "clear") {
-            click(w->ClearSearchIcon);
+            click(this->control<myIconCanvas>("ClearSearchIcon"));
             QCOMPARE(list()->ListCount(), 18);
         } else {
-            w->searchField->setText(control == "search" ? "cough" : "  ");
-            QTest::keyClick(w->searchField, Qt::Key_Return);
+            this->control<QLineEdit>("searchField")->setText(control == "search" ? "cough" : "  ");
+            QTest::keyClick(this->control<QLineEdit>("searchField"), Qt::Key_Return);
             QCOMPARE(app->myDBUtils->searchTerm, control == "search" ? QString("cough") : QString());
             QCOMPARE(list()->ListCount(), control == "search" ? 5 : 18);
         }
@@ -314,7 +299,7 @@ private slots:
             menu->setActiveAction(menu->actions().constLast());
             QTest::keyClick(menu, Qt::Key_Return);
         });
-        click(w->QuizIcon);
+        click(control<myIconCanvas>("QuizIcon"));
         QCoreApplication::processEvents();
         QCOMPARE(offered, (QStringList{"Create New Quiz...", "-", "Neck", "O'Brien"}));
         ManageQuizWindow *editor = ManageQuizWindow::instance();

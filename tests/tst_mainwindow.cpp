@@ -115,21 +115,17 @@ void countingHandler(QtMsgType type, const QMessageLogContext &context, const QS
 // The main window through its real widgets: start-up state, what each kind
 // of row shows, folders, layout, picture fitting, mirroring, chart tap areas
 // and the arrow keys.
-class TestMainWindow : public QObject {
+class TestMainWindow : public TestSupport::WindowTest {
     Q_OBJECT
-    QTemporaryDir resources;
-    App *app = nullptr;
-    Window1 *w = nullptr;
-
-    CustomListBox *list() const { return w->ItemsList; }
 
     int rowOf(const QString &text) const { return TestSupport::rowOf(list(), text); }
     void select(const QString &text) { TestSupport::selectRow(list(), text); }
 
     // The colour of the shown view at a point of the drawn picture.
     QRgb viewPixel(double fx, double fy) const {
-        const QImage &view = w->imageCanvas->image();
-        return view.pixel(int(w->currChartX + fx * w->currChartWidth), int(w->currChartY + fy * w->currChartHeight));
+        const QImage &view = canvas()->image();
+        const QRect drawn = w->chartArea();
+        return view.pixel(int(drawn.x() + fx * drawn.width()), int(drawn.y() + fy * drawn.height()));
     }
 
     void resizeContent(int width, int height) {
@@ -138,20 +134,22 @@ class TestMainWindow : public QObject {
         QTRY_COMPARE(w->contentArea()->size(), QSize(width, height));
     }
 
+    // Shows or hides the page with the window's own button.
+    void showPage(bool shown) {
+        if (w->textShown() != shown)
+            QTest::mouseClick(control<myIconCanvas>("ShowTextButton"), Qt::LeftButton, {}, QPoint(10, 10));
+    }
+
 private slots:
     void initTestCase() {
         writeMainWindowFixture(resources.path());
-        app = TestSupport::startApp(resources.path());
-        QVERIFY(!app->quitRequested());
-        // No update check from the tests.
-        app->updateRequested = true;
+        QVERIFY(startApp(resources.path()));
         g_previousHandler = qInstallMessageHandler(countingHandler);
     }
 
     void cleanupTestCase() {
         qInstallMessageHandler(g_previousHandler);
-        delete Window1::existingInstance();
-        delete app;
+        stopApp();
     }
 
     void init() {
@@ -160,16 +158,11 @@ private slots:
         app->currItemType.clear();
         app->currItemHTML.clear();
         app->flipImage = false;
-        w = Window1::instance();
-        QVERIFY(!w->isVisible());
-        w->Setup(false);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(!Window1::instance()->isVisible());
+        QVERIFY(openMainWindow());
     }
 
-    void cleanup() {
-        delete Window1::existingInstance();
-        w = nullptr;
-    }
+    void cleanup() { closeMainWindow(); }
 
     void startUpState() {
         QVERIFY(w->isVisible());
@@ -188,20 +181,20 @@ private slots:
         QCOMPARE(app->currPicture.size(), QSize(40, 30));
         QVERIFY(app->currTitle.isEmpty());
         QVERIFY(app->currItemType.isEmpty());
-        QVERIFY(w->ItemInformation->toPlainText().isEmpty());
-        QVERIFY(!w->NotesIcon->isEnabled());
-        QCOMPARE(w->NotesIcon->currImage, notes_icon_grey());
-        QCOMPARE(w->imageCanvas->image().size(), w->imageCanvas->size());
+        QVERIFY(pageView()->toPlainText().isEmpty());
+        QVERIFY(!control<myIconCanvas>("NotesIcon")->isEnabled());
+        QCOMPARE(control<myIconCanvas>("NotesIcon")->currImage, notes_icon_grey());
+        QCOMPARE(canvas()->image().size(), canvas()->size());
         // The controls where they were designed.
-        QCOMPARE(w->ItemsList->geometry(), QRect(20, 81, 258, 549));
-        QCOMPARE(w->imageCanvas->geometry(), QRect(284, 81, 456, 549));
-        QCOMPARE(w->ItemInformation->geometry(), QRect(746, 81, 258, 549));
-        QCOMPARE(w->searchField->geometry(), QRect(20, 14, 494, 22));
-        QCOMPARE(w->SearchButton->text(), QString("Search"));
-        QCOMPARE(w->collapseListButton->text(), QString("Hide/Show All"));
-        QVERIFY(!w->PrintButton->isVisible());
-        QVERIFY(!w->PrintButton->isEnabled());
-        QVERIFY(!w->ItemInformationPrinter->isVisible());
+        QCOMPARE(list()->geometry(), QRect(20, 81, 258, 549));
+        QCOMPARE(canvas()->geometry(), QRect(284, 81, 456, 549));
+        QCOMPARE(pageView()->geometry(), QRect(746, 81, 258, 549));
+        QCOMPARE(control<QLineEdit>("searchField")->geometry(), QRect(20, 14, 494, 22));
+        QCOMPARE(control<QPushButton>("SearchButton")->text(), QString("Search"));
+        QCOMPARE(control<QPushButton>("collapseListButton")->text(), QString("Hide/Show All"));
+        QVERIFY(!control<myIconCanvas>("PrintButton")->isVisible());
+        QVERIFY(!control<myIconCanvas>("PrintButton")->isEnabled());
+        QVERIFY(!control<QTextBrowser>("ItemInformationPrinter")->isVisible());
     }
 
     void rowKindShows_data() {
@@ -239,15 +232,15 @@ private slots:
         QCOMPARE(app->currItemType, type);
         QCOMPARE(app->currTitle, title);
         QCOMPARE(app->currPicture.size(), picture);
-        const QString page = w->ItemInformation->toPlainText();
+        const QString page = pageView()->toPlainText();
         if (pageHas.isEmpty())
             QVERIFY(page.isEmpty());
         else
             QVERIFY2(page.contains(pageHas), qPrintable(page));
-        QCOMPARE(w->NotesIcon->isEnabled(), notes);
-        QCOMPARE(w->NotesIcon->currImage, notes ? notes_icon() : notes_icon_grey());
+        QCOMPARE(control<myIconCanvas>("NotesIcon")->isEnabled(), notes);
+        QCOMPARE(control<myIconCanvas>("NotesIcon")->currImage, notes ? notes_icon() : notes_icon_grey());
         // What is on the canvas is the view of what is shown, at its size.
-        QCOMPARE(w->imageCanvas->image().size(), w->imageCanvas->size());
+        QCOMPARE(canvas()->image().size(), canvas()->size());
     }
 
     // A channel's page names the channel by its code alone.
@@ -259,14 +252,14 @@ private slots:
 
     void hideShowAll() {
         // Right after start-up "Points" is open: the first press closes all.
-        QTest::mouseClick(w->collapseListButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("collapseListButton"), Qt::LeftButton);
         QCOMPARE(list()->ListCount(), 3);
         for (int row = 0; row < 3; ++row)
             QVERIFY(!list()->Expanded(row));
 
         // Everything closed: the next press opens every folder, those that
         // appear while their parents open included.
-        QTest::mouseClick(w->collapseListButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("collapseListButton"), Qt::LeftButton);
         QCOMPARE(list()->ListCount(), 32);
         for (int row = 0; row < list()->ListCount(); ++row)
             if (list()->RowTag(row) == "folder")
@@ -281,7 +274,7 @@ private slots:
         QTRY_COMPARE(w->Height(), 600);
         list()->scrollToBottom();
         QVERIFY(list()->verticalScrollBar()->value() > 0);
-        QTest::mouseClick(w->collapseListButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("collapseListButton"), Qt::LeftButton);
         QCOMPARE(list()->ListCount(), 3);
         QCOMPARE(list()->verticalScrollBar()->value(), 0);
     }
@@ -303,20 +296,20 @@ private slots:
         QFETCH(QRect, canvas);
 
         resizeContent(width, 650);
-        w->showText = showText;
+        showPage(showText);
         w->HandleResize();
-        QCOMPARE(w->ItemInformation->geometry(), text);
-        QCOMPARE(w->imageCanvas->geometry(), canvas);
-        QCOMPARE(w->ItemsList->geometry(), QRect(20, 81, 258, 549));
+        QCOMPARE(pageView()->geometry(), text);
+        QCOMPARE(this->canvas()->geometry(), canvas);
+        QCOMPARE(list()->geometry(), QRect(20, 81, 258, 549));
         // The shown item is drawn again at the canvas's new size.
-        QCOMPARE(w->imageCanvas->image().size(), canvas.size());
+        QCOMPARE(this->canvas()->image().size(), canvas.size());
 
         // Turning the text back on restores the designed arrangement for the
         // width.
-        w->showText = true;
+        showPage(true);
         w->HandleResize();
-        QCOMPARE(w->ItemInformation->geometry(), QRect(width - 20 - 258, 81, 258, 549));
-        QCOMPARE(w->imageCanvas->geometry(), QRect(284, 81, width - 258 - 258 - 52, 549));
+        QCOMPARE(pageView()->geometry(), QRect(width - 20 - 258, 81, 258, 549));
+        QCOMPARE(this->canvas()->geometry(), QRect(284, 81, width - 258 - 258 - 52, 549));
     }
 
     // Locked edges carry the layout through a resize, and a burst of resizes
@@ -332,13 +325,13 @@ private slots:
         QCOMPARE(g_loads, 1);
 
         const int W = w->Width(), H = w->Height();
-        QCOMPARE(w->ItemsList->geometry(), QRect(20, 81, 258, H - 101));
-        QCOMPARE(w->imageCanvas->geometry(), QRect(284, 81, W - 284 - 284, H - 101));
-        QCOMPARE(w->ItemInformation->geometry(), QRect(W - 278, 81, 258, H - 101));
-        QCOMPARE(w->searchField->geometry(), QRect(20, 14, W - 530, 22));
-        QCOMPARE(w->ShowTextButton->geometry(), QRect(W - 102, 4, 95, 55));
-        QCOMPARE(w->collapseListButton->geometry(), QRect(64, 47, 164, 20));
-        QCOMPARE(w->imageCanvas->image().size(), w->imageCanvas->size());
+        QCOMPARE(list()->geometry(), QRect(20, 81, 258, H - 101));
+        QCOMPARE(canvas()->geometry(), QRect(284, 81, W - 284 - 284, H - 101));
+        QCOMPARE(pageView()->geometry(), QRect(W - 278, 81, 258, H - 101));
+        QCOMPARE(control<QLineEdit>("searchField")->geometry(), QRect(20, 14, W - 530, 22));
+        QCOMPARE(control<myIconCanvas>("ShowTextButton")->geometry(), QRect(W - 102, 4, 95, 55));
+        QCOMPARE(control<QPushButton>("collapseListButton")->geometry(), QRect(64, 47, 164, 20));
+        QCOMPARE(canvas()->image().size(), canvas()->size());
         QCOMPARE(app->currTitle, QString("LU 1 Zhongfu"));
     }
 
@@ -364,7 +357,7 @@ private slots:
         QImage source(picture, QImage::Format_RGB32);
         source.fill(Red);
         w->DrawPictureToGraphics(source, title, surface, true, true, false);
-        QCOMPARE(QRect(w->currChartX, w->currChartY, w->currChartWidth, w->currChartHeight), drawn);
+        QCOMPARE(w->chartArea(), drawn);
         // Centred on white, inside a black frame.
         QCOMPARE(surface.pixel(drawn.center()), Red);
         QCOMPARE(surface.pixel(0, 0), 0xff000000);
@@ -376,7 +369,7 @@ private slots:
         // Without a picture the rest is drawn and the place stays as it was.
         surface.fill(Qt::black);
         w->DrawPictureToGraphics(QImage(), title, surface, true, true, false);
-        QCOMPARE(QRect(w->currChartX, w->currChartY, w->currChartWidth, w->currChartHeight), drawn);
+        QCOMPARE(w->chartArea(), drawn);
         QCOMPARE(surface.pixel(drawn.center()), White);
     }
 
@@ -387,11 +380,11 @@ private slots:
         source.fill(Red);
         QImage normal(300, 230, QImage::Format_ARGB32_Premultiplied);
         w->DrawPictureToGraphics(source, "T", normal, true, true, false);
-        const QRect before(w->currChartX, w->currChartY, w->currChartWidth, w->currChartHeight);
+        const QRect before = w->chartArea();
         for (const QSize size : {QSize(0, 0), QSize(100, 0), QSize(100, 10)}) {
             QImage surface(size, QImage::Format_ARGB32_Premultiplied);
             w->DrawPictureToGraphics(source, "", surface, true, true, false);
-            QCOMPARE(QRect(w->currChartX, w->currChartY, w->currChartWidth, w->currChartHeight), before);
+            QCOMPARE(w->chartArea(), before);
         }
     }
 
@@ -415,7 +408,7 @@ private slots:
         QCOMPARE(viewPixel(0.1, 0.5), mirrored ? Blue : Red);
         QCOMPARE(viewPixel(0.9, 0.5), mirrored ? Red : Blue);
         // Repainting the canvas keeps it as it is.
-        w->imageCanvas->repaint();
+        canvas()->repaint();
         QCOMPARE(viewPixel(0.1, 0.5), mirrored ? Blue : Red);
     }
 
@@ -449,54 +442,54 @@ private slots:
         QFETCH(QPoint, click);
         QFETCH(QString, shows);
 
-        w->showText = showText;
+        showPage(showText);
         w->HandleResize();
         select("Back Shu");
         QCOMPARE(app->currItemType, QString("Charts"));
         const int chartRow = list()->ListIndex();
-        QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::NoModifier, click);
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, click);
         if (shows.isEmpty()) {
             QCOMPARE(app->currItemType, QString("Charts"));
             QVERIFY(app->currTitle.isEmpty());
         } else {
             QCOMPARE(app->currTitle, shows);
-            QVERIFY(w->ItemInformation->toPlainText().contains(shows));
+            QVERIFY(pageView()->toPlainText().contains(shows));
         }
         // The list keeps the chart selected.
         QCOMPARE(list()->ListIndex(), chartRow);
-        QVERIFY(w->imageCanvas->frames().isEmpty());
+        QVERIFY(canvas()->frames().isEmpty());
     }
 
     // The same point through its row and through a tap area.
     void tapAreaShowsThePointAsItsRowDoes() {
         select("LU 1 Zhongfu");
         const QString page = app->currItemHTML;
-        const QImage view = w->imageCanvas->image();
+        const QImage view = canvas()->image();
         select("Back Shu");
-        QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(30, 180));
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 180));
         QCOMPARE(app->currItemHTML, page);
-        QCOMPARE(w->imageCanvas->image(), view);
+        QCOMPARE(canvas()->image(), view);
     }
 
     void shiftClickFramesAreas() {
         select("Back Shu");
-        QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::ShiftModifier, QPoint(400, 350));
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::ShiftModifier, QPoint(400, 350));
         // A miss frames every area of the chart and of its prefix namesake.
-        const QList<QRect> frames = w->imageCanvas->frames();
+        const QList<QRect> frames = canvas()->frames();
         QCOMPARE(frames.size(), 3);
         QCOMPARE(frames.first(), QRect(22, 169, 113, 45));
-        w->imageCanvas->repaint();
-        const QImage shot = w->imageCanvas->grab().toImage();
+        canvas()->repaint();
+        const QImage shot = canvas()->grab().toImage();
         QCOMPARE(shot.pixel(22, 190), 0xffff0000);
         // The next view drops them.
         list()->setListIndex(list()->ListIndex());
-        QVERIFY(w->imageCanvas->frames().isEmpty());
+        QVERIFY(canvas()->frames().isEmpty());
 
         // A hit frames the areas examined up to it, then shows the point.
         select("Back Shu");
-        QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::ShiftModifier, QPoint(150, 200));
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::ShiftModifier, QPoint(150, 200));
         QCOMPARE(app->currTitle, QString("ST 36 Zusanli"));
-        QVERIFY(w->imageCanvas->frames().isEmpty());
+        QVERIFY(canvas()->frames().isEmpty());
     }
 
     // Clicks that have no chart to act on, or nothing to scale by, do
@@ -524,11 +517,11 @@ private slots:
         QCOMPARE(app->currItemType, type);
         const QString title = app->currTitle;
         for (const QPoint p : {QPoint(30, 180), QPoint(228, 260), QPoint(150, 200)}) {
-            QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::ShiftModifier, p);
+            QTest::mouseClick(canvas(), Qt::LeftButton, Qt::ShiftModifier, p);
             QCOMPARE(app->currItemType, type);
             QCOMPARE(app->currTitle, title);
         }
-        QVERIFY(w->imageCanvas->frames().isEmpty());
+        QVERIFY(canvas()->frames().isEmpty());
     }
 
     // A chart whose picture cannot be shown leaves the canvas white, and a
@@ -556,21 +549,21 @@ private slots:
         select("Back Shu");
         QCOMPARE(app->currItemType, QString("Charts"));
         QVERIFY(app->currPicture.isNull());
-        QVERIFY(w->ItemInformation->toPlainText().contains("Back shu table"));
+        QVERIFY(pageView()->toPlainText().contains("Back shu table"));
         // Where the chart's first area would lie over the point's picture.
-        const double sx = w->currChartWidth / 200.0, sy = w->currChartHeight / 100.0;
-        const QPoint click(int(w->currChartX + 20 * sx), int(w->currChartY + 15 * sy));
-        QCOMPARE(w->imageCanvas->image().pixel(click), White);
-        QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::NoModifier, click);
+        const double sx = w->chartArea().width() / 200.0, sy = w->chartArea().height() / 100.0;
+        const QPoint click(int(w->chartArea().x() + 20 * sx), int(w->chartArea().y() + 15 * sy));
+        QCOMPARE(canvas()->image().pixel(click), White);
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, click);
         QCOMPARE(app->currItemType, QString("Charts"));
         QVERIFY(app->currTitle.isEmpty());
-        QVERIFY(w->ItemInformation->toPlainText().contains("Back shu table"));
+        QVERIFY(pageView()->toPlainText().contains("Back shu table"));
 
         // With its picture back the chart's areas work again.
         setChartPicture(png(twoHalves(200, 100)));
         select("LU 7 Lieque");
         select("Back Shu");
-        QTest::mouseClick(w->imageCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(30, 180));
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 180));
         QCOMPARE(app->currTitle, QString("LU 1 Zhongfu"));
     }
 
@@ -579,8 +572,8 @@ private slots:
     // ellipsis, instead of being cut at both ends or wrapped below the edge.
     void narrowCanvasKeepsTextOnOneLine() {
         resizeContent(800, 600);
-        QCOMPARE(w->imageCanvas->width(), 232);
-        const int W = w->imageCanvas->width(), H = w->imageCanvas->height();
+        QCOMPARE(canvas()->width(), 232);
+        const int W = canvas()->width(), H = canvas()->height();
         const int B = int(H / 15.0);
         // The rows and columns with ink (neither white nor the frame) within
         // the band of rows [top, bottom).
@@ -651,7 +644,7 @@ private slots:
         QCOMPARE(app->currTitle, QString("LU 1 Zhongfu"));
         QTest::keyClick(w, Qt::Key_Down);
         QCOMPARE(app->currTitle, QString("LU 7 Lieque"));
-        QVERIFY(w->ItemInformation->toPlainText().contains("Broken Sequence"));
+        QVERIFY(pageView()->toPlainText().contains("Broken Sequence"));
     }
 
     // A file where the working folder belongs goes; only a channel makes the
@@ -683,8 +676,8 @@ private slots:
         // where it lies.
         QCOMPARE(w->getBGHeight(), 650);
         QCOMPARE(w->getBGTopOffset(4), -4);
-        QCOMPARE(w->NotesIcon->bgImage, BkgFade());
-        QCOMPARE(w->NotesIcon->parentWindowInterface, static_cast<myIconCanvasInterface *>(w));
+        QCOMPARE(control<myIconCanvas>("NotesIcon")->bgImage, BkgFade());
+        QCOMPARE(control<myIconCanvas>("NotesIcon")->parentWindowInterface, static_cast<myIconCanvasInterface *>(w));
         const QImage shot = w->contentArea()->grab().toImage();
         QCOMPARE(shot.pixel(5, 5), 0xffd8e4f0);
     }
@@ -702,12 +695,12 @@ private slots:
     // When the update timer fires, one check starts and the log says so once.
     void updateTimerStartsOneCheck() {
         g_updateChecks = 0;
-        w->Timer1->setInterval(0);
-        setTimerMode(w->Timer1, TimerMode::Single);
+        control<QTimer>("Timer1")->setInterval(0);
+        setTimerMode(control<QTimer>("Timer1"), TimerMode::Single);
         QTRY_COMPARE(g_updateChecks, 1);
         // The check asks a closed port and ends; nothing more is logged.
         QTRY_VERIFY(qApp->findChildren<UpdateCheckThread *>().isEmpty());
-        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(!control<QTimer>("Timer1")->isActive());
         QCOMPARE(g_updateChecks, 1);
     }
 

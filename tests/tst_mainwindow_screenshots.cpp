@@ -27,40 +27,38 @@
 // licence windows. Each must look finished at its designed size. With the
 // environment variable TESSALY_SCREENSHOTS set to a folder, each is also
 // saved there as a PNG file.
-class TestMainWindowScreenshots : public QObject {
+class TestMainWindowScreenshots : public TestSupport::WindowTest {
     Q_OBJECT
-    App *app = nullptr;
-    Window1 *w = nullptr;
     QString folder;
 
-    int rowOf(const QString &text) const { return TestSupport::rowOf(w->ItemsList, text); }
+    int rowOf(const QString &text) const { return TestSupport::rowOf(list(), text); }
 
     // The first row of that kind, with every folder open.
-    int firstRowOfKind(const QString &kind) const { return TestSupport::rowOf(w->ItemsList, kind, 2); }
+    int firstRowOfKind(const QString &kind) const { return TestSupport::rowOf(list(), kind, 2); }
 
     void select(int row) {
         QVERIFY(row >= 0);
-        w->ItemsList->setListIndex(row);
-        w->ItemsList->scrollTo(w->ItemsList->model()->index(row, 0));
+        list()->setListIndex(row);
+        list()->scrollTo(list()->model()->index(row, 0));
     }
 
     // The shown picture fills the canvas in one direction and is centred in
     // the other.
     void verifyPictureFitted() {
         QVERIFY(!app->currPicture.isNull());
-        const int W = w->imageCanvas->width(), H = w->imageCanvas->height();
-        const int left = w->currChartX, right = W - w->currChartX - w->currChartWidth;
-        QVERIFY(w->currChartWidth > 0 && w->currChartHeight > 0);
-        QVERIFY(w->currChartWidth <= W && w->currChartY + w->currChartHeight <= H);
+        const int W = canvas()->width(), H = canvas()->height();
+        const int left = w->chartArea().x(), right = W - w->chartArea().x() - w->chartArea().width();
+        QVERIFY(w->chartArea().width() > 0 && w->chartArea().height() > 0);
+        QVERIFY(w->chartArea().width() <= W && w->chartArea().y() + w->chartArea().height() <= H);
         QVERIFY2(qAbs(left - right) <= 1, qPrintable(QString("%1 / %2").arg(left).arg(right)));
     }
 
     void shoot(const QString &name) {
         QCoreApplication::processEvents();
         // Nothing is cut: every caption fits its button.
-        for (QPushButton *button : {w->collapseListButton, w->SearchButton})
+        for (QPushButton *button : {control<QPushButton>("collapseListButton"), control<QPushButton>("SearchButton")})
             QVERIFY2(button->sizeHint().width() <= button->width() + 8, qPrintable(button->text()));
-        QCOMPARE(w->imageCanvas->image().size(), w->imageCanvas->size());
+        QCOMPARE(canvas()->image().size(), canvas()->size());
         save(w->grab().toImage(), name);
     }
 
@@ -79,7 +77,7 @@ class TestMainWindowScreenshots : public QObject {
     // The texts that the shown page highlights.
     QStringList highlighted() const {
         QStringList texts;
-        for (QTextBlock b = w->ItemInformation->document()->begin(); b.isValid(); b = b.next())
+        for (QTextBlock b = pageView()->document()->begin(); b.isValid(); b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it)
                 if (it.fragment().charFormat().background().color() == QColor(255, 255, 0))
                     texts << it.fragment().text();
@@ -94,33 +92,26 @@ private slots:
         folder = qEnvironmentVariable("TESSALY_SCREENSHOTS");
         if (!folder.isEmpty())
             QDir().mkpath(folder);
-        app = TestSupport::startApp(QString());
-        app->updateRequested = true;
-        QVERIFY(!app->quitRequested());
-        w = Window1::instance();
-        w->Setup(false);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(startApp(QString()));
+        QVERIFY(openMainWindow());
         QCOMPARE(QSize(w->Width(), w->Height()), QSize(1024, 650));
     }
 
-    void cleanupTestCase() {
-        delete Window1::existingInstance();
-        delete app;
-    }
+    void cleanupTestCase() { stopApp(); }
 
     void pointsFolder() {
-        QCOMPARE(w->ItemsList->ListIndex(), 0);
+        QCOMPARE(list()->ListIndex(), 0);
         verifyPictureFitted();
         shoot("1-points-folder");
     }
 
     void point() {
-        w->ItemsList->setExpanded(rowOf("LU"), true);
+        list()->setExpanded(rowOf("LU"), true);
         select(rowOf("LU") + 7);
-        QCOMPARE(w->ItemsList->cell(w->ItemsList->ListIndex(), 2), QString("Point"));
+        QCOMPARE(list()->cell(list()->ListIndex(), 2), QString("Point"));
         QVERIFY(!app->currTitle.isEmpty());
         verifyPictureFitted();
-        QVERIFY(!w->ItemInformation->toPlainText().isEmpty());
+        QVERIFY(!pageView()->toPlainText().isEmpty());
         shoot("2-point");
     }
 
@@ -132,7 +123,7 @@ private slots:
     }
 
     void chart() {
-        w->ItemsList->setExpanded(rowOf("Charts"), true);
+        list()->setExpanded(rowOf("Charts"), true);
         select(firstRowOfKind("Chart"));
         QCOMPARE(app->currItemType.toLower(), QString("charts"));
         verifyPictureFitted();
@@ -141,21 +132,21 @@ private slots:
 
     void textHidden() {
         select(rowOf("LU") + 7);
-        QTest::mouseClick(w->ShowTextButton, Qt::LeftButton);
-        QVERIFY(!w->showText);
+        QTest::mouseClick(control<myIconCanvas>("ShowTextButton"), Qt::LeftButton);
+        QVERIFY(!w->textShown());
         verifyPictureFitted();
         shoot("5-text-hidden");
-        QTest::mouseClick(w->ShowTextButton, Qt::LeftButton);
-        QVERIFY(w->showText);
+        QTest::mouseClick(control<myIconCanvas>("ShowTextButton"), Qt::LeftButton);
+        QVERIFY(w->textShown());
     }
 
     void mirroredPoint() {
         select(rowOf("LU") + 7);
-        QTest::mouseClick(w->FlipButton, Qt::LeftButton);
+        QTest::mouseClick(control<myIconCanvas>("FlipButton"), Qt::LeftButton);
         QVERIFY(app->flipImage);
         verifyPictureFitted();
         shoot("6-mirrored-point");
-        QTest::mouseClick(w->FlipButton, Qt::LeftButton);
+        QTest::mouseClick(control<myIconCanvas>("FlipButton"), Qt::LeftButton);
         QVERIFY(!app->flipImage);
     }
 
@@ -165,14 +156,14 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->SearchFocusTimer_Action();
-        QTRY_VERIFY(w->searchField->hasFocus());
-        w->searchField->selectAll();
-        QTest::keyClicks(w->searchField, "cough");
-        QTest::keyClick(w->searchField, Qt::Key_Return);
+        QTRY_VERIFY(control<QLineEdit>("searchField")->hasFocus());
+        control<QLineEdit>("searchField")->selectAll();
+        QTest::keyClicks(control<QLineEdit>("searchField"), "cough");
+        QTest::keyClick(control<QLineEdit>("searchField"), Qt::Key_Return);
         QCOMPARE(app->myDBUtils->searchTerm, QString("cough"));
         select(rowOf("LU") + 1);
-        QCOMPARE(w->ItemsList->cell(w->ItemsList->ListIndex(), 2), QString("Point"));
-        QTRY_VERIFY(!w->SearchFocusTimer->isActive());
+        QCOMPARE(list()->cell(list()->ListIndex(), 2), QString("Point"));
+        QTRY_VERIFY(!control<QTimer>("SearchFocusTimer")->isActive());
         verifyPictureFitted();
         QVERIFY(!highlighted().isEmpty());
         shoot("7-search-highlight");
@@ -181,11 +172,11 @@ private slots:
     // The notes editor open over the main window, a note being typed, with
     // a misspelled word underlined.
     void notesEditor() {
-        QTest::mouseClick(w->ClearSearchIcon, Qt::LeftButton);
+        QTest::mouseClick(control<myIconCanvas>("ClearSearchIcon"), Qt::LeftButton);
         QCOMPARE(app->myDBUtils->searchTerm, QString());
-        w->ItemsList->setExpanded(rowOf("LU"), true);
+        list()->setExpanded(rowOf("LU"), true);
         select(rowOf("LU") + 7);
-        QVERIFY(w->NotesIcon->isEnabled());
+        QVERIFY(control<myIconCanvas>("NotesIcon")->isEnabled());
 
         bool shown = false;
         QTimer::singleShot(0, [&] {
@@ -215,7 +206,7 @@ private slots:
             save(shot, "8-notes-editor");
             QTest::mouseClick(e->CancelIcon, Qt::LeftButton);
         });
-        QTest::mouseClick(w->NotesIcon, Qt::LeftButton);
+        QTest::mouseClick(control<myIconCanvas>("NotesIcon"), Qt::LeftButton);
         QVERIFY(shown);
         QVERIFY(!NotesEditWindow::existingInstance()->isVisible());
     }

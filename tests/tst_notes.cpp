@@ -61,17 +61,12 @@ void writeNotesFixture(const QString &folder) {
 // keys of points, channels and charts, insert and update, apostrophes, empty
 // notes, cancelling, the page and the search seeing a saved note, and saves
 // that fail.
-class TestNotes : public QObject {
+class TestNotes : public TestSupport::WindowTest {
     Q_OBJECT
-    QTemporaryDir resources;
-    App *app = nullptr;
-    Window1 *w = nullptr;
     // A second connection to the notes file: it reads what was committed
     // and holds the locks that make a save fail.
     SqlConnection other;
     QStringList messages;
-
-    CustomListBox *list() const { return w->ItemsList; }
 
     int rowOf(const QString &text) const { return TestSupport::rowOf(list(), text); }
     void selectRow(const QString &text) { TestSupport::selectRow(list(), text); }
@@ -152,9 +147,7 @@ class TestNotes : public QObject {
 private slots:
     void initTestCase() {
         writeNotesFixture(resources.path());
-        app = TestSupport::startApp(resources.path());
-        QVERIFY(!app->quitRequested());
-        app->updateRequested = true; // no update check from the tests
+        QVERIFY(startApp(resources.path()));
         QVERIFY(other.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),
                            SqlConnection::OpenMode::ReadWrite));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
@@ -162,23 +155,19 @@ private slots:
 
     void cleanupTestCase() {
         setMsgBoxHandler({});
-        delete Window1::existingInstance(); // the editor goes with it
+        closeMainWindow();
         other.close();
-        delete app;
+        stopApp();
     }
 
     void init() {
         messages.clear();
         QVERIFY(other.exec("DELETE FROM notes"));
-        w = Window1::instance();
-        w->Setup(false);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(openMainWindow());
     }
 
     void cleanup() {
-        delete NotesEditWindow::existingInstance();
-        delete Window1::existingInstance();
-        w = nullptr;
+        closeMainWindow();
         QVERIFY(!app->myDBUtils->notesDB.inTransaction());
     }
 
@@ -268,7 +257,7 @@ private slots:
         QCOMPARE(stored(itemID, itemType).value, first);
         QCOMPARE(allRows(), 1);
         QCOMPARE(list()->ListIndex(), selected);
-        QCOMPARE(w->ItemInformation->toPlainText().contains(first), onPage);
+        QCOMPARE(pageView()->toPlainText().contains(first), onPage);
         QCOMPARE(listedUnder("zanthoxylum", row), searched);
         QVERIFY(messages.isEmpty());
 
@@ -285,7 +274,7 @@ private slots:
         QCOMPARE(stored(itemID, itemType).rows, 1);
         QCOMPARE(stored(itemID, itemType).value, second);
         QCOMPARE(allRows(), 1);
-        QCOMPARE(w->ItemInformation->toPlainText().contains("O'Brien's second note"), onPage);
+        QCOMPARE(pageView()->toPlainText().contains("O'Brien's second note"), onPage);
         QVERIFY(!listedUnder("zanthoxylum", row));
 
         // Cancel and Escape discard the edit; the tree is rebuilt all the same.
@@ -320,7 +309,7 @@ private slots:
         QCOMPARE(stored(itemID, itemType).value, QString());
         QVERIFY(!stored(itemID, itemType).isNull);
         QCOMPARE(allRows(), 1);
-        QVERIFY(!w->ItemInformation->toPlainText().contains("O'Brien"));
+        QVERIFY(!pageView()->toPlainText().contains("O'Brien"));
         QVERIFY(messages.isEmpty());
     }
 
@@ -352,7 +341,7 @@ private slots:
         }));
         QCOMPARE(stored(2, "LU").value, note);
 
-        QTextDocument *page = w->ItemInformation->document();
+        QTextDocument *page = pageView()->document();
         const QString shown = page->toPlainText();
         QString expected = note;
         // The page folds blanks, as HTML does, and a line starts at its text.
@@ -364,10 +353,10 @@ private slots:
                     QVERIFY(it.fragment().charFormat().fontWeight() <= QFont::Normal);
 
         // The term searched from the field, as a user does.
-        w->searchField->setFocus();
-        w->searchField->selectAll();
-        QTest::keyClicks(w->searchField, term);
-        QTest::keyClick(w->searchField, Qt::Key_Return);
+        control<QLineEdit>("searchField")->setFocus();
+        control<QLineEdit>("searchField")->selectAll();
+        QTest::keyClicks(control<QLineEdit>("searchField"), term);
+        QTest::keyClick(control<QLineEdit>("searchField"), Qt::Key_Return);
         QCOMPARE(app->myDBUtils->searchTerm, term);
         selectRow("LU 1 Zhongfu");
         QString highlighted;
@@ -376,7 +365,7 @@ private slots:
                 if (it.fragment().charFormat().background().color() == QColor(255, 255, 0))
                     highlighted += it.fragment().text();
         QCOMPARE(highlighted, term);
-        QTest::mouseClick(w->ClearSearchIcon, Qt::LeftButton);
+        QTest::mouseClick(control<myIconCanvas>("ClearSearchIcon"), Qt::LeftButton);
         QCOMPARE(app->myDBUtils->searchTerm, QString());
     }
 
@@ -449,7 +438,7 @@ private slots:
         QCOMPARE(stored(id, type).rows, 1);
         QCOMPARE(stored(id, type).value, typed);
         QVERIFY(!app->myDBUtils->notesDB.inTransaction());
-        QVERIFY(w->ItemInformation->toPlainText().contains(typed));
+        QVERIFY(pageView()->toPlainText().contains(typed));
     }
 
     // Another program writes a note for the same item while the user saves:

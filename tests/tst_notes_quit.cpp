@@ -21,10 +21,8 @@
 // Quitting the program while the notes editor is open. Quitting ends every
 // event loop of the process for good, so this runs in a test program of its
 // own, as its only test.
-class TestNotesQuit : public QObject {
+class TestNotesQuit : public TestSupport::WindowTest {
     Q_OBJECT
-    QTemporaryDir resources;
-    App *app = nullptr;
 
     // Opens the editor as the notes icon does and runs the steps once it is
     // shown modal; an editor left open is cancelled.
@@ -60,16 +58,13 @@ private slots:
                 "INSERT INTO PointInformation (point_name, type) VALUES ('LU 1 Zhongfu', 'LU')",
                 "INSERT INTO PointInformation (point_name, type) VALUES ('LU 7 Lieque', 'LU')",
             }));
-        app = TestSupport::startApp(resources.path());
-        QVERIFY(!app->quitRequested());
-        app->updateRequested = true; // no update check from the tests
+        QVERIFY(startApp(resources.path()));
         setMsgBoxHandler([](const QString &) {});
     }
 
     void cleanupTestCase() {
         setMsgBoxHandler({});
-        delete Window1::existingInstance();
-        delete app;
+        stopApp();
     }
 
     // The notes saved before stay, also one saved after a save whose COMMIT
@@ -77,9 +72,7 @@ private slots:
     // typed into the editor when Quit is chosen are not written; no
     // transaction is left for the closing of the database to roll back.
     void quitWithTheEditorOpen() {
-        Window1 *w = Window1::instance();
-        w->Setup(false);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(openMainWindow());
 
         QVERIFY(edit(2, "LU", [](NotesEditWindow *e) {
             typeNote(e, "kept note");
@@ -108,7 +101,7 @@ private slots:
         }));
 
         bool typed = false;
-        const ListItemSupervisor *treeBefore = w->ItemsList->LIS.get();
+        const ListItemSupervisor *treeBefore = list()->LIS.get();
         QVERIFY(!edit(1, "LU", [&](NotesEditWindow *e) {
             typeNote(e, "typed before quitting");
             typed = e->NotesTextArea->toPlainText() == "typed before quitting";
@@ -117,7 +110,7 @@ private slots:
         QVERIFY(typed);
         QVERIFY(app->quitRequested());
         QVERIFY(!NotesEditWindow::existingInstance()->isVisible());
-        QCOMPARE(w->ItemsList->LIS.get(), treeBefore); // nothing changed, nothing rebuilt
+        QCOMPARE(list()->LIS.get(), treeBefore); // nothing changed, nothing rebuilt
         QVERIFY(!app->myDBUtils->notesDB.inTransaction());
 
         // The program ends: its connections close; then the file is read anew.

@@ -22,12 +22,9 @@
 // underlined in the program's language, suggestions and "add to dictionary"
 // in the context menu, nothing at all without a dictionary, and a long note
 // that stays quick to type in.
-class TestNotesSpelling : public QObject {
+class TestNotesSpelling : public TestSupport::WindowTest {
     Q_OBJECT
-    QTemporaryDir resources;
     QTemporaryDir noDictionaries;
-    App *app = nullptr;
-    Window1 *w = nullptr;
     QStringList messages;
     const QStringList systemFolders = SpellChecker::dictionaryFolders();
 
@@ -105,20 +102,15 @@ private slots:
     void initTestCase() {
         QVERIFY(TestSupport::writeWindowFixture(
             resources.path(), {"INSERT INTO PointInformation (point_name, type, location) VALUES ('LU 1', 'LU', 'Chest')"}));
-        app = TestSupport::startApp(resources.path());
-        QVERIFY(!app->quitRequested());
-        app->updateRequested = true; // no update check from the tests
+        QVERIFY(startApp(resources.path()));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
-        w = Window1::instance();
-        w->Setup(false);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(openMainWindow());
     }
 
     void cleanupTestCase() {
         setMsgBoxHandler({});
         SpellChecker::setDictionaryFolders(systemFolders);
-        delete Window1::existingInstance();
-        delete app;
+        stopApp();
     }
 
     void init() {

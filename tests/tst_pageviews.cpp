@@ -201,15 +201,12 @@ PdfContent readPdf(const QByteArray &pdf) {
 // names; a page of 1 MB shows in well under a second or so and a resize does
 // not parse it again; the dormant print command prints title, picture and
 // page.
-class TestPageViews : public QObject {
+class TestPageViews : public TestSupport::WindowTest {
     Q_OBJECT
-    QTemporaryDir resources;
     QTemporaryDir files; // what pages must not read: a red picture
-    App *app = nullptr;
-    Window1 *w = nullptr;
     QStringList messages;
 
-    void select(const QString &name) { TestSupport::selectRow(w->ItemsList, name); }
+    void select(const QString &name) { TestSupport::selectRow(list(), name); }
 
 private slots:
     void initTestCase() {
@@ -254,23 +251,18 @@ private slots:
             large += QString("Line %1: cough & wheezing < 3 days, needle 0.5 cun obliquely.\n").arg(large.size());
         // A relative name is looked for from the current folder.
         QVERIFY(QDir::setCurrent(files.path()));
-        app = TestSupport::startApp(resources.path());
-        QVERIFY(!app->quitRequested());
-        app->updateRequested = true; // no update check from the tests
+        QVERIFY(startApp(resources.path()));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
         QVERIFY(app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (7, 'LU', ?)",
                                              {large}));
-        w = Window1::instance();
-        w->Setup(false);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(openMainWindow());
     }
 
     void cleanupTestCase() {
         setMsgBoxHandler({});
         delete QuizWindow::existingInstance();
         delete ManageQuizWindow::existingInstance();
-        delete Window1::existingInstance();
-        delete app;
+        stopApp();
     }
 
     void init() { messages.clear(); }
@@ -292,8 +284,8 @@ private slots:
 
         select(point);
         QCOMPARE(app->currTitle, point);
-        QVERIFY2(w->ItemInformation->toPlainText().contains(text), qPrintable(w->ItemInformation->toPlainText()));
-        QCOMPARE(pixelsOf(w->ItemInformation->grab().toImage(), Red), 0);
+        QVERIFY2(pageView()->toPlainText().contains(text), qPrintable(pageView()->toPlainText()));
+        QCOMPARE(pixelsOf(pageView()->grab().toImage(), Red), 0);
 
         // The quiz window: the question without the name, then the answer.
         QVERIFY(app->myDBUtils->quizDB.exec("delete from Quiz"));
@@ -325,24 +317,24 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         select("LU 6 Large");
-        w->ItemInformation->viewport()->repaint();
+        pageView()->viewport()->repaint();
         const qint64 shownAfter = clock.elapsed();
-        QVERIFY(w->ItemInformation->toPlainText().size() > 1000 * 1000);
+        QVERIFY(pageView()->toPlainText().size() > 1000 * 1000);
         // About 0.4 s on an idle machine; the bound leaves room for a busy one.
         QVERIFY2(shownAfter < 2000, qPrintable(QString("%1 ms").arg(shownAfter)));
 
-        QScrollBar *bar = w->ItemInformation->verticalScrollBar();
+        QScrollBar *bar = pageView()->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
         const int scrolled = bar->value();
         QVERIFY(scrolled > 0);
-        QSignalSpy parsed(w->ItemInformation->document(), &QTextDocument::contentsChange);
-        const QRect pageBefore = w->ItemInformation->geometry();
+        QSignalSpy parsed(pageView()->document(), &QTextDocument::contentsChange);
+        const QRect pageBefore = pageView()->geometry();
         for (const QSize grow : {QSize(0, 40), QSize(60, 0), QSize(-60, -40)}) {
             w->resize(w->size() + grow);
             QTest::qWait(20); // the item is shown again once the resizes are over
-            QVERIFY(w->ItemInformation->isVisible());
+            QVERIFY(pageView()->isVisible());
         }
-        QCOMPARE(w->ItemInformation->geometry(), pageBefore);
+        QCOMPARE(pageView()->geometry(), pageBefore);
         QCOMPARE(parsed.count(), 0);
         QCOMPARE(bar->value(), scrolled);
 
@@ -357,8 +349,8 @@ private slots:
     void printing() {
         select("LU 7 Lieque");
         QVERIFY(!app->currPicture.isNull());
-        QVERIFY(!w->PrintButton->isVisible());
-        QVERIFY(!w->PrintButton->isEnabled());
+        QVERIFY(!control<myIconCanvas>("PrintButton")->isVisible());
+        QVERIFY(!control<myIconCanvas>("PrintButton")->isEnabled());
 
         const QString pdf = QDir(files.path()).filePath("printed.pdf");
         int asked = 0;

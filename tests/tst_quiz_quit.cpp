@@ -55,11 +55,8 @@ QStringList visibleWindows() {
 // on screen. Quitting for real ends every event loop of the process for
 // good, so the windows first quit into a stand-in for the main window, and
 // the real quit during a quiz run comes last.
-class TestQuizQuit : public QObject {
+class TestQuizQuit : public TestSupport::WindowTest {
     Q_OBJECT
-    QTemporaryDir resources;
-    App *app = nullptr;
-    Window1 *w = nullptr;
 
     QuizWindow *beginRun() {
         QuizMenu::openQuizEditor("Lung");
@@ -121,16 +118,12 @@ private slots:
                                   "INSERT INTO PointInformation (point_name, type) VALUES ('LU 1 Zhongfu', 'LU')",
                                   "INSERT INTO PointInformation (point_name, type) VALUES ('LU 7 Lieque', 'LU')",
                               }));
-        app = TestSupport::startApp(resources.path());
-        QVERIFY(!app->quitRequested());
-        app->updateRequested = true; // no update check from the tests
+        QVERIFY(startApp(resources.path()));
         app->licenseID = "test-installation"; // the main window keeps a usage record
         setMsgBoxHandler([](const QString &) {});
         QVERIFY(app->myDBUtils->quizDB.exec("insert into Quiz(name) values ('Lung')"));
         QVERIFY(app->myDBUtils->quizDB.exec("insert into QuizItem(quiz_id, item_id) values (1, 2), (1, 3)"));
-        w = Window1::instance();
-        w->Setup(false);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(openMainWindow());
     }
 
     void cleanupTestCase() {
@@ -138,8 +131,7 @@ private slots:
         delete QuizWindow::existingInstance();
         delete ManageQuizWindow::existingInstance();
         delete CreateNewQuizWindow::existingInstance();
-        delete Window1::existingInstance();
-        delete app;
+        stopApp();
     }
 
     // The quiz windows carry the program's File and Edit menus with the very

@@ -111,11 +111,8 @@ QRect boundsOf(const QImage &image, QRgb colour) {
 // window's place and size to the quiz window, the questions with picture or
 // description, the answer, self-grading, progress, the score, the retry of
 // the missed points, and the ways back to the main window and the editor.
-class TestQuizRun : public QObject {
+class TestQuizRun : public TestSupport::WindowTest {
     Q_OBJECT
-    QTemporaryDir resources;
-    App *app = nullptr;
-    Window1 *w = nullptr;
     SqlConnection other;
     QStringList messages;
 
@@ -182,23 +179,20 @@ class TestQuizRun : public QObject {
 private slots:
     void initTestCase() {
         writeRunFixture(resources.path());
-        app = TestSupport::startApp(resources.path());
-        QVERIFY(!app->quitRequested());
-        app->updateRequested = true; // no update check from the tests
+        QVERIFY(startApp(resources.path()));
         QVERIFY(other.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey),
                            SqlConnection::OpenMode::ReadWrite));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
-        w = Window1::instance();
-        w->Setup(false);
+        QVERIFY(openMainWindow());
     }
 
     void cleanupTestCase() {
         setMsgBoxHandler({});
         delete QuizWindow::existingInstance();
         delete ManageQuizWindow::existingInstance();
-        delete Window1::existingInstance();
+        closeMainWindow();
         other.close();
-        delete app;
+        stopApp();
     }
 
     void init() {

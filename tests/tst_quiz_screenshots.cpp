@@ -22,10 +22,8 @@
 // user sees: each must look finished. With the environment variable
 // TESSALY_SCREENSHOTS set to a folder, each state is also saved there as a
 // PNG file.
-class TestQuizScreenshots : public QObject {
+class TestQuizScreenshots : public TestSupport::WindowTest {
     Q_OBJECT
-    App *app = nullptr;
-    Window1 *w = nullptr;
     QString folder;
     QStringList messages;
 
@@ -76,12 +74,9 @@ private slots:
         folder = qEnvironmentVariable("TESSALY_SCREENSHOTS");
         if (!folder.isEmpty())
             QDir().mkpath(folder);
-        app = TestSupport::startApp(QString());
-        app->updateRequested = true;
-        QVERIFY(!app->quitRequested());
+        QVERIFY(startApp(QString()));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
-        w = Window1::instance();
-        w->Setup(false);
+        QVERIFY(openMainWindow());
     }
 
     void cleanupTestCase() {
@@ -89,8 +84,7 @@ private slots:
         delete QuizWindow::existingInstance();
         delete ManageQuizWindow::existingInstance();
         delete CreateNewQuizWindow::existingInstance();
-        delete Window1::existingInstance();
-        delete app;
+        stopApp();
     }
 
     void newQuizWindow() {

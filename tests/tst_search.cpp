@@ -65,15 +65,11 @@ QStringList startRows() {
 // The search through the main window's real widgets: the cue sentence and the
 // focus, what starts a search and what does not, what each search lists, the
 // way back to the list as it started, and the term highlighted in the page.
-class TestSearch : public QObject {
+class TestSearch : public TestSupport::WindowTest {
     Q_OBJECT
-    QTemporaryDir resources;
-    App *app = nullptr;
-    Window1 *w = nullptr;
     QElapsedTimer sinceCreation;
 
-    CustomListBox *list() const { return w->ItemsList; }
-    QLineEdit *field() const { return w->searchField; }
+    QLineEdit *field() const { return control<QLineEdit>("searchField"); }
 
     QStringList rows() const {
         QStringList texts;
@@ -111,9 +107,9 @@ class TestSearch : public QObject {
         else if (how == "keypad Enter")
             QTest::keyClick(field(), Qt::Key_Enter, Qt::KeypadModifier);
         else if (how == "button")
-            QTest::mouseClick(w->SearchButton, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>("SearchButton"), Qt::LeftButton);
         else if (how == "clear icon")
-            QTest::mouseClick(w->ClearSearchIcon, Qt::LeftButton);
+            QTest::mouseClick(control<myIconCanvas>("ClearSearchIcon"), Qt::LeftButton);
         else if (how == "delete") {
             field()->setFocus();
             field()->selectAll();
@@ -133,7 +129,7 @@ class TestSearch : public QObject {
     // The texts that the shown page highlights.
     QStringList highlighted() const {
         QStringList texts;
-        for (QTextBlock b = w->ItemInformation->document()->begin(); b.isValid(); b = b.next())
+        for (QTextBlock b = pageView()->document()->begin(); b.isValid(); b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it)
                 if (it.fragment().charFormat().background().color() == QColor(255, 255, 0))
                     texts << it.fragment().text();
@@ -144,9 +140,9 @@ class TestSearch : public QObject {
     // it (to the Search button), the field's text comes back selected so
     // that typing replaces it.
     void verifyFocusReturns(bool focusHadLeft) {
-        QCOMPARE(w->SearchFocusTimer->interval(), 100);
-        QVERIFY(w->SearchFocusTimer->isSingleShot());
-        QTRY_VERIFY(!w->SearchFocusTimer->isActive());
+        QCOMPARE(control<QTimer>("SearchFocusTimer")->interval(), 100);
+        QVERIFY(control<QTimer>("SearchFocusTimer")->isSingleShot());
+        QTRY_VERIFY(!control<QTimer>("SearchFocusTimer")->isActive());
         QTRY_VERIFY(field()->hasFocus());
         if (focusHadLeft)
             QCOMPARE(field()->selectedText(), field()->text());
@@ -172,15 +168,10 @@ class TestSearch : public QObject {
 private slots:
     void initTestCase() {
         writeSearchFixture(resources.path());
-        app = TestSupport::startApp(resources.path());
-        QVERIFY(!app->quitRequested());
-        app->updateRequested = true; // no update check from the tests
+        QVERIFY(startApp(resources.path()));
     }
 
-    void cleanupTestCase() {
-        delete Window1::existingInstance();
-        delete app;
-    }
+    void cleanupTestCase() { stopApp(); }
 
     void init() {
         app->myDBUtils->searchTerm.clear();
@@ -195,11 +186,7 @@ private slots:
         QTRY_COMPARE(w->Height(), 600);
     }
 
-    void cleanup() {
-        delete NotesEditWindow::existingInstance();
-        delete Window1::existingInstance();
-        w = nullptr;
-    }
+    void cleanup() { closeMainWindow(); }
 
     // The field starts with the cue sentence in grey; about a second later
     // the window gives it the focus, which takes the sentence away and
@@ -209,7 +196,7 @@ private slots:
         QCOMPARE(field()->text(), Cue);
         QCOMPARE(field()->placeholderText(), Cue);
         QCOMPARE(textColour(), Grey);
-        QVERIFY(w->SearchFocusTimer->isActive());
+        QVERIFY(control<QTimer>("SearchFocusTimer")->isActive());
         QVERIFY(!field()->hasFocus());
         list()->setExpanded(rowOf("LU"), true);
         const QStringList before = rows();
@@ -220,7 +207,7 @@ private slots:
         QVERIFY2(sinceCreation.elapsed() >= 900, qPrintable(QString::number(sinceCreation.elapsed())));
         QCOMPARE(field()->text(), QString());
         QCOMPARE(textColour(), Black);
-        QVERIFY(!w->SearchFocusTimer->isActive());
+        QVERIFY(!control<QTimer>("SearchFocusTimer")->isActive());
         QCOMPARE(rows(), before);
         QCOMPARE(app->myDBUtils->searchTerm, QString());
 
@@ -367,13 +354,13 @@ private slots:
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center() + QPoint(20, 0));
         QCOMPARE(list()->ListIndex(), row);
         QCOMPARE(highlighted(), (QStringList{"Cough", "cough"}));
-        QVERIFY(w->ItemInformation->toPlainText().contains("Cough and a dry cough"));
+        QVERIFY(pageView()->toPlainText().contains("Cough and a dry cough"));
 
-        QTest::mouseClick(w->ClearSearchIcon, Qt::LeftButton);
+        QTest::mouseClick(control<myIconCanvas>("ClearSearchIcon"), Qt::LeftButton);
         list()->setExpanded(rowOf("LU"), true);
         list()->setListIndex(rowOf("LU 1 Zhongfu"));
         QCOMPARE(highlighted(), QStringList());
-        QVERIFY(w->ItemInformation->toPlainText().contains("Cough and a dry cough"));
+        QVERIFY(pageView()->toPlainText().contains("Cough and a dry cough"));
     }
 
     // A word of a note saved through the notes icon and the editor is found
@@ -389,13 +376,13 @@ private slots:
         QFETCH(QString, folder);
         list()->setExpanded(rowOf(folder), true);
         list()->setListIndex(rowOf(item));
-        QVERIFY(w->NotesIcon->isEnabled());
+        QVERIFY(control<myIconCanvas>("NotesIcon")->isEnabled());
 
         typeTerm("zanthoxylum");
         QTest::keyClick(field(), Qt::Key_Return);
         QCOMPARE(rowOf(item), -1);
 
-        QTest::mouseClick(w->ClearSearchIcon, Qt::LeftButton);
+        QTest::mouseClick(control<myIconCanvas>("ClearSearchIcon"), Qt::LeftButton);
         list()->setExpanded(rowOf(folder), true);
         list()->setListIndex(rowOf(item));
         bool saved = false;
@@ -408,7 +395,7 @@ private slots:
             if (e->isVisible())
                 e->reject();
         });
-        QTest::mouseClick(w->NotesIcon, Qt::LeftButton);
+        QTest::mouseClick(control<myIconCanvas>("NotesIcon"), Qt::LeftButton);
         QVERIFY(saved);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -430,19 +417,19 @@ private slots:
         typeTerm("cough");
         QTest::keyClick(field(), Qt::Key_Return);
         clickRow("LU 1 Zhongfu");
-        const QImage view = w->imageCanvas->image();
-        QVERIFY(w->NotesIcon->isEnabled());
+        const QImage view = canvas()->image();
+        QVERIFY(control<myIconCanvas>("NotesIcon")->isEnabled());
 
         typeTerm("headache");
         QTest::keyClick(field(), Qt::Key_Return);
         QCOMPARE(app->myDBUtils->searchTerm, QString("headache"));
         QCOMPARE(list()->ListIndex(), -1);
         QCOMPARE(app->currTitle, QString("LU 1 Zhongfu"));
-        QVERIFY(w->ItemInformation->toPlainText().contains("Cough and a dry cough"));
-        QCOMPARE(w->imageCanvas->image(), view);
-        QVERIFY(!w->NotesIcon->isEnabled());
+        QVERIFY(pageView()->toPlainText().contains("Cough and a dry cough"));
+        QCOMPARE(canvas()->image(), view);
+        QVERIFY(!control<myIconCanvas>("NotesIcon")->isEnabled());
         // With no row selected the notes icon opens nothing.
-        QTest::mouseClick(w->NotesIcon, Qt::LeftButton);
+        QTest::mouseClick(control<myIconCanvas>("NotesIcon"), Qt::LeftButton);
         QVERIFY(!NotesEditWindow::existingInstance() || !NotesEditWindow::existingInstance()->isVisible());
 
         clickRow("LU 7 Lieque");
@@ -467,7 +454,7 @@ private slots:
             if (e->isVisible())
                 e->reject();
         });
-        QTest::mouseClick(w->NotesIcon, Qt::LeftButton);
+        QTest::mouseClick(control<myIconCanvas>("NotesIcon"), Qt::LeftButton);
         QVERIFY(saved);
         const SqlStatement q = app->myDBUtils->notesDB.select("select item_type, value from notes");
         QVERIFY(q.isValid() && !q.atEnd());
@@ -501,7 +488,7 @@ private slots:
                 if (e->isVisible())
                     e->reject();
             });
-            QTest::mouseClick(w->NotesIcon, Qt::LeftButton);
+            QTest::mouseClick(control<myIconCanvas>("NotesIcon"), Qt::LeftButton);
             QVERIFY2((place.center() - w->frameGeometry().center()).manhattanLength() <= 2,
                      qPrintable(QString("opening %1 at %2, %3").arg(opening).arg(place.x()).arg(place.y())));
             if (movedAway)

@@ -118,13 +118,13 @@ private slots:
         QCOMPARE(window->Height(), 600 - 4 - window->menuBar()->height());
         QCOMPARE(window->Top(), 2);
         // Set up: the three folders with "Points" open on its groups.
-        QCOMPARE(window->ItemsList->ListCount(), 18);
-        QCOMPARE(window->ItemsList->ListIndex(), 0);
+        QCOMPARE(TestSupport::control<CustomListBox>(window, "ItemsList")->ListCount(), 18);
+        QCOMPARE(TestSupport::control<CustomListBox>(window, "ItemsList")->ListIndex(), 0);
 
         // Only once.
         QTest::qWait(2500);
         QCOMPARE(Window1::existingInstance(), window);
-        QCOMPARE(window->ItemsList->ListCount(), 18);
+        QCOMPARE(TestSupport::control<CustomListBox>(window, "ItemsList")->ListCount(), 18);
         delete window;
     }
 };

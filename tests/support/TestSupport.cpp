@@ -7,6 +7,8 @@
 #include "ProjectPictures.h"
 #include "DBUtils.h"
 #include "CustomListBox.h"
+#include "NotesEditWindow.h"
+#include "Window1.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -142,6 +144,30 @@ void selectRow(CustomListBox *list, const QString &text) {
 void resetUserFolders() {
     Utilities::recursiveDelete(Strings::perUserFolder());
     Utilities::recursiveDelete(App::workingFolder());
+}
+
+bool WindowTest::startApp(const QString &folder) {
+    app = TestSupport::startApp(folder);
+    app->updateRequested = true; // no update check from the tests
+    return !app->quitRequested();
+}
+
+bool WindowTest::openMainWindow() {
+    w = Window1::instance();
+    w->Setup(false);
+    return QTest::qWaitForWindowExposed(w);
+}
+
+void WindowTest::closeMainWindow() {
+    delete NotesEditWindow::existingInstance();
+    delete Window1::existingInstance();
+    w = nullptr;
+}
+
+void WindowTest::stopApp() {
+    closeMainWindow();
+    delete app;
+    app = nullptr;
 }
 
 } // namespace TestSupport

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "CustomListBox.h"
 #include "Database.h"
 #include "WebServiceSettings.h"
+#include "Window1.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QVariantList>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -104,6 +109,48 @@ void selectRow(CustomListBox *list, const QString &text);
 
 // Deletes the per-user folder and the working folder.
 void resetUserFolders();
+
+// The control of the window with that object name; a missing one ends the
+// test run at once, naming it, rather than failing later on a null pointer.
+template <class T>
+T *control(const QWidget *window, const char *name) {
+    T *found = window ? window->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+    if (!found)
+        qFatal("no control named %s of that type", name);
+    return found;
+}
+
+// What the tests of the program's windows share: a resource folder of their
+// own, the App started on it and the main window, with one clean-up.
+// Windows other than the main window and the notes editor are the test's
+// own to delete, before stopApp().
+class WindowTest : public QObject {
+protected:
+    QTemporaryDir resources;
+    App *app = nullptr;
+    Window1 *w = nullptr;
+
+    // Starts the App on the folder (empty: the program's own) with no update
+    // check; false when the App asks to quit.
+    bool startApp(const QString &folder);
+    // Creates the main window and fills and shows it as after the splash
+    // window; false when it is not exposed.
+    bool openMainWindow();
+    // Deletes the notes editor and the main window, if they exist.
+    void closeMainWindow();
+    // Closes the main window and deletes the App.
+    void stopApp();
+
+    // The main window's control with that name.
+    template <class T>
+    T *control(const char *name) const {
+        return TestSupport::control<T>(w, name);
+    }
+    // The controls most tests read: the item list, the picture and the page.
+    CustomListBox *list() const { return control<CustomListBox>("ItemsList"); }
+    PictureCanvas *canvas() const { return control<PictureCanvas>("imageCanvas"); }
+    QTextBrowser *pageView() const { return control<QTextBrowser>("ItemInformation"); }
+};
 
 } // namespace TestSupport
 
