@@ -99,6 +99,19 @@ struct Fixture {
         edit(c);
         charts[index] = c;
     }
+    // Three more extra points round Yintang, so close together that their
+    // numbers cannot all stand free in the whole front view.
+    void crowdTheFace() {
+        QJsonArray points = extra["points"].toArray();
+        int number = 4;
+        for (const QJsonArray &pos : {QJsonArray{502, 62}, QJsonArray{500, 64}, QJsonArray{498, 63}}) {
+            QJsonObject p = point(QString("EX-HN %1 Crowded").arg(number++));
+            p["view"] = "front";
+            p["pos"] = pos;
+            points.append(p);
+        }
+        extra["points"] = points;
+    }
     void editExtra(int index, const std::function<void(QJsonObject &)> &edit) {
         QJsonArray points = extra["points"].toArray();
         QJsonObject p = points.at(index).toObject();
@@ -228,6 +241,19 @@ private slots:
         QVERIFY(QDir(out).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
+    // The crowded points that a whole view cannot number get their numbers
+    // in a close-up of the extra points' overview.
+    void closeUpNumbersCrowdedExtraPoints() {
+        QTemporaryDir dir;
+        const QString src = dir.filePath("src"), out = dir.filePath("out");
+        Fixture fixture;
+        fixture.crowdTheFace();
+        fixture.extra["closeups"] = QJsonArray{QJsonObject{{"view", "front"}, {"window", QJsonArray{480, 45, 520, 80}}}};
+        fixture.write(src);
+        const Run run = runBuilder(src, out);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    }
+
     void badSourcesAreRefused_data() {
         QTest::addColumn<Breakage>("breakage");
         QTest::addColumn<QStringList>("expected"); // all must appear in one message line
@@ -302,6 +328,24 @@ private slots:
                    f.pathways["BL"] = bl;
                })
             << QStringList{"pathways.json: BL:", "close-up of an unknown view \"backside\""};
+        QTest::newRow("extra points' close-up of an unknown view")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.extra["closeups"] = QJsonArray{QJsonObject{{"view", "backside"}, {"window", QJsonArray{470, 160, 610, 335}}}};
+               })
+            << QStringList{"extra.json: closeups:", "close-up of an unknown view \"backside\""};
+        // an overview whose numbers hide each other is refused, not drawn unreadable
+        QTest::newRow("crowded numbers in the extra points' overview")
+            << Breakage([](Fixture &f, const QString &) { f.crowdTheFace(); })
+            << QStringList{"(pictures): Extra All:", "the number \"HN", "overlaps", "give them a close-up"};
+        QTest::newRow("marks that cover each other in a channel's overview")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonObject lu = f.pathways["LU"].toObject();
+                   lu["overview"] = QJsonArray{"front"};
+                   lu["segments"] = QJsonArray{QJsonObject{
+                       {"view", "front"}, {"nodes", QJsonArray{QJsonArray{1, 400, 300}, QJsonArray{2, 401, 300}}}}};
+                   f.pathways["LU"] = lu;
+               })
+            << QStringList{"(pictures): LU All:", "the marks of \"1\" and \"2\" cover each other", "give them a close-up"};
         QTest::newRow("close-up window upside down")
             << Breakage([](Fixture &f, const QString &) {
                    QJsonObject bl = f.pathways["BL"].toObject();

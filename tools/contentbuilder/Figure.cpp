@@ -148,8 +148,11 @@ ViewFigure makeFront(bool back) {
         f.dots << QPointF(440, 265) << QPointF(560, 265);
         addEllipse(d, QPointF(500, 430), 4, 5);                         // navel
     } else {
-        f.hair = closedShape({{500, -1}, {470, 4}, {452, 22}, {446, 48}, {448, 80}, {462, 96}, {480, 102},
-                              {500, 104}, {520, 102}, {538, 96}, {552, 80}, {554, 48}, {548, 22}, {530, 4}});
+        // The hair reaches down the neck to the hairline at y 134, three cun
+        // (C7 at y 168, 11.3 units a cun) above C7.
+        f.hair = closedShape({{500, -1}, {470, 4}, {452, 22}, {446, 48}, {448, 80}, {460, 104}, {469, 118},
+                              {475, 128}, {486, 133}, {500, 135}, {514, 133}, {525, 128}, {531, 118}, {540, 104},
+                              {552, 80}, {554, 48}, {548, 22}, {530, 4}});
         addSymmetric(d, {{441, 67}, {444, 76}, {446, 84}});
         // The spinous processes at the levels that the back points are
         // counted from: a point "below Tn" lies at the lower border of the
@@ -238,7 +241,8 @@ ViewFigure makeHeadSide() {
     });
     f.hair = closedShape({{470, 78}, {565, 90}, {650, 138}, {684, 186}, {660, 192}, {600, 200}, {560, 230},
                           {545, 290}, {520, 350}, {500, 400}, {470, 430}, {446, 392}, {420, 380}, {360, 420},
-                          {300, 560}, {262, 640}, {226, 540}, {214, 420}, {236, 260}, {316, 144}});
+                          {345, 500}, {342, 590}, {342, 660}, {328, 703}, {312, 688}, {287, 667}, {262, 640},
+                          {226, 540}, {214, 420}, {236, 260}, {316, 144}});
     QPainterPath &d = f.details;
     // ear
     addLine(d, {{452, 400}, {420, 392}, {400, 420}, {398, 470}, {410, 515}, {440, 548}, {462, 540}, {470, 505},
@@ -310,8 +314,15 @@ ViewFigure makeHand(bool back) {
         nail(495, 150);
         nail(406, 206);
         d.addEllipse(QPointF(1000 - 776, 490), 18, 24);
-        for (double x : {670.0, 580.0, 495.0, 406.0})
-            addLine(d, {{x - 20, x == 495.0 ? 290.0 : 330.0}, {x + 20, x == 495.0 ? 290.0 : 330.0}});
+        // The middle and last joints of each finger, level with the palm's
+        // creases (the hand view mirrored): {centre of the finger, middle
+        // joint, last joint}. The thumb's one joint likewise.
+        for (auto [x, middle, last] : {std::tuple{671.0, 470.0, 400.0}, {579.0, 420.0, 300.0}, {491.0, 400.0, 270.0},
+                                       {406.0, 420.0, 300.0}}) {
+            addLine(d, {{x - 20, middle}, {x + 20, middle}});
+            addLine(d, {{x - 15, last}, {x + 15, last}});
+        }
+        addLine(d, {{270, 560}, {244, 548}});
         addLine(d, {{380, 960}, {500, 966}, {620, 960}});
         d.addEllipse(QPointF(382, 930), 10, 14);                           // styloid process of the radius
         d.addEllipse(QPointF(632, 928), 14, 16);                           // head and styloid of the ulna
@@ -430,8 +441,8 @@ ViewFigure makeFootFromAbove(bool sole) {
         for (double x : {445.0, 508.0, 570.0, 628.0})                     // the other toes' tendons
             addLine(d, {{505, 790}, {505 + (x - 505) * 0.6, 560}, {x, 345}});
         addLine(d, {{340, 650}, {500, 630}, {640, 660}});                 // bases of the metatarsals
-        for (double x : {300.0, 446.0, 509.0, 572.0, 656.0})              // the toes' joints
-            addLine(d, {{x - 10, 350}, {x, 344}, {x + 10, 350}});
+        for (double x : {350.0, 446.0, 509.0, 572.0, 632.0})              // the toes' joints
+            addLine(d, {{x - (x == 350.0 ? 16 : 10), 350}, {x, 344}, {x + (x == 350.0 ? 16 : 10), 350}});
     } else {
         Pts outline = flippedX(toesFromAbove());
         // the outer edge, the heel and the hollow of the inner arch

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -43,13 +44,16 @@ QFont uiFont(double pixelSize, bool bold = false, bool condensed = false) {
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
 // Finds free places for labels: each new label avoids the ones already
-// placed and the marks that were registered as taken.
+// placed and the marks that were registered as taken. A label that finds no
+// free place is put where it overlaps, and the overlap is recorded.
 class LabelPlacer {
 public:
     explicit LabelPlacer(QRectF bounds) : m_bounds(bounds) {}
-    void take(const QRectF &r) { m_taken << r; }
+    // `name` says whose mark or label it is, for the record of overlaps
+    void take(const QRectF &r, const QString &name = {}) { m_taken << std::pair{r, name}; }
     // strict: give up (null rectangle) rather than overlap
-    QRectF place(QPointF anchor, QSizeF size, const QList<QPointF> &directions, double distance, bool strict = false) {
+    QRectF place(QPointF anchor, QSizeF size, const QList<QPointF> &directions, double distance, bool strict = false,
+                 const QString &name = {}) {
         QRectF fallback;
         for (double d : {distance, distance * 1.7, distance * 2.6}) {
             for (QPointF dir : directions) {
@@ -65,11 +69,8 @@ public:
                     fallback = r;
                 if (!m_bounds.contains(r))
                     continue;
-                bool free = true;
-                for (const QRectF &t : m_taken)
-                    free = free && !t.intersects(r);
-                if (free) {
-                    m_taken << r;
+                if (overlapped(r, name).isEmpty()) {
+                    m_taken << std::pair{r, name};
                     return r;
                 }
             }
@@ -79,13 +80,29 @@ public:
         // keep it inside the picture even when it has to overlap
         fallback.moveLeft(std::clamp(fallback.left(), m_bounds.left(), m_bounds.right() - fallback.width()));
         fallback.moveTop(std::clamp(fallback.top(), m_bounds.top(), m_bounds.bottom() - fallback.height()));
-        m_taken << fallback;
+        for (const QString &other : overlapped(fallback, name))
+            m_overlaps << std::pair{name, other};
+        m_taken << std::pair{fallback, name};
         return fallback;
     }
+    // The labels that could not be placed free: (label, whose mark or label it overlaps)
+    QList<std::pair<QString, QString>> overlaps() const { return m_overlaps; }
 
 private:
+    // The names of what a label `r` overlaps, its own mark apart; labels
+    // also keep a small gap so that two of them never touch.
+    QStringList overlapped(const QRectF &r, const QString &own) const {
+        QStringList names;
+        for (const auto &[t, name] : m_taken)
+            if ((name.isEmpty() || name != own) && t.intersects(r.adjusted(-1.5, -1, 1.5, 1)))
+                names << (name.isEmpty() ? QStringLiteral("a mark numbered elsewhere") : name);
+        names.removeDuplicates();
+        return names;
+    }
+
     QRectF m_bounds;
-    QList<QRectF> m_taken;
+    QList<std::pair<QRectF, QString>> m_taken;
+    QList<std::pair<QString, QString>> m_overlaps;
 };
 
 // Maps the window `crop` of a view's box onto `target` (aspect kept, centred).
@@ -198,14 +215,26 @@ void drawMarker(QPainter &p, QPointF at) {
     p.drawEllipse(at, 9.2, 9.2);
 }
 
+// A panel's caption; where the panel is too narrow for it, the caption
+// leaves out "right" (every view shows the right side), then takes the
+// narrower face, and only then is cut short.
 void drawCaption(QPainter &p, const QRectF &area, const QString &text, Qt::Alignment align = Qt::AlignLeft,
                  double size = 14) {
     p.save();
     p.setPen(captionTone);
-    QFont f = uiFont(size, true);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    p.setFont(f);
-    p.drawText(area, int(align | Qt::AlignTop), text.toUpper());
+    QString shorter = text;
+    shorter.remove(QRegularExpression(QStringLiteral("\\bright\\s+"), QRegularExpression::CaseInsensitiveOption));
+    QFont font;
+    QString shown;
+    for (const auto &[candidate, condensed] : {std::pair{text, false}, {shorter, false}, {shorter, true}}) {
+        font = uiFont(size, true, condensed);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+        shown = candidate.toUpper();
+        if (QFontMetricsF(font).horizontalAdvance(shown) <= area.width())
+            break;
+    }
+    p.setFont(font);
+    p.drawText(area, int(align | Qt::AlignTop), QFontMetricsF(font).elidedText(shown, Qt::ElideRight, area.width()));
     p.restore();
 }
 
@@ -382,7 +411,7 @@ void drawNumbers(QPainter &p, LabelPlacer &placer, const QList<std::tuple<QStrin
         const QSizeF s(fm.horizontalAdvance(text) + 4, fm.height() - 2);
         const QList<QPointF> dirs{outward, outward + QPointF(0, -0.8), outward + QPointF(0, 0.8), QPointF(0, -1),
                                   QPointF(0, 1), -outward, -outward + QPointF(0, -0.8), -outward + QPointF(0, 0.8)};
-        const QRectF r = placer.place(at, s, dirs, 5);
+        const QRectF r = placer.place(at, s, dirs, 5, false, text);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 190));
         p.drawRoundedRect(r.adjusted(-1, 0, 1, 0), 3, 3);
@@ -398,6 +427,7 @@ struct Panel {
     QList<std::pair<QString, QPointF>> points; // label (empty: none) and position in the box
     QRectF window;                             // a close-up's part of the box; null: fitted to the points
     QList<QRectF> frames;                      // the close-ups of this view, outlined
+    bool spread = false;                       // numbers stand away from the nearby numbered points
 };
 
 // The part of the main window's picture canvas (at its opening size) that an
@@ -432,7 +462,7 @@ QRectF panelBounds(const Panel &panel, const ViewFigure &figure, const QRectF &i
 
 // Draws panels side by side (or in a grid) under a heading.
 QImage renderPanels(const QString &heading, const QString &subheading, const QList<Panel> &panels,
-                    const QColor &colour) {
+                    const QColor &colour, QStringList *overlaps) {
     const int n = int(panels.size());
     const int headH = 64;
     // Panel rectangles below the heading. The picture keeps about the shape
@@ -450,7 +480,9 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
     } else if (n == 3) {
         areas << QRectF(0, headH, 450, 876) << QRectF(450, headH, 450, 438) << QRectF(450, headH + 438, 450, 438);
     } else {
-        const int cols = n <= 4 ? 2 : 3;
+        // many panels take four columns: the figures are upright, and narrower
+        // panels keep them larger than shorter ones would
+        const int cols = n <= 4 ? 2 : n <= 12 ? 3 : 4;
         const int rows = (n + cols - 1) / cols;
         const double panelW = 900.0 / cols, panelH = 876.0 / rows;
         for (int i = 0; i < n; ++i) {
@@ -471,7 +503,7 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
     p.setFont(uiFont(27, true));
     p.drawText(QRectF(20, 8, width - 40, 36), Qt::AlignLeft | Qt::AlignVCenter, heading);
     p.setPen(captionTone);
-    p.setFont(uiFont(labelSize * 0.9));
+    p.setFont(uiFont(labelSize));
     p.drawText(QRectF(20, 38, width - 40, 24), Qt::AlignLeft | Qt::AlignVCenter, subheading);
     p.setPen(QPen(colour, 2));
     p.drawLine(QPointF(20, headH - 2), QPointF(width - 20, headH - 2));
@@ -497,19 +529,48 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
         QList<std::tuple<QString, QPointF, QPointF>> labels;
         for (const auto &[text, pos] : panel.points) {
             const QPointF q = t.map(pos);
-            placer.take(QRectF(q.x() - 5, q.y() - 5, 10, 10));
+            placer.take(QRectF(q.x() - 5, q.y() - 5, 10, 10), text);
         }
         for (const auto &[text, pos] : panel.points) {
             drawSmallPoint(p, t.map(pos), colour, 4.6);
-            labels << std::tuple{text, t.map(pos), outwardAt(*figure, pos)};
+            QPointF outward = outwardAt(*figure, pos);
+            if (panel.spread && !text.isEmpty()) {
+                // pushed away by the numbered points within reach, the
+                // nearest the most
+                QPointF push;
+                for (const auto &[otherText, other] : panel.points) {
+                    const QPointF d = t.map(pos) - t.map(other);
+                    const double l = length(d);
+                    if (!otherText.isEmpty() && otherText != text && l > 0.5 && l < 60)
+                        push += d / (l * l);
+                }
+                if (length(push) > 1e-6)
+                    outward = push / length(push);
+            }
+            labels << std::tuple{text, t.map(pos), outward};
         }
         drawNumbers(p, placer, labels, colour, labelSize);
         p.restore();
         // "Head, right side" enlarged is "Head, enlarged": short enough for a narrow panel
         const QString caption = panel.window.isNull() ? figure->caption
                                                       : figure->caption.section(',', 0, 0) + QStringLiteral(", enlarged");
+        if (overlaps) {
+            // two numbered marks so close that one hides the other
+            for (int a = 0; a < panel.points.size(); ++a)
+                for (int b = a + 1; b < panel.points.size(); ++b)
+                    if (!panel.points.at(a).first.isEmpty() && !panel.points.at(b).first.isEmpty()
+                        && length(t.map(panel.points.at(a).second) - t.map(panel.points.at(b).second)) < 6)
+                        *overlaps << QStringLiteral("the marks of \"%1\" and \"%2\" cover each other in the panel \"%3\"")
+                                         .arg(panel.points.at(a).first, panel.points.at(b).first, caption);
+        }
+        if (overlaps)
+            for (const auto &[label, other] : placer.overlaps())
+                *overlaps << QStringLiteral("the number \"%1\" overlaps %2 in the panel \"%3\"")
+                                 .arg(label, other.startsWith(QLatin1String("a mark")) ? other
+                                                                                        : QStringLiteral("\"%1\"").arg(other),
+                                      caption);
         drawCaption(p, QRectF(area.left() + 14, area.top() + 6, area.width() - 28, labelSize + 8), caption, Qt::AlignLeft,
-                    labelSize * 0.9);
+                    labelSize);
         p.setPen(QPen(QColor(0xE2, 0xDA, 0xD0), 1));
         if (area.left() > 0)
             p.drawLine(QPointF(area.left(), area.top() + 10), QPointF(area.left(), area.bottom() - 10));
@@ -623,7 +684,7 @@ QImage renderPoint(const ChannelLayout &layout, const PointRow &row) {
     return renderSinglePoint(scene, segment->points.at(row.number), segment->zoom);
 }
 
-QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel) {
+QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel, QStringList *overlaps) {
     QStringList views = layout.overviewViews;
     if (views.isEmpty())
         for (const SegmentLayout &s : layout.segments)
@@ -667,7 +728,7 @@ QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel
     const QString sub = count > 0 ? QStringLiteral("%1 points: %2 1 to %2 %3").arg(count).arg(channel.code).arg(count)
                                   : QString();
     return renderPanels(channelTitle(channel.code), sub, panels,
-                        layout.colour);
+                        layout.colour, overlaps);
 }
 
 QImage renderExtraPoint(const PointRow &row) {
@@ -677,48 +738,44 @@ QImage renderExtraPoint(const PointRow &row) {
     return renderSinglePoint(scene, *row.pos, 0);
 }
 
-QImage renderExtraOverview(const QList<PointRow> &points) {
+QImage renderExtraOverview(const QList<PointRow> &points, const QList<CloseUp> &closeUps, QStringList *overlaps) {
     QList<Panel> panels;
     for (const QString &view : knownViews()) {
         Panel panel;
         panel.view = view;
-        // the head of a whole-body view gets a close-up of its own when
-        // several points lie on it
-        Panel head;
-        head.view = view;
-        const bool wholeBody = viewFigure(view)->extent.height() > 1000;
-        QRectF headPoints;
-        int onHead = 0;
-        for (const PointRow &row : points) {
-            if (row.view == view && row.pos && wholeBody && row.pos->y() < 140) {
-                headPoints = onHead++ ? headPoints.united(QRectF(*row.pos, QSizeF(1, 1))) : QRectF(*row.pos, QSizeF(1, 1));
-            }
-        }
-        if (onHead >= 3) {
-            head.window = headPoints.adjusted(-40, -40, 40, 40);
-            const QPointF c = head.window.center();
-            head.window = QRectF(c.x() - std::max(70.0, head.window.width() / 2), c.y() - std::max(70.0, head.window.height() / 2),
-                                 std::max(140.0, head.window.width()), std::max(140.0, head.window.height()));
-            panel.frames << head.window;
+        QList<Panel> enlarged;
+        for (const CloseUp &closeUp : closeUps) {
+            if (closeUp.view != view)
+                continue;
+            panel.frames << closeUp.window;
+            enlarged << Panel{view, {}, {}, closeUp.window, {}, true};
         }
         for (const PointRow &row : points) {
             if (row.view != view || !row.pos)
                 continue;
             QString label = row.pointName.section(' ', 0, 1);
             label.remove(QStringLiteral("EX-"));
-            const bool inHead = !head.window.isNull() && head.window.contains(*row.pos);
-            panel.points << std::pair{inHead ? QString() : label, *row.pos};
-            if (inHead)
-                head.points << std::pair{label, *row.pos};
+            // numbered in the first close-up that holds the point; a plain
+            // dot in the whole view and in any other close-up
+            bool numbered = false;
+            for (Panel &closeUp : enlarged) {
+                if (!closeUp.window.contains(*row.pos))
+                    continue;
+                closeUp.points << std::pair{numbered ? QString() : label, *row.pos};
+                numbered = true;
+            }
+            panel.points << std::pair{numbered ? QString() : label, *row.pos};
         }
-        if (!panel.points.isEmpty())
-            panels << panel;
-        if (!head.points.isEmpty())
-            panels << head;
+        if (panel.points.isEmpty())
+            continue;
+        panels << panel;
+        for (const Panel &closeUp : enlarged)
+            if (!closeUp.points.isEmpty())
+                panels << closeUp;
     }
     return renderPanels(QStringLiteral("Extra Points"),
                         QStringLiteral("%1 commonly used points outside the fourteen channels").arg(points.size()),
-                        panels, extraColour);
+                        panels, extraColour, overlaps);
 }
 
 } // namespace cb

@@ -38,9 +38,12 @@ bool loadPictureFonts(QString *missing);
 QString channelTitle(const QString &code); // "Lung Channel"
 
 QImage renderPoint(const ChannelLayout &layout, const PointRow &row);
-QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel);
+// The overviews record in `overlaps` every number that could not be placed
+// free of the other numbers and marks.
+QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel, QStringList *overlaps = nullptr);
 QImage renderExtraPoint(const PointRow &row);
-QImage renderExtraOverview(const QList<PointRow> &points);
+QImage renderExtraOverview(const QList<PointRow> &points, const QList<CloseUp> &closeUps,
+                           QStringList *overlaps = nullptr);
 
 struct TapArea {
     QRect rect;

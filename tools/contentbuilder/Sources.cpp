@@ -206,6 +206,7 @@ struct Reader {
             fail(file, {}, QStringLiteral("the 'overview' entry is missing"));
         else
             sources.extraOverview = overviewRow(file, root.value("overview").toObject(), QStringLiteral("Extra"));
+        sources.extraCloseUps = closeUps(file, QStringLiteral("closeups"), root);
         const QRegularExpression pattern(QStringLiteral("^EX-[A-Z]{1,3} (\\d+) \\S.*$"));
         const QJsonArray points = root.value("points").toArray();
         if (points.isEmpty())
@@ -339,6 +340,26 @@ struct Reader {
         }
     }
 
+    // The "closeups" list of an overview: {"view", "window": [left, top, right, bottom]}.
+    QList<CloseUp> closeUps(const QString &file, const QString &entry, const QJsonObject &object) {
+        QList<CloseUp> out;
+        for (const QJsonValue &value : object.value("closeups").toArray()) {
+            const QJsonObject co = value.toObject();
+            const QJsonArray w = co.value("window").toArray();
+            CloseUp closeUp{co.value("view").toString(), {}};
+            if (w.size() == 4)
+                closeUp.window = QRectF(QPointF(w.at(0).toDouble(), w.at(1).toDouble()),
+                                        QPointF(w.at(2).toDouble(), w.at(3).toDouble()));
+            if (!knownViews().contains(closeUp.view))
+                fail(file, entry, QStringLiteral("close-up of an unknown view \"%1\"").arg(closeUp.view));
+            else if (!closeUp.window.isValid() || closeUp.window.width() < 20 || closeUp.window.height() < 20)
+                fail(file, entry, QStringLiteral("a close-up's window is [left, top, right, bottom], at least 20 units each way"));
+            else
+                out.append(closeUp);
+        }
+        return out;
+    }
+
     void loadPathways(Sources &sources) {
         const QString file = QStringLiteral("pathways.json");
         const QJsonValue json = readJson(file);
@@ -357,20 +378,7 @@ struct Reader {
             Pathway pathway;
             pathway.colour = object.value("colour").toString(QStringLiteral("#3F6E9A"));
             pathway.overviewViews = textList(file, code, object, "overview");
-            for (const QJsonValue &value : object.value("closeups").toArray()) {
-                const QJsonObject co = value.toObject();
-                const QJsonArray w = co.value("window").toArray();
-                CloseUp closeUp{co.value("view").toString(), {}};
-                if (w.size() == 4)
-                    closeUp.window = QRectF(QPointF(w.at(0).toDouble(), w.at(1).toDouble()),
-                                            QPointF(w.at(2).toDouble(), w.at(3).toDouble()));
-                if (!knownViews().contains(closeUp.view))
-                    fail(file, code, QStringLiteral("close-up of an unknown view \"%1\"").arg(closeUp.view));
-                else if (!closeUp.window.isValid() || closeUp.window.width() < 50 || closeUp.window.height() < 50)
-                    fail(file, code, QStringLiteral("a close-up's window is [left, top, right, bottom], at least 50 units each way"));
-                else
-                    pathway.closeUps.append(closeUp);
-            }
+            pathway.closeUps = closeUps(file, code, object);
             const QJsonArray segments = object.value("segments").toArray();
             for (int s = 0; s < segments.size(); ++s) {
                 const QJsonObject so = segments.at(s).toObject();

@@ -83,8 +83,8 @@ struct PathSegment {
     QList<PathNode> nodes;
     double zoom = 0; // 0: the view's default
 };
-// An enlarged part of a view in a channel's overview, where its points lie
-// too close together to be numbered in the whole view.
+// An enlarged part of a view in a channel's or the extra points' overview,
+// where its points lie too close together to be numbered in the whole view.
 struct CloseUp {
     QString view;
     QRectF window; // in the view's box
@@ -100,6 +100,7 @@ struct Sources {
     QList<Channel> channels; // in channelCodes() order
     PointRow extraOverview;
     QList<PointRow> extraPoints;
+    QList<CloseUp> extraCloseUps; // of the extra points' overview
     QList<ChartSource> charts;
     QList<Protocol> protocols;
     std::map<QString, Pathway> pathways; // by channel code

@@ -32,9 +32,10 @@ namespace {
 struct PictureJob {
     QString name;
     const char *format; // "JPG" or "PNG"
-    std::function<QImage()> render;
+    std::function<QImage(QStringList &)> render; // notes what makes the picture unreadable
     QImage image;
     QByteArray bytes;
+    QStringList problems;
 };
 
 QByteArray encode(const QImage &image, const char *format) {
@@ -141,18 +142,18 @@ int main(int argc, char *argv[]) {
     std::map<QString, ChannelLayout> layouts;
     for (const Channel &channel : sources.channels)
         layouts[channel.code] = layoutChannel(channel.code, sources.pathways.at(channel.code));
-    jobs << PictureJob{QStringLiteral("InstructionsScreen"), "PNG", [] { return renderInstructions(); }, {}, {}};
+    jobs << PictureJob{QStringLiteral("InstructionsScreen"), "PNG", [](QStringList &) { return renderInstructions(); }, {}, {}};
     for (const Channel &channel : sources.channels) {
         const ChannelLayout *layout = &layouts.at(channel.code);
         jobs << PictureJob{channel.overview.pointName, "PNG",
-                           [layout, &channel] { return renderChannelOverview(*layout, channel); }, {}, {}};
+                           [layout, &channel](QStringList &problems) { return renderChannelOverview(*layout, channel, &problems); }, {}, {}};
         for (const PointRow &row : channel.points)
-            jobs << PictureJob{row.pointName, "JPG", [layout, &row] { return renderPoint(*layout, row); }, {}, {}};
+            jobs << PictureJob{row.pointName, "JPG", [layout, &row](QStringList &) { return renderPoint(*layout, row); }, {}, {}};
     }
     jobs << PictureJob{sources.extraOverview.pointName, "JPG",
-                       [&sources] { return renderExtraOverview(sources.extraPoints); }, {}, {}};
+                       [&sources](QStringList &problems) { return renderExtraOverview(sources.extraPoints, sources.extraCloseUps, &problems); }, {}, {}};
     for (const PointRow &row : sources.extraPoints)
-        jobs << PictureJob{row.pointName, "JPG", [&row] { return renderExtraPoint(row); }, {}, {}};
+        jobs << PictureJob{row.pointName, "JPG", [&row](QStringList &) { return renderExtraPoint(row); }, {}, {}};
 
     // Each picture is painted on its own QImage, so the jobs can run side by side.
     std::atomic<int> next{0};
@@ -160,7 +161,7 @@ int main(int argc, char *argv[]) {
         for (int i = next++; i < jobs.size(); i = next++) {
             PictureJob &job = jobs[i];
             if (job.image.isNull() && job.render)
-                job.image = job.render();
+                job.image = job.render(job.problems);
             if (!job.image.isNull())
                 job.bytes = encode(job.image, job.format);
         }
@@ -173,9 +174,20 @@ int main(int argc, char *argv[]) {
     for (std::thread &t : pool)
         t.join();
 
+    // written before the pictures are checked, so that a refused picture can be looked at
+    if (parser.isSet(picturesOption)) {
+        const QDir dump(parser.value(picturesOption));
+        QDir().mkpath(dump.path());
+        for (const PictureJob &job : jobs)
+            job.image.save(dump.filePath(fileNameFor(job.name)), "PNG");
+    }
+
     QList<StoredPicture> pictures;
     qint64 pictureBytes = 0;
     for (const PictureJob &job : jobs) {
+        for (const QString &problem : job.problems)
+            errors.append({QStringLiteral("(pictures)"), job.name,
+                           problem + QStringLiteral(": spread the points or give them a close-up")});
         if (job.bytes.isEmpty()) {
             errors.append({QStringLiteral("(pictures)"), job.name, QStringLiteral("the item has no picture: drawing it failed")});
             continue;
@@ -186,13 +198,6 @@ int main(int argc, char *argv[]) {
     if (!errors.isEmpty()) {
         printErrors(errors);
         return 1;
-    }
-
-    if (parser.isSet(picturesOption)) {
-        const QDir dump(parser.value(picturesOption));
-        QDir().mkpath(dump.path());
-        for (const PictureJob &job : jobs)
-            job.image.save(dump.filePath(fileNameFor(job.name)), "PNG");
     }
 
     QString error;
