@@ -56,7 +56,6 @@ public:
     mousyText *StaticText3() const { return m_staticText3; }
     QPushButton *button1() const { return m_button1; }
     QPushButton *BevelButton1() const { return m_bevelButton1; }
-    QLabel *StaticText4() const { return m_staticText4; }
     QLabel *VersionLabel() const { return m_versionLabel; }
     AboutCanvas *Canvas2() const { return m_canvas2; }
     AboutCanvas *Canvas3() const { return m_canvas3; }

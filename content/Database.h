@@ -52,7 +52,6 @@ public:
     int integer(const QString &name) const;
     QByteArray blob(int column) const;
     QByteArray blob(const QString &name) const;
-    bool hasColumn(const QString &name) const { return columnIndex(name) >= 0; }
 
 private:
     friend class SqlConnection;
@@ -90,9 +89,6 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
     QString lastError() const { return m_lastError; }
-    // SQLite's result code of the last failure (SQLITE_OK when none); tells a
-    // full disk (SQLITE_FULL) from other failures.
-    int lastErrorCode() const { return m_lastErrorCode; }
     bool lastErrorWasDiskFull() const;
 
     // SQLite's own consistency check of the whole file. False, with the

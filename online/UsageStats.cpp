@@ -132,9 +132,9 @@ void UsageStats::finishUsageStats(const QString &licenseID, std::function<void()
         return;
     s.sending = true;
     sendStats([] {
-        State &s = state();
-        s.sending = false;
-        const auto waiting = std::exchange(s.waiting, {});
+        State &sent = state();
+        sent.sending = false;
+        const auto waiting = std::exchange(sent.waiting, {});
         for (const auto &callback : waiting)
             if (callback)
                 callback();

@@ -228,7 +228,7 @@ private slots:
         // a point sits on one side of the figure, so mirroring its picture
         // changes it visibly (even for a point on the midline, whose label
         // stands to one side)
-        for (const QString &name : {"LU 1 First", "CV 1 First", "EX-HN 3 Yintang"}) {
+        for (const char *name : {"LU 1 First", "CV 1 First", "EX-HN 3 Yintang"}) {
             SqlStatement q = img.select("select image from image where name = ?", {name});
             const QImage picture = PictureDecoder::decodeJpeg(q.blob(0)).convertToFormat(QImage::Format_RGB32);
             const QImage mirror = picture.mirrored(true, false);

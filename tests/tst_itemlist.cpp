@@ -266,7 +266,7 @@ private slots:
         QCOMPARE(directChildren(row), children);
         // The other top folders stay where they were, closed.
         QCOMPARE(list->ListCount(), 3 + children.size());
-        for (const QString &top : {"Points", "Protocols", "Charts"})
+        for (const QString top : {"Points", "Protocols", "Charts"})
             if (top != folder)
                 QVERIFY(!list->Expanded(find(top)));
     }

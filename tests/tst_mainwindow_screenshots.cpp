@@ -86,8 +86,8 @@ class TestMainWindowScreenshots : public TestSupport::WindowTest {
 
 private slots:
     void initTestCase() {
-        const QDir resources = App::getResourcesFolder();
-        if (!QFileInfo::exists(resources.filePath("tu.dat")))
+        const QDir built = App::getResourcesFolder();
+        if (!QFileInfo::exists(built.filePath("tu.dat")))
             QSKIP("the content databases have not been built");
         folder = qEnvironmentVariable("TESSALY_SCREENSHOTS");
         if (!folder.isEmpty())

@@ -133,10 +133,12 @@ private slots:
             MenuBar1::instance()->item(QStringLiteral("FileQuit"))->trigger();
             atClose = visibleWindows();
             offerPending = checksRunning();
-            QTest::qWaitFor([&] { return !server.requestsOfType(QStringLiteral("sendUsageStats")).isEmpty(); },
-                            ConnectMs + TokenMs + 2000);
+            // Waits at most so long; what the windows show is judged below.
+            static_cast<void>(QTest::qWaitFor(
+                [&] { return !server.requestsOfType(QStringLiteral("sendUsageStats")).isEmpty(); },
+                ConnectMs + TokenMs + 2000));
             whilePosting = visibleWindows();
-            QTest::qWaitFor([] { return !checksRunning(); }, 3 * OfferDelayMs + 1000);
+            static_cast<void>(QTest::qWaitFor([] { return !checksRunning(); }, 3 * OfferDelayMs + 1000));
             QTest::qWait(MenuCheckMs + 200); // past the menu's check timer too
             afterOffer = visibleWindows();
             sendingAfterOffer = !app->quitRequested();

@@ -35,7 +35,7 @@ struct PictureJob {
     std::function<QImage(QStringList &)> render; // notes what makes the picture unreadable
     QImage image;
     QByteArray bytes;
-    QStringList problems;
+    QStringList problems = {};
 };
 
 QByteArray encode(const QImage &image, const char *format) {
