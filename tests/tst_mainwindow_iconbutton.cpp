@@ -117,6 +117,30 @@ private slots:
         QCOMPARE(button.cursor().shape(), Qt::ArrowCursor);
     }
 
+    // A window that the button opens takes the pointer without the button
+    // always hearing that the mouse left: the hover picture goes when the
+    // button's window is no longer active.
+    void hoverEndsWhenAnotherWindowTakesOver() {
+        Host host;
+        host.resize(200, 100);
+        auto *button = new myIconCanvas(&host);
+        button->setGeometry(10, 10, 40, 40);
+        givePictures(*button);
+        button->showIcon(1);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        enter(*button);
+        QCOMPARE(button->currImage, over);
+
+        QWidget dialog;
+        dialog.resize(100, 50);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(button->currImage, normal);
+    }
+
     // A button disabled while the pointer is over it keeps the hand until the
     // mouse leaves it while it is enabled again.
     void disabledUnderThePointerKeepsTheHand() {

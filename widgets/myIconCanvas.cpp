@@ -78,6 +78,16 @@ void myIconCanvas::leaveEvent(QEvent *) {
     setCursor(Qt::ArrowCursor);
 }
 
+bool myIconCanvas::event(QEvent *event) {
+    // A window opened by the button (a dialog, the quiz windows) takes the
+    // pointer without the button always hearing that it left: once its
+    // window is no longer the active one, the button drops its hover picture.
+    if (event->type() == QEvent::WindowDeactivate && isEnabled() && !lockIcon && !overIcon.isNull() &&
+        currImage == overIcon)
+        showIcon(1);
+    return QWidget::event(event);
+}
+
 void myIconCanvas::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         emit mouseDown(qRound(event->position().x()), qRound(event->position().y()));
