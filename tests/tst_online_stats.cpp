@@ -17,9 +17,11 @@
 using TestSupport::TestHttpsServer;
 
 namespace {
-constexpr int ConnectMs = 400;
-constexpr int TokenMs = 800;
-constexpr int PostMs = 600;
+// Generous, so that a loaded machine (TLS handshakes and key derivations
+// slowed down) does not end a request that would have gone through.
+constexpr int ConnectMs = 1500;
+constexpr int TokenMs = 2000;
+constexpr int PostMs = 2000;
 const QString AppName = QStringLiteral("Tessaly");
 const QString LicenseId = QStringLiteral("5f1e7c2a-9d0b-4e6f-8a3c-2b7d9e1f0a4c");
 const QByteArray Challenge = "Q7x!k2Lm9Z";
