@@ -260,8 +260,6 @@ private slots:
 
     void cleanupTestCase() {
         setMsgBoxHandler({});
-        delete QuizWindow::existingInstance();
-        delete ManageQuizWindow::existingInstance();
         stopApp();
     }
 

@@ -128,9 +128,6 @@ private slots:
 
     void cleanupTestCase() {
         setMsgBoxHandler({});
-        delete QuizWindow::existingInstance();
-        delete ManageQuizWindow::existingInstance();
-        delete CreateNewQuizWindow::existingInstance();
         stopApp();
     }
 

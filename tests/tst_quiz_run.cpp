@@ -188,8 +188,6 @@ private slots:
 
     void cleanupTestCase() {
         setMsgBoxHandler({});
-        delete QuizWindow::existingInstance();
-        delete ManageQuizWindow::existingInstance();
         closeMainWindow();
         other.close();
         stopApp();

@@ -165,6 +165,24 @@ class TestSearch : public TestSupport::WindowTest {
                           ItemRowDelegate::arrowRect(rect, list()->rowModel()->depth(row)).center());
     }
 
+    // Opens the notes editor with the notes icon, types the text and saves it
+    // with the editor's save icon; true when the editor closed on the save.
+    bool saveNoteThroughTheIcon(const QString &text) {
+        bool saved = false;
+        QTimer::singleShot(0, [&] {
+            NotesEditWindow *e = NotesEditWindow::existingInstance();
+            if (!e || !e->isVisible())
+                return;
+            QTest::keyClicks(e->NotesTextArea, text);
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+            saved = !e->isVisible();
+            if (e->isVisible())
+                e->reject();
+        });
+        QTest::mouseClick(control<myIconCanvas>("NotesIcon"), Qt::LeftButton);
+        return saved;
+    }
+
 private slots:
     void initTestCase() {
         writeSearchFixture(resources.path());
@@ -385,18 +403,7 @@ private slots:
         QTest::mouseClick(control<myIconCanvas>("ClearSearchIcon"), Qt::LeftButton);
         list()->setExpanded(rowOf(folder), true);
         list()->setListIndex(rowOf(item));
-        bool saved = false;
-        QTimer::singleShot(0, [&] {
-            NotesEditWindow *e = NotesEditWindow::existingInstance();
-            QVERIFY(e && e->isVisible());
-            QTest::keyClicks(e->NotesTextArea, "Try zanthoxylum here.");
-            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
-            saved = !e->isVisible();
-            if (e->isVisible())
-                e->reject();
-        });
-        QTest::mouseClick(control<myIconCanvas>("NotesIcon"), Qt::LeftButton);
-        QVERIFY(saved);
+        QVERIFY(saveNoteThroughTheIcon("Try zanthoxylum here."));
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
 
@@ -444,18 +451,7 @@ private slots:
         QVERIFY(list()->Expanded(rowOf("ST")));
         QCOMPARE(rowOf("ST 36 Zusanli"), rowOf("ST") + 1);
         QCOMPARE(list()->cell(list()->ListIndex(), 0), QString("SP"));
-        bool saved = false;
-        QTimer::singleShot(0, [&] {
-            NotesEditWindow *e = NotesEditWindow::existingInstance();
-            QVERIFY(e && e->isVisible());
-            QTest::keyClicks(e->NotesTextArea, "Spleen note");
-            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
-            saved = !e->isVisible();
-            if (e->isVisible())
-                e->reject();
-        });
-        QTest::mouseClick(control<myIconCanvas>("NotesIcon"), Qt::LeftButton);
-        QVERIFY(saved);
+        QVERIFY(saveNoteThroughTheIcon("Spleen note"));
         const SqlStatement q = app->myDBUtils->notesDB.select("select item_type, value from notes");
         QVERIFY(q.isValid() && !q.atEnd());
         QCOMPARE(q.text(0), QString("SP"));

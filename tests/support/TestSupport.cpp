@@ -6,8 +6,11 @@
 #include "App.h"
 #include "ProjectPictures.h"
 #include "DBUtils.h"
+#include "CreateNewQuizWindow.h"
 #include "CustomListBox.h"
+#include "ManageQuizWindow.h"
 #include "NotesEditWindow.h"
+#include "QuizWindow.h"
 #include "Window1.h"
 
 #include <QBuffer>
@@ -159,6 +162,10 @@ bool WindowTest::openMainWindow() {
 }
 
 void WindowTest::closeMainWindow() {
+    // The windows that lean on the main window go first.
+    delete QuizWindow::existingInstance();
+    delete ManageQuizWindow::existingInstance();
+    delete CreateNewQuizWindow::existingInstance();
     delete NotesEditWindow::existingInstance();
     delete Window1::existingInstance();
     w = nullptr;

@@ -136,7 +136,8 @@ protected:
     // Creates the main window and fills and shows it as after the splash
     // window; false when it is not exposed.
     bool openMainWindow();
-    // Deletes the notes editor and the main window, if they exist.
+    // Deletes the quiz windows, the notes editor and the main window, if they
+    // exist.
     void closeMainWindow();
     // Closes the main window and deletes the App.
     void stopApp();
