@@ -82,6 +82,7 @@ void DBUtils::fail(const QString &message) {
 }
 
 bool DBUtils::Connect() {
+    m_failureMessage.clear();
     const QDir resources = AppState::getResourcesFolder();
 
     // Each file is opened once. The steps below take the connections in their
@@ -113,7 +114,6 @@ bool DBUtils::Connect() {
         return false;
     }
 
-    m_failureMessage.clear();
     if (!QFileInfo::exists(notesPath()) && !createNotesDB())
         return false;
     if (!openUserDatabase(notesDB, notesPath())) {

@@ -132,7 +132,6 @@ QRect Window1::handOverGeometry(const QRect &screen, const QRect &splash, const 
     return QRect(left, top, mainWindow.width(), height);
 }
 
-
 int Window1::Width() const { return width(); }
 
 int Window1::Height() const {
