@@ -137,13 +137,6 @@ class TestNotes : public TestSupport::WindowTest {
         return saved;
     }
 
-    static void typeNote(NotesEditWindow *e, const QString &text) {
-        e->NotesTextArea->setFocus();
-        e->NotesTextArea->selectAll();
-        QTest::keyClick(e->NotesTextArea, Qt::Key_Delete);
-        QTest::keyClicks(e->NotesTextArea, text);
-    }
-
 private slots:
     void initTestCase() {
         writeNotesFixture(resources.path());

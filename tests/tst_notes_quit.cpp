@@ -41,13 +41,6 @@ class TestNotesQuit : public TestSupport::WindowTest {
         return NotesEditWindow::editNoteFor(id, type);
     }
 
-    static void typeNote(NotesEditWindow *e, const QString &text) {
-        e->NotesTextArea->setFocus();
-        e->NotesTextArea->selectAll();
-        QTest::keyClick(e->NotesTextArea, Qt::Key_Delete);
-        QTest::keyClicks(e->NotesTextArea, text);
-    }
-
 private slots:
     void initTestCase() {
         // Rowids: 1 LU All, 2 LU 1 Zhongfu, 3 LU 7 Lieque.

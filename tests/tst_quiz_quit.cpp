@@ -26,7 +26,8 @@
 
 namespace {
 
-// Stands in for the main window: it counts the close events that reach it.
+// Stands in for the main window: it counts the close events that reach it
+// and, as the main window's close handling does, hides every window.
 class MainStandIn : public QWidget {
 public:
     int closes = 0;
@@ -34,6 +35,9 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override {
         ++closes;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                window->hide();
         event->accept();
     }
 };

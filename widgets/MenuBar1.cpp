@@ -128,11 +128,8 @@ void MenuBar1::quit() {
             QCoreApplication::sendEvent(main, &close);
         }
     }
-    // Ending the run may take a while: no other window stays on screen
-    // meanwhile as if the program went on.
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window != main && window->isVisible())
-            window->hide();
+    // The main window's close handling hides every window at once, so none
+    // stays on screen while the run ends.
     if (!main)
         QApplication::quit();
 }

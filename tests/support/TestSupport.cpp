@@ -161,6 +161,13 @@ bool WindowTest::openMainWindow() {
     return QTest::qWaitForWindowExposed(w);
 }
 
+void WindowTest::typeNote(NotesEditWindow *editor, const QString &text) {
+    editor->NotesTextArea->setFocus();
+    editor->NotesTextArea->selectAll();
+    QTest::keyClick(editor->NotesTextArea, Qt::Key_Delete);
+    QTest::keyClicks(editor->NotesTextArea, text);
+}
+
 void WindowTest::closeMainWindow() {
     // The windows that lean on the main window go first.
     delete QuizWindow::existingInstance();

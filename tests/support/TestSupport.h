@@ -21,6 +21,8 @@
 class App;
 class CustomListBox;
 
+class NotesEditWindow;
+
 namespace TestSupport {
 
 // Points the platform folders that the program uses (application data and
@@ -122,13 +124,16 @@ T *control(const QWidget *window, const char *name) {
 
 // What the tests of the program's windows share: a resource folder of their
 // own, the App started on it and the main window, with one clean-up.
-// Windows other than the main window and the notes editor are the test's
-// own to delete, before stopApp().
+// closeMainWindow() and stopApp() also delete the notes editor and the quiz
+// windows; any other window is the test's own to delete.
 class WindowTest : public QObject {
 protected:
     QTemporaryDir resources;
     App *app = nullptr;
     Window1 *w = nullptr;
+
+    // Replaces the notes editor's text by the text, typed as the user types it.
+    static void typeNote(NotesEditWindow *editor, const QString &text);
 
     // Starts the App on the folder (empty: the program's own) with no update
     // check; false when the App asks to quit.
