@@ -211,13 +211,17 @@ class TestPageViews : public TestSupport::WindowTest {
 private slots:
     void initTestCase() {
         // A page that reads a device would take the memory it can get: here
-        // it ends at a few GB instead.
+        // it ends at a few GB instead. AddressSanitizer reserves far more
+        // address space than that for itself; under it, its own cap on one
+        // allocation (set where the sanitized suite runs) ends such a page.
+#ifndef TESSALY_SANITIZE
         const rlim_t limit = rlim_t(6) << 30;
         struct rlimit current;
         if (getrlimit(RLIMIT_AS, &current) == 0 && (current.rlim_cur == RLIM_INFINITY || current.rlim_cur > limit)) {
             current.rlim_cur = limit;
             setrlimit(RLIMIT_AS, &current);
         }
+#endif
 
         const QDir dir(files.path());
         QFile red(dir.filePath("red.png"));
