@@ -144,6 +144,7 @@ private slots:
     void initTestCase() {
         writeMainWindowFixture(resources.path());
         QVERIFY(startApp(resources.path()));
+        TestSupport::showDebugLog();
         g_previousHandler = qInstallMessageHandler(countingHandler);
     }
 

@@ -424,6 +424,7 @@ private slots:
     // The log shows the connection check, never the id, the token or the key.
     void logKeepsSecrets() {
         captured.clear();
+        TestSupport::showDebugLog();
         previousHandler = qInstallMessageHandler(capture);
         UsageStats::startUsageStats(AppName);
         const bool finished = finish(LicenseId);

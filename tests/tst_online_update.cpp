@@ -353,6 +353,7 @@ private slots:
         answerWith(body);
         static QStringList lines;
         lines.clear();
+        TestSupport::showDebugLog();
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext &context, const QString &message) {
                 if (qstrcmp(context.category, "tessaly") == 0)

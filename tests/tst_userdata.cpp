@@ -173,6 +173,7 @@ class TestUserData : public QObject {
 private slots:
     void initTestCase() {
         current = this;
+        TestSupport::showDebugLog();
         qInstallMessageHandler(handler);
         App::setResourcesFolderOverride(resources.path());
         setMsgBoxHandler([this](const QString &m) { messages << m; });
