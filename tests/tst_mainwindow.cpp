@@ -317,12 +317,13 @@ private slots:
     // shows the item again once, at the final size.
     void resizeFollowsLocksAndReloadsOnce() {
         select("LU 1 Zhongfu");
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // what the selection left pending
         g_loads = 0;
         for (int width = 1030; width <= 1200; width += 34)
             w->resize(width, w->height() + 10);
         QTRY_COMPARE(w->Width(), 1200);
-        QTest::qWait(50);
+        QTRY_COMPARE(g_loads, 1);
+        QCoreApplication::processEvents(); // a second reload, were one pending, comes now
         QCOMPARE(g_loads, 1);
 
         const int W = w->Width(), H = w->Height();

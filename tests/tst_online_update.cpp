@@ -69,7 +69,15 @@ class TestOnlineUpdate : public QObject {
         UpdateCheck::startAutomaticCheck();
         if (!QTest::qWaitFor([] { return !checksRunning(); }, AnswerMs + 3000))
             return false;
-        QTest::qWait(100);
+        return shownWindowActive();
+    }
+
+    // Whether the window, when the check shows it, has become the active one.
+    static bool shownWindowActive() {
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *widget : windows)
+            if (auto *check = qobject_cast<UpdateCheck *>(widget); check && check->isVisible())
+                return QTest::qWaitForWindowActive(check);
         return true;
     }
 
@@ -176,7 +184,7 @@ private slots:
         if (shown) {
             w = UpdateCheck::instance();
             w->ProgressWheel1()->setVisible(true);
-            QTest::qWait(50);
+            QVERIFY(QTest::qWaitForWindowActive(w));
         } else {
             w = UpdateCheck::createHidden();
         }
@@ -228,9 +236,14 @@ private slots:
         QVERIFY(w->Timer1()->isActive());
         QVERIFY(w->Timer1()->isSingleShot());
         QCOMPARE(w->Timer1()->interval(), 1000);
-        QTest::qWait(600);
-        QCOMPARE(server.requests.size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(w->statusLabel()->text(), Latest, 2000);
+        // Nothing is asked before the timer fires (the request goes out from
+        // its action, so it has not reached the server while the timer fires).
+        int requestsWhenFired = -1;
+        const QMetaObject::Connection fired =
+            connect(w->Timer1(), &QTimer::timeout, this, [&] { requestsWhenFired = int(server.requests.size()); });
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusLabel()->text(), Latest, 3000);
+        disconnect(fired);
+        QCOMPARE(requestsWhenFired, 0);
         QCOMPARE(server.requests.size(), 1);
         QVERIFY(!w->Timer1()->isActive());
         QVERIFY(!w->ProgressWheel1()->isVisible());
@@ -244,8 +257,6 @@ private slots:
         window()->button2()->click();
         QVERIFY(!window()->isVisible());
         QVERIFY(!window()->Timer1()->isActive());
-        QTest::qWait(1300);
-        QCOMPARE(server.requests.size(), 0);
 
         UpdateCheck::checkFromMenu();
         QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 2000);
@@ -253,9 +264,11 @@ private slots:
         QVERIFY(!window()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(window()->isVisible(), 2000);
         QTRY_VERIFY(!checksRunning());
-        QTest::qWait(100);
+        QVERIFY(shownWindowActive());
         QCOMPARE(window()->statusLabel()->text(), NewVersion);
         QCOMPARE(window()->newVersionURL, QStringLiteral("http://example.com/x"));
+        // the cancelled check, had it gone on, would have asked before the second
+        QCOMPARE(server.requests.size(), 1);
     }
 
     void updateNowOpensTheAddressAndHides() {
@@ -313,8 +326,6 @@ private slots:
         first->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(first.isNull());
-        QTest::qWait(1300);
-        QCOMPARE(server.requests.size(), 0);
 
         UpdateCheck *second = UpdateCheck::instance();
         QVERIFY(second->isVisible());
@@ -322,6 +333,13 @@ private slots:
         QVERIFY(!second->button1()->isVisible());
         QVERIFY(!second->subStatusLabel()->isVisible());
         QCOMPARE(second->size(), QSize(464, 121));
+
+        // The first window's timer, had it outlived the window, would have
+        // asked before a check started now.
+        answerWith("N/A");
+        UpdateCheck::checkFromMenu();
+        QTRY_COMPARE_WITH_TIMEOUT(second->statusLabel()->text(), Latest, 3000);
+        QCOMPARE(server.requests.size(), 1);
     }
 
     // Escape and Return press neither button.

@@ -333,8 +333,7 @@ private slots:
         const QRect pageBefore = pageView()->geometry();
         for (const QSize grow : {QSize(0, 40), QSize(60, 0), QSize(-60, -40)}) {
             w->resize(w->size() + grow);
-            QTest::qWait(20); // the item is shown again once the resizes are over
-            QVERIFY(pageView()->isVisible());
+            QTRY_VERIFY(pageView()->isVisible()); // the item is shown again once the resizes are over
         }
         QCOMPARE(pageView()->geometry(), pageBefore);
         QCOMPARE(parsed.count(), 0);

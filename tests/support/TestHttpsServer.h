@@ -184,6 +184,7 @@ public:
         requests.clear();
         connections = 0;
         handshakesStarted = 0;
+        closed.clear();
     }
     QList<Request> requestsOfType(const QString &type) const {
         QList<Request> out;
@@ -198,6 +199,7 @@ public:
     QList<Request> requests;
     int handshakesStarted = 0; // every connection that reached the peer
     int connections = 0;       // those whose handshake completed
+    QList<int> closed;         // the numbers of those that have ended, in order
 
     static QList<QPair<QString, QString>> decodeForm(const QByteArray &body) {
         QList<QPair<QString, QString>> fields;
@@ -222,6 +224,7 @@ private:
                 continue;
             const int number = ++connections;
             auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QAbstractSocket::disconnected, socket, [this, number] { closed.append(number); });
             QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, buffer, number] {
                 *buffer += socket->readAll();
