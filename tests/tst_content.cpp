@@ -18,6 +18,11 @@ const QList<std::pair<QString, int>> Channels{{"LU", 11}, {"LI", 20}, {"ST", 45}
                                               {"SI", 19}, {"BL", 67}, {"KI", 27}, {"PC", 9},  {"TE", 23},
                                               {"GB", 44}, {"LR", 14}, {"CV", 24}, {"GV", 28}};
 
+// The groups that the builder adds to a protocol's conditions for the
+// cautions of its points.
+const QStringList CautionLabels{"Avoid in pregnancy", "Use care in pregnancy", "Lung below: not deep",
+                                "Large vessels: not deep"};
+
 QString resource(const char *name) { return QDir(QStringLiteral(TESSALY_RESOURCES_PATH)).filePath(name); }
 
 // The names in a protocol column, split the way the item tree splits them.
@@ -82,7 +87,7 @@ class TestContent : public QObject {
             return groups;
         for (const QString &group : q.text(0).split('|')) {
             const QStringList parts = group.split('@');
-            if (parts.size() == 2 && parts.at(0).startsWith("Caution: "))
+            if (parts.size() == 2 && CautionLabels.contains(parts.at(0)))
                 groups[parts.at(0)] = listNames(parts.at(1));
         }
         return groups;
@@ -323,15 +328,15 @@ private slots:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("point");
         QTest::addColumn<QString>("label");
-        QTest::newRow("Low Back Pain, BL 60") << "Low Back Pain" << "BL 60 Kunlun" << "Caution: avoid in pregnancy";
+        QTest::newRow("Low Back Pain, BL 60") << "Low Back Pain" << "BL 60 Kunlun" << "Avoid in pregnancy";
         QTest::newRow("Low Back Pain, BL 23") << "Low Back Pain" << "BL 23 Shenshu" << "";
-        QTest::newRow("Headache, LI 4") << "Headache (Frontal)" << "LI 4 Hegu" << "Caution: avoid in pregnancy";
-        QTest::newRow("Headache, CV 12") << "Headache (Frontal)" << "CV 12 Zhongwan" << "Caution: use care in pregnancy";
-        QTest::newRow("Menstrual Cramps, SP 6") << "Menstrual Cramps" << "SP 6 Sanyinjiao" << "Caution: avoid in pregnancy";
-        QTest::newRow("Irregular Menstruation, SP 6") << "Irregular Menstruation" << "SP 6 Sanyinjiao" << "Caution: avoid in pregnancy";
-        QTest::newRow("Cough, LU 1") << "Cough" << "LU 1 Zhongfu" << "Caution: lung beneath - no deep needling";
+        QTest::newRow("Headache, LI 4") << "Headache (Frontal)" << "LI 4 Hegu" << "Avoid in pregnancy";
+        QTest::newRow("Headache, CV 12") << "Headache (Frontal)" << "CV 12 Zhongwan" << "Use care in pregnancy";
+        QTest::newRow("Menstrual Cramps, SP 6") << "Menstrual Cramps" << "SP 6 Sanyinjiao" << "Avoid in pregnancy";
+        QTest::newRow("Irregular Menstruation, SP 6") << "Irregular Menstruation" << "SP 6 Sanyinjiao" << "Avoid in pregnancy";
+        QTest::newRow("Cough, LU 1") << "Cough" << "LU 1 Zhongfu" << "Lung below: not deep";
         QTest::newRow("Cough, LU 7") << "Cough" << "LU 7 Lieque" << "";
-        QTest::newRow("Neck Stiffness, GB 20") << "Neck Stiffness" << "GB 20 Fengchi" << "Caution: large vessels near - no deep needling";
+        QTest::newRow("Neck Stiffness, GB 20") << "Neck Stiffness" << "GB 20 Fengchi" << "Large vessels: not deep";
     }
     void protocolsNameTheirPointsCautions() {
         QFETCH(QString, condition);
@@ -354,7 +359,7 @@ private slots:
             const QString condition = q.text(0);
             QStringList points = listNames(q.text(1)) + listNames(q.text(2));
             for (const QString &group : q.text(3).split('|', Qt::SkipEmptyParts))
-                if (!group.startsWith("Caution: "))
+                if (!CautionLabels.contains(group.section('@', 0, 0)))
                     points += listNames(group.section('@', 1));
             QSet<QString> inPregnancyGroups;
             const QMap<QString, QStringList> groups = cautionGroups(condition);

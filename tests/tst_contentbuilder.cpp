@@ -282,10 +282,10 @@ private slots:
                  qPrintable(db.lastError()));
         SqlStatement cook = db.select("select conditionalPoints from Cookbook where id = 1");
         QCOMPARE(cook.text(0).split('|'), QStringList({"With fever@GV 1 First, ST 2 Second",
-                                                       "Caution: avoid in pregnancy@LU 1 First, GV 1 First",
-                                                       "Caution: use care in pregnancy@EX-HN 3 Yintang",
-                                                       "Caution: lung beneath - no deep needling@EX-HN 3 Yintang",
-                                                       "Caution: large vessels near - no deep needling@LI 2 Second"}));
+                                                       "Avoid in pregnancy@LU 1 First, GV 1 First",
+                                                       "Use care in pregnancy@EX-HN 3 Yintang",
+                                                       "Lung below: not deep@EX-HN 3 Yintang",
+                                                       "Large vessels: not deep@LI 2 Second"}));
     }
 
     void badSourcesAreRefused_data() {
@@ -319,6 +319,13 @@ private slots:
                    f.protocols[0] = p;
                })
             << QStringList{"protocols.json: Headache:", "conditional point \"PC 6 Neiguan\" does not exist"};
+        QTest::newRow("a protocol's own label that the cautions use")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonObject p = f.protocols.at(0).toObject();
+                   p["conditional"] = QJsonArray{QJsonObject{{"label", "Avoid in pregnancy"}, {"points", QJsonArray{"LU 2 Second"}}}};
+                   f.protocols[0] = p;
+               })
+            << QStringList{"protocols.json: Headache:", "\"Avoid in pregnancy\" is the builder's own label"};
         QTest::newRow("chart cell names a missing point")
             << Breakage([](Fixture &f, const QString &) {
                    f.editChart(9, [](QJsonObject &c) { c["rows"] = QJsonArray{QJsonArray{"Lung", "BL 13 Feishu"}}; });

@@ -55,19 +55,20 @@ void checkPoint(const PointRow &row, QList<SourceError> &errors) {
     }
 }
 
-// The kinds of caution that a protocol page names, in the order it names them.
+// The kinds of caution that a protocol lists, in the order it lists them.
 enum class Caution { AvoidInPregnancy, CareInPregnancy, Lung, LargeVessels };
+constexpr Caution AllCautions[] = {Caution::AvoidInPregnancy, Caution::CareInPregnancy, Caution::Lung, Caution::LargeVessels};
 
 QString cautionLabel(Caution kind) {
     switch (kind) {
     case Caution::AvoidInPregnancy:
-        return QStringLiteral("Caution: avoid in pregnancy");
+        return QStringLiteral("Avoid in pregnancy");
     case Caution::CareInPregnancy:
-        return QStringLiteral("Caution: use care in pregnancy");
+        return QStringLiteral("Use care in pregnancy");
     case Caution::Lung:
-        return QStringLiteral("Caution: lung beneath - no deep needling");
+        return QStringLiteral("Lung below: not deep");
     case Caution::LargeVessels:
-        return QStringLiteral("Caution: large vessels near - no deep needling");
+        return QStringLiteral("Large vessels: not deep");
     }
     return {};
 }
@@ -116,6 +117,16 @@ void checkSelfNaming(const Sources &sources, QList<SourceError> &errors) {
         checkPoint(row, errors);
 }
 
+void checkProtocolLabels(const Sources &sources, QList<SourceError> &errors) {
+    for (const Protocol &protocol : sources.protocols)
+        for (const ConditionalGroup &group : protocol.conditional)
+            for (const Caution kind : AllCautions)
+                if (group.label == cautionLabel(kind))
+                    errors.append({QStringLiteral("protocols.json"), protocol.condition,
+                                   QStringLiteral("the label \"%1\" is the builder's own label for the cautions of "
+                                                  "the protocol's points").arg(group.label)});
+}
+
 QList<ConditionalGroup> protocolCautions(const Sources &sources, const Protocol &protocol) {
     QMap<QString, const PointRow *> points;
     for (const Channel &channel : sources.channels)
@@ -130,7 +141,7 @@ QList<ConditionalGroup> protocolCautions(const Sources &sources, const Protocol 
     names.removeDuplicates();
 
     QList<ConditionalGroup> groups;
-    for (const Caution kind : {Caution::AvoidInPregnancy, Caution::CareInPregnancy, Caution::Lung, Caution::LargeVessels}) {
+    for (const Caution kind : AllCautions) {
         ConditionalGroup group{cautionLabel(kind), {}};
         for (const QString &name : names)
             if (const PointRow *row = points.value(name); row && (cautionsOf(row->cautions) & bit(kind)))

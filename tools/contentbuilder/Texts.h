@@ -18,4 +18,8 @@ void checkSelfNaming(const Sources &sources, QList<SourceError> &errors);
 // whose `cautions` text names it, in the order the protocol lists them.
 QList<ConditionalGroup> protocolCautions(const Sources &sources, const Protocol &protocol);
 
+// Refuses a protocol's own condition label that is one of the caution
+// groups' labels: the item tree keys a protocol's groups by their labels.
+void checkProtocolLabels(const Sources &sources, QList<SourceError> &errors);
+
 } // namespace cb

@@ -99,6 +99,7 @@ int main(int argc, char *argv[]) {
     if (errors.isEmpty()) {
         validateSources(sources, errors);
         checkSelfNaming(sources, errors);
+        checkProtocolLabels(sources, errors);
     }
     if (!errors.isEmpty()) {
         printErrors(errors);
