@@ -254,6 +254,40 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     }
 
+    // A protocol lists the cautions of its points that concern pregnancy,
+    // the lung and large vessels, as its points' own cautions texts give them;
+    // a point may name other points, whose codes hold its own ("GB 2" in "GB 21").
+    void protocolsListTheirPointsCautions() {
+        QTemporaryDir dir;
+        const QString src = dir.filePath("src"), out = dir.filePath("out");
+        Fixture fixture;
+        auto cautions = [&](const QString &code, int index, const char *text) {
+            fixture.editPoint(code, index, [text](QJsonObject &p) { p["cautions"] = text; });
+        };
+        cautions("LU", 0, "Contraindicated in pregnancy as it can promote contractions.");
+        cautions("LI", 1, "Keep clear of the carotid artery and needle shallowly.");
+        cautions("GV", 0, "Traditionally avoided, or used only with great care, in pregnancy.");
+        cautions("ST", 1, "Avoid the radial artery.");
+        fixture.editExtra(0, [](QJsonObject &p) { p["cautions"] = "Use with care in pregnancy; deep needling may puncture the lung."; });
+        fixture.editPoint("GB", 1, [](QJsonObject &p) {
+            p["needle_info"] = "Oblique 0.5 cun towards GB 21, or through to the same point of the other side.";
+            p["location"] = "Below GB 1 First.";
+        });
+        fixture.write(src);
+        const Run run = runBuilder(src, out);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+
+        SqlConnection db;
+        QVERIFY2(db.open(QDir(out).filePath("tu.dat"), Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly),
+                 qPrintable(db.lastError()));
+        SqlStatement cook = db.select("select conditionalPoints from Cookbook where id = 1");
+        QCOMPARE(cook.text(0).split('|'), QStringList({"With fever@GV 1 First, ST 2 Second",
+                                                       "Avoid in pregnancy@LU 1 First, GV 1 First",
+                                                       "Use care in pregnancy@EX-HN 3 Yintang",
+                                                       "Lung below: not deep@EX-HN 3 Yintang",
+                                                       "Large vessels: not deep@LI 2 Second"}));
+    }
+
     void badSourcesAreRefused_data() {
         QTest::addColumn<Breakage>("breakage");
         QTest::addColumn<QStringList>("expected"); // all must appear in one message line
@@ -285,6 +319,13 @@ private slots:
                    f.protocols[0] = p;
                })
             << QStringList{"protocols.json: Headache:", "conditional point \"PC 6 Neiguan\" does not exist"};
+        QTest::newRow("a protocol's own label that the cautions use")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonObject p = f.protocols.at(0).toObject();
+                   p["conditional"] = QJsonArray{QJsonObject{{"label", "Avoid in pregnancy"}, {"points", QJsonArray{"LU 2 Second"}}}};
+                   f.protocols[0] = p;
+               })
+            << QStringList{"protocols.json: Headache:", "\"Avoid in pregnancy\" is the builder's own label"};
         QTest::newRow("chart cell names a missing point")
             << Breakage([](Fixture &f, const QString &) {
                    f.editChart(9, [](QJsonObject &c) { c["rows"] = QJsonArray{QJsonArray{"Lung", "BL 13 Feishu"}}; });
@@ -362,6 +403,20 @@ private slots:
                 << Breakage([column](Fixture &f, const QString &) { f.editExtra(0, [column](QJsonObject &p) { p[column] = " \n "; }); })
                 << QStringList{"extra.json: EX-HN 3 Yintang:", QString("required column '%1'").arg(column)};
         }
+        // a Descriptions question shows these columns without the point's name
+        QTest::newRow("a point's text names its own code")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.editPoint("GB", 1, [](QJsonObject &p) { p["needle_info"] = "Transverse 1 cun, through to the gb2 of the other side."; });
+               })
+            << QStringList{"channels/GB.json: GB 2 Second:", "the needle_info names the point itself (\"gb2\")"};
+        QTest::newRow("an English name that repeats the pinyin")
+            << Breakage([](Fixture &f, const QString &) { f.editPoint("BL", 1, [](QJsonObject &p) { p["english_name"] = "Sec Ond"; }); })
+            << QStringList{"channels/BL.json: BL 2 Second:", "the english_name names the point itself (\"Sec Ond\")"};
+        QTest::newRow("an extra point's pinyin inside a longer name")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.editExtra(0, [](QJsonObject &p) { p["attributes"] = "Also called Shangyintang."; });
+               })
+            << QStringList{"extra.json: EX-HN 3 Yintang:", "the attributes names the point itself (\"yintang\")"};
         QTest::newRow("featured point lacks a column")
             << Breakage([](Fixture &f, const QString &) { f.editPoint("LI", 1, [](QJsonObject &p) { p.remove("secondaryIndications"); }); })
             << QStringList{"channels/LI.json: LI 2 Second:", "missing: secondaryIndications"};

@@ -8,6 +8,7 @@
 
 #include "Pictures.h"
 #include "Sources.h"
+#include "Texts.h"
 #include "Writer.h"
 
 #include "Settings.h"
@@ -95,8 +96,11 @@ int main(int argc, char *argv[]) {
 
     QList<SourceError> errors;
     const Sources sources = loadSources(sourceFolder, errors);
-    if (errors.isEmpty())
+    if (errors.isEmpty()) {
         validateSources(sources, errors);
+        checkSelfNaming(sources, errors);
+        checkProtocolLabels(sources, errors);
+    }
     if (!errors.isEmpty()) {
         printErrors(errors);
         return 1;
