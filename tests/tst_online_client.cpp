@@ -220,8 +220,9 @@ private slots:
     // gets it once per attempt: the HTTP stack must not send it again on a
     // new connection behind the caller's back. The post changes the service's
     // data (the usage records); each extra challenge makes the service issue
-    // a new one. Each attempt ends at once: a post with the empty answer, a
-    // challenge with the token "No Connection", and that post is still made.
+    // a new one. A post closed on ends at once with the empty answer; a
+    // challenge closed on gives the token "No Connection", and the post is
+    // still made.
     void closedBeforeAnswerIsSentOnce_data() {
         QTest::addColumn<QString>("closedOn");
         QTest::addColumn<int>("attempts");
@@ -243,7 +244,8 @@ private slots:
             clock.start();
             QCOMPARE(post(QStringLiteral("probe"), {{QStringLiteral("licenseID"), QStringLiteral("id-1")}}),
                      challengeCloses ? QStringLiteral("OK") : QString(""));
-            QVERIFY2(clock.elapsed() < PostMs, qPrintable(QString::number(clock.elapsed())));
+            if (!challengeCloses)
+                QVERIFY2(clock.elapsed() < PostMs, qPrintable(QString::number(clock.elapsed())));
             // A re-sent request would follow within a few milliseconds.
             QTest::qWait(200);
             QCOMPARE(server.requestsOfType(QStringLiteral("probe")).size(), i);

@@ -5,6 +5,7 @@
 #include "InstallationId.h"
 #include "UsageStats.h"
 #include "WebServiceSettings.h"
+#include "DebugLogOn.h"
 #include "TestHttpsServer.h"
 #include "TestSupport.h"
 
@@ -446,6 +447,7 @@ private slots:
     // The log shows the connection check, never the id, the token or the key.
     void logKeepsSecrets() {
         captured.clear();
+        const TestSupport::DebugLogOn logOn;
         previousHandler = qInstallMessageHandler(capture);
         UsageStats::startUsageStats(AppName);
         const bool finished = finish(LicenseId);

@@ -3,6 +3,7 @@
 #include "ProgressWheel.h"
 #include "UpdateCheck.h"
 #include "WebServiceSettings.h"
+#include "DebugLogOn.h"
 #include "TestHttpsServer.h"
 #include "TestSupport.h"
 
@@ -404,6 +405,7 @@ private slots:
         answerWith(body);
         static QStringList lines;
         lines.clear();
+        const TestSupport::DebugLogOn logOn;
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext &context, const QString &message) {
                 if (qstrcmp(context.category, "tessaly") == 0)
