@@ -36,8 +36,9 @@ bool isApostrophe(QChar c) { return c == u'\'' || c == u'\u2019'; }
 
 // How far a suggestion is from the misspelled word: two neighbouring letters
 // swapped (0), one letter inserted, deleted or replaced (1), or anything
-// else (2), such as a word split in two. Letter case is not a difference:
-// the dictionary gives its suggestions the word's capitals.
+// else (2), such as a word split in two. The dictionary gives its
+// suggestions the word's capitals, so letter case counts only where it is
+// all that differs ("chinese", "Chinese": one letter replaced).
 int editDistanceClass(const QString &word, const QString &suggestion) {
     const QString a = word.toLower();
     const QString b = suggestion.toLower();
@@ -51,7 +52,7 @@ int editDistanceClass(const QString &word, const QString &suggestion) {
         while (first < n && a[first] == b[first])
             ++first;
         if (first == n)
-            return 2; // the same word in other capitals
+            return 1;
         qsizetype last = n - 1;
         while (a[last] == b[last])
             --last;

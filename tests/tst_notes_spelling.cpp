@@ -205,20 +205,24 @@ private slots:
 
     // The obvious correction, one edit away (two letters swapped, one letter
     // missing or wrong), is offered, ahead of the dictionary's other
-    // suggestions, and choosing it corrects the word.
+    // suggestions (the only one so near comes first), and choosing it
+    // corrects the word.
     void correctionOffered_data() {
         QTest::addColumn<QString>("currLangDat");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("correction");
-        QTest::newRow("swapped, capital") << "English" << "Teh" << "The";
-        QTest::newRow("swapped") << "English" << "recieve" << "receive";
-        QTest::newRow("letter missing") << "English" << "acupunture" << "acupuncture";
-        QTest::newRow("letter wrong, Spanish") << Strings::Spanish << "Cabesa" << "Cabeza";
+        QTest::addColumn<bool>("first");
+        QTest::newRow("swapped, capital") << "English" << "Teh" << "The" << true;
+        QTest::newRow("swapped") << "English" << "recieve" << "receive" << true;
+        QTest::newRow("letter missing") << "English" << "acupunture" << "acupuncture" << true;
+        QTest::newRow("capital missing") << "English" << "chinese" << "Chinese" << true;
+        QTest::newRow("letter wrong, Spanish") << Strings::Spanish << "Cabesa" << "Cabeza" << false;
     }
     void correctionOffered() {
         QFETCH(QString, currLangDat);
         QFETCH(QString, typed);
         QFETCH(QString, correction);
+        QFETCH(bool, first);
         startIn(currLangDat);
 
         QStringList offered;
@@ -238,6 +242,8 @@ private slots:
         });
         const qsizetype at = offered.indexOf(correction);
         QVERIFY2(at >= 0 && at < offered.indexOf("Add to Dictionary for This Session"), qPrintable(offered.join('|')));
+        if (first)
+            QCOMPARE(offered.first(), correction);
         QCOMPARE(corrected, "Una " + correction + " nota");
         QVERIFY(!markedAfter.contains(correction));
     }
