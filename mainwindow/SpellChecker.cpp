@@ -166,7 +166,8 @@ QStringList SpellChecker::suggestions(const QString &word) const {
     // correction high ("The" for "Teh" came twelfth): its swaps of two
     // neighbouring letters are looked up here as well.
     for (qsizetype i = 0; i + 1 < word.size(); ++i) {
-        if (word[i] == word[i + 1])
+        // Halves of one character beyond the first plane stay together.
+        if (word[i] == word[i + 1] || word[i].isSurrogate() || word[i + 1].isSurrogate())
             continue;
         QString swapped = word;
         std::swap(swapped[i], swapped[i + 1]);
