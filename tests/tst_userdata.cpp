@@ -607,6 +607,19 @@ private slots:
         QTest::newRow("currlang.dat deep, within 64 KB")
             << QByteArray() << currLangDat("<Base>" + QByteArray("<a>").repeated(5000) + "Espa") << QString()
             << Strings::English;
+        // The language comes before the nesting: the depth of the whole file
+        // counts, not only that of what the language is read from. The root
+        // element is the first level.
+        const auto nestedAfterLanguage = [](int depth) {
+            return QString("<Base>Espa\u00f1ol").toUtf8() + QByteArray("<a>").repeated(depth - 1) +
+                   QByteArray("</a>").repeated(depth - 1) + "</Base>";
+        };
+        QTest::newRow("currlang.dat nested too deep after its language")
+            << QByteArray() << currLangDat(nestedAfterLanguage(Strings::MaxXmlDepth + 1)) << QString()
+            << Strings::English;
+        QTest::newRow("currlang.dat as deep as allowed")
+            << QByteArray() << currLangDat(nestedAfterLanguage(Strings::MaxXmlDepth)) << QString()
+            << Strings::Spanish;
         QTest::newRow("currlang.dat over 64 KB")
             << QByteArray() << currLangDat(spanish + "<!--" + QByteArray(40 * 1024, 'c') + "-->") << QString()
             << Strings::English;
@@ -695,7 +708,10 @@ private slots:
         DBUtils db;
         const QImage picture = db.getDBImageNamed("huge");
         QVERIFY(!picture.isNull());
+        // As large as the limit allows: one pixel more each way would pass it.
         QVERIFY(qint64(picture.width()) * picture.height() <= PictureDecoder::MaxDecodedPixels);
+        QVERIFY2(qint64(picture.width() + 1) * (picture.height() + 1) > PictureDecoder::MaxDecodedPixels,
+                 qPrintable(QString("%1 x %2").arg(picture.width()).arg(picture.height())));
         QCOMPARE(picture.width(), picture.height());
         QVERIFY(qAbs(qGray(picture.pixel(picture.width() / 2, picture.height() / 2)) - 90) < 16);
 
