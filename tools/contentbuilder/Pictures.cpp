@@ -44,18 +44,20 @@ QFont uiFont(double pixelSize, bool bold = false, bool condensed = false) {
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
 // Finds free places for labels: each new label avoids the ones already
-// placed and the marks that were registered as taken. A label that finds no
-// free place is put where it overlaps, and the overlap is recorded.
+// placed and every dot, its own included, so that every dot stays in sight
+// and no label reads as a neighbour's. A label that finds no free place is put where it
+// overlaps, and the overlap is recorded.
 class LabelPlacer {
 public:
     explicit LabelPlacer(QRectF bounds) : m_bounds(bounds) {}
-    // `name` says whose mark or label it is, for the record of overlaps
-    void take(const QRectF &r, const QString &name = {}) { m_taken << std::pair{r, name}; }
+    // A dot of the given radius; `name` is the label that belongs to it
+    // (empty: a dot numbered elsewhere), for the record of overlaps.
+    void takeDot(QPointF centre, double radius, const QString &name = {}) { m_dots << Dot{centre, radius, name}; }
     // strict: give up (null rectangle) rather than overlap
     QRectF place(QPointF anchor, QSizeF size, const QList<QPointF> &directions, double distance, bool strict = false,
                  const QString &name = {}) {
         QRectF fallback;
-        for (double d : {distance, distance * 1.7, distance * 2.6}) {
+        for (double d : {distance, distance * 1.7, distance * 2.6, distance * 3.6, distance * 5}) {
             for (QPointF dir : directions) {
                 const double len = length(dir);
                 if (len < 1e-9)
@@ -69,8 +71,8 @@ public:
                     fallback = r;
                 if (!m_bounds.contains(r))
                     continue;
-                if (overlapped(r, name).isEmpty()) {
-                    m_taken << std::pair{r, name};
+                if (overlapped(r, anchor, name).isEmpty()) {
+                    m_labels << std::pair{r, name};
                     return r;
                 }
             }
@@ -80,28 +82,52 @@ public:
         // keep it inside the picture even when it has to overlap
         fallback.moveLeft(std::clamp(fallback.left(), m_bounds.left(), m_bounds.right() - fallback.width()));
         fallback.moveTop(std::clamp(fallback.top(), m_bounds.top(), m_bounds.bottom() - fallback.height()));
-        for (const QString &other : overlapped(fallback, name))
+        for (const QString &other : overlapped(fallback, anchor, name))
             m_overlaps << std::pair{name, other};
-        m_taken << std::pair{fallback, name};
+        m_labels << std::pair{fallback, name};
         return fallback;
     }
-    // The labels that could not be placed free: (label, whose mark or label it overlaps)
+    // The labels that could not be placed free: (label, what it overlaps)
     QList<std::pair<QString, QString>> overlaps() const { return m_overlaps; }
 
 private:
-    // The names of what a label `r` overlaps, its own mark apart; labels
-    // also keep a small gap so that two of them never touch.
-    QStringList overlapped(const QRectF &r, const QString &own) const {
+    struct Dot {
+        QPointF centre;
+        double radius;
+        QString name;
+    };
+
+    static double distance(QPointF p, const QRectF &r) {
+        const double dx = std::max({r.left() - p.x(), 0.0, p.x() - r.right()});
+        const double dy = std::max({r.top() - p.y(), 0.0, p.y() - r.bottom()});
+        return std::hypot(dx, dy);
+    }
+
+    // What a label `r` for the dot at `anchor` overlaps: another label (with
+    // a small gap, so that two of them never touch), its own dot, or another
+    // dot that it touches.
+    QStringList overlapped(const QRectF &r, QPointF anchor, const QString &own) const {
         QStringList names;
-        for (const auto &[t, name] : m_taken)
-            if ((name.isEmpty() || name != own) && t.intersects(r.adjusted(-1.5, -1, 1.5, 1)))
-                names << (name.isEmpty() ? QStringLiteral("a mark numbered elsewhere") : name);
+        for (const auto &[t, name] : m_labels)
+            if (name != own && t.intersects(r.adjusted(-1.5, -1, 1.5, 1)))
+                names << QStringLiteral("\"%1\"").arg(name);
+        for (const Dot &dot : m_dots) {
+            const double gap = distance(dot.centre, r);
+            if (length(dot.centre - anchor) < 0.5 && dot.name == own) {
+                if (gap < dot.radius)
+                    names << QStringLiteral("its own dot");
+            } else if (gap < dot.radius + 1) {
+                names << (dot.name.isEmpty() ? QStringLiteral("a mark numbered elsewhere")
+                                             : QStringLiteral("the dot of \"%1\"").arg(dot.name));
+            }
+        }
         names.removeDuplicates();
         return names;
     }
 
     QRectF m_bounds;
-    QList<std::pair<QRectF, QString>> m_taken;
+    QList<std::pair<QRectF, QString>> m_labels;
+    QList<Dot> m_dots;
     QList<std::pair<QString, QString>> m_overlaps;
 };
 
@@ -529,7 +555,7 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
         QList<std::tuple<QString, QPointF, QPointF>> labels;
         for (const auto &[text, pos] : panel.points) {
             const QPointF q = t.map(pos);
-            placer.take(QRectF(q.x() - 5, q.y() - 5, 10, 10), text);
+            placer.takeDot(q, 5, text);
         }
         for (const auto &[text, pos] : panel.points) {
             drawSmallPoint(p, t.map(pos), colour, 4.6);
@@ -565,10 +591,7 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
         }
         if (overlaps)
             for (const auto &[label, other] : placer.overlaps())
-                *overlaps << QStringLiteral("the number \"%1\" overlaps %2 in the panel \"%3\"")
-                                 .arg(label, other.startsWith(QLatin1String("a mark")) ? other
-                                                                                        : QStringLiteral("\"%1\"").arg(other),
-                                      caption);
+                *overlaps << QStringLiteral("the number \"%1\" overlaps %2 in the panel \"%3\"").arg(label, other, caption);
         drawCaption(p, QRectF(area.left() + 14, area.top() + 6, area.width() - 28, labelSize + 8), caption, Qt::AlignLeft,
                     labelSize);
         p.setPen(QPen(QColor(0xE2, 0xDA, 0xD0), 1));
