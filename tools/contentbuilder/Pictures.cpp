@@ -647,13 +647,19 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
         int previousNumber = 0, previousIndex = -1;
         for (int i = 0; i < segment.nodes.size(); ++i) {
             const PathNode &node = segment.nodes.at(i);
+            if (!node.landmark.isEmpty())
+                out.landmarkAlong[node.landmark] = along.value(i * perNode);
             if (node.number == 0)
                 continue;
             out.points[node.number] = node.pos;
+            out.pointAlong[node.number] = along.value(i * perNode);
             if (previousIndex >= 0 && node.number > previousNumber + 1) {
                 const double s0 = along.value(previousIndex * perNode), s1 = along.value(i * perNode);
-                for (int k = previousNumber + 1; k < node.number; ++k)
-                    out.points[k] = pointAt(s0 + (s1 - s0) * (k - previousNumber) / double(node.number - previousNumber));
+                for (int k = previousNumber + 1; k < node.number; ++k) {
+                    const double s = s0 + (s1 - s0) * (k - previousNumber) / double(node.number - previousNumber);
+                    out.points[k] = pointAt(s);
+                    out.pointAlong[k] = s;
+                }
             }
             previousNumber = node.number;
             previousIndex = i;
@@ -661,6 +667,80 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
         layout.segments << out;
     }
     return layout;
+}
+
+void checkProportions(const Channel &channel, const ChannelLayout &layout, QList<SourceError> &errors) {
+    const QString anterior = QStringLiteral("anterior hairline"), posterior = QStringLiteral("posterior hairline");
+    // "4 cun above the posterior hairline", "0.5 cun inside the front
+    // hairline", "1.5 cun behind GV 20"; lateral distances cannot be
+    // measured along a pathway and are left alone
+    static const QRegularExpression statement(
+        QStringLiteral("(\\d+(?:\\.\\d+)?) cun (within|inside|above|below|behind|in front of) "
+                       "(?:the (anterior|front|posterior|back) hairline|([A-Z]{2}) (\\d+)\\b)"));
+    for (int index = 0; index < layout.segments.size(); ++index) {
+        const SegmentLayout &segment = layout.segments.at(index);
+        const QString entry = QStringLiteral("%1 segment %2").arg(layout.code).arg(index + 1);
+        const ViewFigure *figure = viewFigure(segment.view);
+        QList<double> along{0};
+        for (int i = 1; i < segment.curve.size(); ++i)
+            along << along.last() + length(segment.curve.at(i) - segment.curve.at(i - 1));
+        auto pointAt = [&](double s) {
+            for (int i = 1; i < segment.curve.size(); ++i)
+                if (along.at(i) >= s) {
+                    const double span = along.at(i) - along.at(i - 1);
+                    const double f = span > 0 ? (s - along.at(i - 1)) / span : 0;
+                    return segment.curve.at(i - 1) + (segment.curve.at(i) - segment.curve.at(i - 1)) * f;
+                }
+            return segment.curve.last();
+        };
+        // a hairline node lies where the drawn curve passes into or out of the hair
+        for (const auto &[name, s] : segment.landmarkAlong) {
+            const bool before = figure && figure->hair.contains(pointAt(s - 6));
+            const bool after = figure && figure->hair.contains(pointAt(s + 6));
+            if (before == after)
+                errors.append({QStringLiteral("pathways.json"), entry,
+                               QStringLiteral("the %1 node does not lie where the curve crosses the figure's hairline")
+                                   .arg(name)});
+        }
+        if (!segment.landmarkAlong.count(anterior) || !segment.landmarkAlong.count(posterior))
+            continue;
+        const double front = segment.landmarkAlong.at(anterior), back = segment.landmarkAlong.at(posterior);
+        const double cun = std::abs(front - back) / 12;
+        const double inward = back > front ? 1 : -1; // from the anterior hairline towards the posterior one
+        if (cun < 1)
+            continue;
+        for (const PointRow &row : channel.points) {
+            if (!segment.pointAlong.count(row.number))
+                continue;
+            const double at = segment.pointAlong.at(row.number);
+            QRegularExpressionMatchIterator it = statement.globalMatch(row.location);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                const double distance = m.captured(1).toDouble();
+                const QString relation = m.captured(2);
+                double measured = 0;
+                if (!m.captured(3).isEmpty()) {
+                    const bool fromFront = m.captured(3) == QLatin1String("anterior") || m.captured(3) == QLatin1String("front");
+                    // within the hairline: on the hair's side of it; below it: outside
+                    const double sign = relation == QLatin1String("below") ? -1 : 1;
+                    measured = fromFront ? sign * inward * (at - front) / cun : sign * -inward * (at - back) / cun;
+                } else {
+                    if (m.captured(4) != layout.code || !segment.pointAlong.count(m.captured(5).toInt()))
+                        continue; // another channel's point, or one not on this curve
+                    measured = std::abs(at - segment.pointAlong.at(m.captured(5).toInt())) / cun;
+                }
+                if (std::abs(measured - distance) > 0.5) {
+                    const QString from = m.captured(3).isEmpty() ? m.captured(4) + ' ' + m.captured(5)
+                                                                 : QStringLiteral("the %1 hairline").arg(m.captured(3));
+                    errors.append({row.file, row.pointName,
+                                   QStringLiteral("the point is drawn %1 cun from %2 along its %3 pathway, but its "
+                                                  "location says \"%4\" (the pathway's hairlines are 12 cun apart)")
+                                       .arg(measured, 0, 'f', 1)
+                                       .arg(from, segment.view, m.captured(0))});
+                }
+            }
+        }
+    }
 }
 
 bool loadPictureFonts(QString *missing) {
