@@ -112,6 +112,29 @@ struct Fixture {
         }
         extra["points"] = points;
     }
+    // The real head pathway of GV with its first two points renumbered 1
+    // and 2 (0.5 and 1 cun within the posterior hairline) and the rest left
+    // as shape.
+    void headPathwayForGV() {
+        QJsonObject gv = pathways["GV"].toObject();
+        QJsonArray segments = gv["segments"].toArray();
+        QJsonObject head = segments.at(0).toObject();
+        QJsonArray nodes;
+        int number = 0;
+        for (const QJsonValue &value : head["nodes"].toArray()) {
+            QJsonArray node = value.toArray();
+            if (node.size() == 3 && node.at(0).isDouble()) {
+                if (++number <= 2)
+                    node[0] = number;
+                else
+                    node.removeFirst();
+            }
+            nodes.append(node);
+        }
+        head["nodes"] = nodes;
+        gv["segments"] = QJsonArray{head};
+        pathways["GV"] = gv;
+    }
     void editExtra(int index, const std::function<void(QJsonObject &)> &edit) {
         QJsonArray points = extra["points"].toArray();
         QJsonObject p = points.at(index).toObject();
@@ -336,7 +359,7 @@ private slots:
         // an overview whose numbers hide each other is refused, not drawn unreadable
         QTest::newRow("crowded numbers in the extra points' overview")
             << Breakage([](Fixture &f, const QString &) { f.crowdTheFace(); })
-            << QStringList{"(pictures): Extra All:", "the number \"HN", "overlaps", "give them a close-up"};
+            << QStringList{"(pictures): Extra All:", "\"HN", "give them a close-up"};
         QTest::newRow("marks that cover each other in a channel's overview")
             << Breakage([](Fixture &f, const QString &) {
                    QJsonObject lu = f.pathways["LU"].toObject();
@@ -346,6 +369,37 @@ private slots:
                    f.pathways["LU"] = lu;
                })
             << QStringList{"(pictures): LU All:", "the marks of \"1\" and \"2\" cover each other", "give them a close-up"};
+        // The head's pathways name where they cross the hairlines, 12 cun
+        // apart; the points on them are measured against their texts.
+        QTest::newRow("point drawn away from the hairline distance its text gives")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.headPathwayForGV();
+                   f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, 3 cun above the posterior hairline."; });
+               })
+            << QStringList{"channels/GV.json: GV 2 Second:", "cun from the posterior hairline along its head-side pathway",
+                           "\"3 cun above the posterior hairline\""};
+        QTest::newRow("point drawn away from the distance to its neighbour")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.headPathwayForGV();
+                   f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, 1.5 cun above GV 1."; });
+               })
+            << QStringList{"channels/GV.json: GV 2 Second:", "drawn 0.5 cun from GV 1", "\"1.5 cun above GV 1\""};
+        QTest::newRow("hairline node off the figure's hairline")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.headPathwayForGV();
+                   QJsonObject gv = f.pathways["GV"].toObject();
+                   QJsonArray segments = gv["segments"].toArray();
+                   QJsonObject head = segments.at(0).toObject();
+                   QJsonArray nodes = head["nodes"].toArray();
+                   for (int i = 0; i < nodes.size(); ++i)
+                       if (nodes.at(i).toArray().at(0) == QJsonValue("anterior hairline"))
+                           nodes[i] = QJsonArray{"anterior hairline", 708, 256}; // on the forehead
+                   head["nodes"] = nodes;
+                   segments[0] = head;
+                   gv["segments"] = segments;
+                   f.pathways["GV"] = gv;
+               })
+            << QStringList{"pathways.json: GV segment 1:", "anterior hairline node does not lie where the curve crosses"};
         QTest::newRow("close-up window upside down")
             << Breakage([](Fixture &f, const QString &) {
                    QJsonObject bl = f.pathways["BL"].toObject();
