@@ -816,14 +816,15 @@ QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel
             // a point inside a close-up is numbered there only, and a point
             // pictured in another view of the overview is numbered there
             const SegmentLayout *home = layout.segmentFor(number);
-            bool inCloseUp = home && home->view != view && views.contains(home->view);
+            const bool elsewhere = home && home->view != view && views.contains(home->view);
+            bool inCloseUp = false;
             for (int i = 0; i < closeUps.size(); ++i) {
                 if (closeUps.at(i).window.contains(pos)) {
-                    enlarged[i].points << std::pair{QString::number(number), pos};
+                    enlarged[i].points << std::pair{elsewhere ? QString() : QString::number(number), pos};
                     inCloseUp = true;
                 }
             }
-            panel.points << std::pair{inCloseUp ? QString() : QString::number(number), pos};
+            panel.points << std::pair{inCloseUp || elsewhere ? QString() : QString::number(number), pos};
         }
         panels << panel << enlarged;
     }
