@@ -369,6 +369,23 @@ private slots:
                    f.pathways["LU"] = lu;
                })
             << QStringList{"(pictures): LU All:", "the marks of \"1\" and \"2\" cover each other", "give them a close-up"};
+        // a number that hides its own dot leaves the dot unseen, or another
+        // number's dot read as its own; here the dot sits in the close-up's
+        // corner, hemmed in by three others
+        QTest::newRow("number over its own dot in the extra points' overview")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonArray points = f.extra["points"].toArray();
+                   for (const auto &[name, x, y] : {std::tuple{"EX-HN 15 Corner", 512.0, 144.0}, {"EX-B 1 Beside", 515.0, 145.5},
+                                                    {"EX-B 2 Below", 512.9, 147.0}, {"EX-B 3 Across", 515.0, 147.0}}) {
+                       QJsonObject p = point(name);
+                       p["view"] = "back";
+                       p["pos"] = QJsonArray{x, y};
+                       points.append(p);
+                   }
+                   f.extra["points"] = points;
+                   f.extra["closeups"] = QJsonArray{QJsonObject{{"view", "back"}, {"window", QJsonArray{512, 144, 532, 184}}}};
+               })
+            << QStringList{"(pictures): Extra All:", "the number \"HN 15\" overlaps its own dot"};
         // The head's pathways name where they cross the hairlines, 12 cun
         // apart; the points on them are measured against their texts.
         QTest::newRow("point drawn away from the hairline distance its text gives")
@@ -384,6 +401,12 @@ private slots:
                    f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, 1.5 cun above GV 1."; });
                })
             << QStringList{"channels/GV.json: GV 2 Second:", "drawn 0.5 cun from GV 1", "\"1.5 cun above GV 1\""};
+        QTest::newRow("point drawn away from the nearer hairline")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.headPathwayForGV();
+                   f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, about 2 cun within the hairline."; });
+               })
+            << QStringList{"channels/GV.json: GV 2 Second:", "cun from the hairline along", "\"2 cun within the hairline\""};
         QTest::newRow("hairline node off the figure's hairline")
             << Breakage([](Fixture &f, const QString &) {
                    f.headPathwayForGV();

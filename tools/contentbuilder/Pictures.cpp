@@ -676,7 +676,7 @@ void checkProportions(const Channel &channel, const ChannelLayout &layout, QList
     // measured along a pathway and are left alone
     static const QRegularExpression statement(
         QStringLiteral("(\\d+(?:\\.\\d+)?) cun (within|inside|above|below|behind|in front of) "
-                       "(?:the (anterior|front|posterior|back) hairline|([A-Z]{2}) (\\d+)\\b)"));
+                       "(?:the (?:(anterior|front|posterior|back) )?(hairline)|([A-Z]{2}) (\\d+)\\b)"));
     for (int index = 0; index < layout.segments.size(); ++index) {
         const SegmentLayout &segment = layout.segments.at(index);
         const QString entry = QStringLiteral("%1 segment %2").arg(layout.code).arg(index + 1);
@@ -719,19 +719,23 @@ void checkProportions(const Channel &channel, const ChannelLayout &layout, QList
                 const double distance = m.captured(1).toDouble();
                 const QString relation = m.captured(2);
                 double measured = 0;
-                if (!m.captured(3).isEmpty()) {
-                    const bool fromFront = m.captured(3) == QLatin1String("anterior") || m.captured(3) == QLatin1String("front");
+                if (!m.captured(4).isEmpty()) {
+                    // "the hairline" alone is the nearer of the two
+                    const bool fromFront = m.captured(3).isEmpty() ? std::abs(at - front) < std::abs(at - back)
+                                                                   : m.captured(3) == QLatin1String("anterior")
+                                                                         || m.captured(3) == QLatin1String("front");
                     // within the hairline: on the hair's side of it; below it: outside
                     const double sign = relation == QLatin1String("below") ? -1 : 1;
                     measured = fromFront ? sign * inward * (at - front) / cun : sign * -inward * (at - back) / cun;
                 } else {
-                    if (m.captured(4) != layout.code || !segment.pointAlong.count(m.captured(5).toInt()))
+                    if (m.captured(5) != layout.code || !segment.pointAlong.count(m.captured(6).toInt()))
                         continue; // another channel's point, or one not on this curve
-                    measured = std::abs(at - segment.pointAlong.at(m.captured(5).toInt())) / cun;
+                    measured = std::abs(at - segment.pointAlong.at(m.captured(6).toInt())) / cun;
                 }
                 if (std::abs(measured - distance) > 0.5) {
-                    const QString from = m.captured(3).isEmpty() ? m.captured(4) + ' ' + m.captured(5)
-                                                                 : QStringLiteral("the %1 hairline").arg(m.captured(3));
+                    const QString from = m.captured(4).isEmpty() ? m.captured(5) + ' ' + m.captured(6)
+                                         : m.captured(3).isEmpty() ? QStringLiteral("the hairline")
+                                                                   : QStringLiteral("the %1 hairline").arg(m.captured(3));
                     errors.append({row.file, row.pointName,
                                    QStringLiteral("the point is drawn %1 cun from %2 along its %3 pathway, but its "
                                                   "location says \"%4\" (the pathway's hairlines are 12 cun apart)")
