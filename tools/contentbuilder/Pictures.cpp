@@ -97,6 +97,13 @@ private:
         QString name;
     };
 
+    // A dot level with a label and just beside it, or right above or below
+    // it, reads as the label's own.
+    static constexpr double BesideGap = 7;
+    static bool beside(QPointF p, const QRectF &r) {
+        return (p.y() >= r.top() && p.y() <= r.bottom()) || (p.x() >= r.left() && p.x() <= r.right());
+    }
+
     static double distance(QPointF p, const QRectF &r) {
         const double dx = std::max({r.left() - p.x(), 0.0, p.x() - r.right()});
         const double dy = std::max({r.top() - p.y(), 0.0, p.y() - r.bottom()});
@@ -105,7 +112,7 @@ private:
 
     // What a label `r` for the dot at `anchor` overlaps: another label (with
     // a small gap, so that two of them never touch), its own dot, or another
-    // dot that it touches.
+    // dot that it touches or that stands close beside it.
     QStringList overlapped(const QRectF &r, QPointF anchor, const QString &own) const {
         QStringList names;
         for (const auto &[t, name] : m_labels)
@@ -116,7 +123,7 @@ private:
             if (length(dot.centre - anchor) < 0.5 && dot.name == own) {
                 if (gap < dot.radius)
                     names << QStringLiteral("its own dot");
-            } else if (gap < dot.radius + 1) {
+            } else if (gap < dot.radius + 1 || (beside(dot.centre, r) && gap < dot.radius + BesideGap)) {
                 names << (dot.name.isEmpty() ? QStringLiteral("a mark numbered elsewhere")
                                              : QStringLiteral("the dot of \"%1\"").arg(dot.name));
             }
