@@ -386,6 +386,20 @@ private slots:
                    f.extra["closeups"] = QJsonArray{QJsonObject{{"view", "back"}, {"window", QJsonArray{512, 144, 532, 184}}}};
                })
             << QStringList{"(pictures): Extra All:", "the number \"HN 15\" overlaps its own dot"};
+        // the real extra points without the enlarged back of the hand: there
+        // a number has no place but right beside a neighbour's dot
+        QTest::newRow("number beside another dot in the extra points' overview")
+            << Breakage([](Fixture &f, const QString &) {
+                   QFile real(QStringLiteral(CONTENT_SOURCE_DIR "/extra.json"));
+                   QVERIFY(real.open(QIODevice::ReadOnly));
+                   f.extra = QJsonDocument::fromJson(real.readAll()).object();
+                   QJsonArray closeUps;
+                   for (const QJsonValue &closeUp : f.extra["closeups"].toArray())
+                       if (closeUp.toObject()["view"] != QJsonValue("hand-back"))
+                           closeUps.append(closeUp);
+                   f.extra["closeups"] = closeUps;
+               })
+            << QStringList{"(pictures): Extra All:", "the number \"UE", "the dot of \"UE", "\"Right hand, back\""};
         // The head's pathways name where they cross the hairlines, 12 cun
         // apart; the points on them are measured against their texts.
         QTest::newRow("point drawn away from the hairline distance its text gives")
