@@ -421,6 +421,13 @@ private slots:
                    f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, about 2 cun within the hairline."; });
                })
             << QStringList{"channels/GV.json: GV 2 Second:", "cun from the hairline along", "\"2 cun within the hairline\""};
+        // ST 1 and BL 2 lie 1.3 cun apart in height in the head-side view
+        QTest::newRow("points level with one landmark drawn apart in height")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.editPoint("ST", 0, [](QJsonObject &p) { p["location"] = "Below the eye, level with the root of the nose."; });
+                   f.editPoint("BL", 1, [](QJsonObject &p) { p["location"] = "Level with the root of the nose, on the brow."; });
+               })
+            << QStringList{"channels/BL.json: BL 2 Second:", "higher or lower than ST 1 First", "level with the root of the nose"};
         QTest::newRow("hairline node off the figure's hairline")
             << Breakage([](Fixture &f, const QString &) {
                    f.headPathwayForGV();

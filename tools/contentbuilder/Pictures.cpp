@@ -753,6 +753,57 @@ void checkProportions(const Channel &channel, const ChannelLayout &layout, QList
     }
 }
 
+void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, QList<SourceError> &errors) {
+    // the cun of each view that has a curve naming both hairlines
+    std::map<QString, double> cunOf;
+    for (const auto &[code, layout] : layouts)
+        for (const SegmentLayout &segment : layout.segments)
+            if (segment.landmarkAlong.count(QStringLiteral("anterior hairline"))
+                && segment.landmarkAlong.count(QStringLiteral("posterior hairline")) && !cunOf.count(segment.view))
+                cunOf[segment.view] = std::abs(segment.landmarkAlong.at(QStringLiteral("anterior hairline"))
+                                               - segment.landmarkAlong.at(QStringLiteral("posterior hairline")))
+                                      / 12;
+    struct Placed {
+        const PointRow *row;
+        QPointF pos;
+    };
+    // view -> landmark -> the points level with it
+    std::map<QString, std::map<QString, QList<Placed>>> levels;
+    static const QRegularExpression levelWith(QStringLiteral("level with the ([^,.;(]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    auto note = [&](const PointRow &row, const QString &view, QPointF pos) {
+        QRegularExpressionMatchIterator it = levelWith.globalMatch(row.location);
+        while (it.hasNext())
+            levels[view][it.next().captured(1).trimmed().toLower()] << Placed{&row, pos};
+    };
+    for (const Channel &channel : sources.channels) {
+        const auto layout = layouts.find(channel.code);
+        if (layout == layouts.end())
+            continue;
+        for (const PointRow &row : channel.points)
+            if (const SegmentLayout *segment = layout->second.segmentFor(row.number))
+                note(row, segment->view, segment->points.at(row.number));
+    }
+    for (const PointRow &row : sources.extraPoints)
+        if (row.pos)
+            note(row, row.view, *row.pos);
+    for (const auto &[view, landmarks] : levels) {
+        if (!cunOf.count(view))
+            continue;
+        const double cun = cunOf.at(view);
+        for (const auto &[landmark, placed] : landmarks)
+            for (int i = 1; i < placed.size(); ++i) {
+                const double apart = std::abs(placed.at(i).pos.y() - placed.first().pos.y()) / cun;
+                if (apart > 0.5)
+                    errors.append({placed.at(i).row->file, placed.at(i).row->pointName,
+                                   QStringLiteral("the point is drawn %1 cun higher or lower than %2 in the %3 view, "
+                                                  "but both are level with the %4")
+                                       .arg(apart, 0, 'f', 1)
+                                       .arg(placed.first().row->pointName, view, landmark)});
+            }
+    }
+}
+
 bool loadPictureFonts(QString *missing) {
     const QStringList files{"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "LiberationSans-Regular.ttf",
                             "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf"};

@@ -41,6 +41,11 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway);
 // on the figure's hairline.
 void checkProportions(const Channel &channel, const ChannelLayout &layout, QList<SourceError> &errors);
 
+// Refuses points of one view whose location texts put them "level with" the
+// same landmark but that are drawn more than half a cun apart in height; the
+// cun of a view is taken from a curve in it that names both hairlines.
+void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, QList<SourceError> &errors);
+
 // Registers the fonts the pictures use; false when a font file is missing
 // (the system's fallback font is used then).
 bool loadPictureFonts(QString *missing);

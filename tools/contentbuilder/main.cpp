@@ -144,6 +144,7 @@ int main(int argc, char *argv[]) {
         layouts[channel.code] = layoutChannel(channel.code, sources.pathways.at(channel.code));
         checkProportions(channel, layouts.at(channel.code), errors);
     }
+    checkLevels(sources, layouts, errors);
     if (!errors.isEmpty()) {
         printErrors(errors);
         return 1;
