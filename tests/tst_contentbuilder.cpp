@@ -112,6 +112,29 @@ struct Fixture {
         }
         extra["points"] = points;
     }
+    // The real head pathway of GV with its first two points renumbered 1
+    // and 2 (0.5 and 1 cun within the posterior hairline) and the rest left
+    // as shape.
+    void headPathwayForGV() {
+        QJsonObject gv = pathways["GV"].toObject();
+        QJsonArray segments = gv["segments"].toArray();
+        QJsonObject head = segments.at(0).toObject();
+        QJsonArray nodes;
+        int number = 0;
+        for (const QJsonValue &value : head["nodes"].toArray()) {
+            QJsonArray node = value.toArray();
+            if (node.size() == 3 && node.at(0).isDouble()) {
+                if (++number <= 2)
+                    node[0] = number;
+                else
+                    node.removeFirst();
+            }
+            nodes.append(node);
+        }
+        head["nodes"] = nodes;
+        gv["segments"] = QJsonArray{head};
+        pathways["GV"] = gv;
+    }
     void editExtra(int index, const std::function<void(QJsonObject &)> &edit) {
         QJsonArray points = extra["points"].toArray();
         QJsonObject p = points.at(index).toObject();
@@ -377,7 +400,7 @@ private slots:
         // an overview whose numbers hide each other is refused, not drawn unreadable
         QTest::newRow("crowded numbers in the extra points' overview")
             << Breakage([](Fixture &f, const QString &) { f.crowdTheFace(); })
-            << QStringList{"(pictures): Extra All:", "the number \"HN", "overlaps", "give them a close-up"};
+            << QStringList{"(pictures): Extra All:", "\"HN", "give them a close-up"};
         QTest::newRow("marks that cover each other in a channel's overview")
             << Breakage([](Fixture &f, const QString &) {
                    QJsonObject lu = f.pathways["LU"].toObject();
@@ -387,6 +410,81 @@ private slots:
                    f.pathways["LU"] = lu;
                })
             << QStringList{"(pictures): LU All:", "the marks of \"1\" and \"2\" cover each other", "give them a close-up"};
+        // a number that hides its own dot leaves the dot unseen, or another
+        // number's dot read as its own; here the dot sits in the close-up's
+        // corner, hemmed in by three others
+        QTest::newRow("number over its own dot in the extra points' overview")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonArray points = f.extra["points"].toArray();
+                   for (const auto &[name, x, y] : {std::tuple{"EX-HN 15 Corner", 512.0, 144.0}, {"EX-B 1 Beside", 515.0, 145.5},
+                                                    {"EX-B 2 Below", 512.9, 147.0}, {"EX-B 3 Across", 515.0, 147.0}}) {
+                       QJsonObject p = point(name);
+                       p["view"] = "back";
+                       p["pos"] = QJsonArray{x, y};
+                       points.append(p);
+                   }
+                   f.extra["points"] = points;
+                   f.extra["closeups"] = QJsonArray{QJsonObject{{"view", "back"}, {"window", QJsonArray{512, 144, 532, 184}}}};
+               })
+            << QStringList{"(pictures): Extra All:", "the number \"HN 15\" overlaps its own dot"};
+        // the real extra points without the enlarged back of the hand: there
+        // a number has no place but right beside a neighbour's dot
+        QTest::newRow("number beside another dot in the extra points' overview")
+            << Breakage([](Fixture &f, const QString &) {
+                   QFile real(QStringLiteral(CONTENT_SOURCE_DIR "/extra.json"));
+                   QVERIFY(real.open(QIODevice::ReadOnly));
+                   f.extra = QJsonDocument::fromJson(real.readAll()).object();
+                   QJsonArray closeUps;
+                   for (const QJsonValue &closeUp : f.extra["closeups"].toArray())
+                       if (closeUp.toObject()["view"] != QJsonValue("hand-back"))
+                           closeUps.append(closeUp);
+                   f.extra["closeups"] = closeUps;
+               })
+            << QStringList{"(pictures): Extra All:", "the number \"UE", "the dot of \"UE", "\"Right hand, back\""};
+        // The head's pathways name where they cross the hairlines, 12 cun
+        // apart; the points on them are measured against their texts.
+        QTest::newRow("point drawn away from the hairline distance its text gives")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.headPathwayForGV();
+                   f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, 3 cun above the posterior hairline."; });
+               })
+            << QStringList{"channels/GV.json: GV 2 Second:", "cun from the posterior hairline along its head-side pathway",
+                           "\"3 cun above the posterior hairline\""};
+        QTest::newRow("point drawn away from the distance to its neighbour")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.headPathwayForGV();
+                   f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, 1.5 cun above GV 1."; });
+               })
+            << QStringList{"channels/GV.json: GV 2 Second:", "drawn 0.5 cun from GV 1", "\"1.5 cun above GV 1\""};
+        QTest::newRow("point drawn away from the nearer hairline")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.headPathwayForGV();
+                   f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, about 2 cun within the hairline."; });
+               })
+            << QStringList{"channels/GV.json: GV 2 Second:", "cun from the hairline along", "\"2 cun within the hairline\""};
+        // ST 1 and BL 2 lie 1.3 cun apart in height in the head-side view
+        QTest::newRow("points level with one landmark drawn apart in height")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.editPoint("ST", 0, [](QJsonObject &p) { p["location"] = "Below the eye, level with the root of the nose."; });
+                   f.editPoint("BL", 1, [](QJsonObject &p) { p["location"] = "Level with the root of the nose, on the brow."; });
+               })
+            << QStringList{"channels/BL.json: BL 2 Second:", "higher or lower than ST 1 First", "level with the root of the nose"};
+        QTest::newRow("hairline node off the figure's hairline")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.headPathwayForGV();
+                   QJsonObject gv = f.pathways["GV"].toObject();
+                   QJsonArray segments = gv["segments"].toArray();
+                   QJsonObject head = segments.at(0).toObject();
+                   QJsonArray nodes = head["nodes"].toArray();
+                   for (int i = 0; i < nodes.size(); ++i)
+                       if (nodes.at(i).toArray().at(0) == QJsonValue("anterior hairline"))
+                           nodes[i] = QJsonArray{"anterior hairline", 708, 256}; // on the forehead
+                   head["nodes"] = nodes;
+                   segments[0] = head;
+                   gv["segments"] = segments;
+                   f.pathways["GV"] = gv;
+               })
+            << QStringList{"pathways.json: GV segment 1:", "anterior hairline node does not lie where the curve crosses"};
         QTest::newRow("close-up window upside down")
             << Breakage([](Fixture &f, const QString &) {
                    QJsonObject bl = f.pathways["BL"].toObject();

@@ -33,6 +33,11 @@ const QList<ChartPicture> &chartPictureTable() {
     return table;
 }
 
+const QStringList &pathLandmarks() {
+    static const QStringList landmarks{"anterior hairline", "posterior hairline"};
+    return landmarks;
+}
+
 const QStringList &knownViews() {
     static const QStringList views{"front", "back", "side", "head-side", "hand", "hand-back", "foot-side", "foot-medial",
                                          "foot-top",  "foot-sole"};
@@ -394,6 +399,12 @@ struct Reader {
                     PathNode pn;
                     if (node.size() == 2) {
                         pn.pos = QPointF(node.at(0).toDouble(), node.at(1).toDouble());
+                    } else if (node.size() == 3 && node.at(0).isString()) {
+                        pn.landmark = node.at(0).toString();
+                        pn.pos = QPointF(node.at(1).toDouble(), node.at(2).toDouble());
+                        if (!pathLandmarks().contains(pn.landmark))
+                            fail(file, entry, QStringLiteral("unknown landmark \"%1\" (known: %2)")
+                                                  .arg(pn.landmark, pathLandmarks().join(", ")));
                     } else if (node.size() == 3) {
                         pn.number = node.at(0).toInt();
                         pn.pos = QPointF(node.at(1).toDouble(), node.at(2).toDouble());
@@ -402,7 +413,7 @@ struct Reader {
                                                   .arg(pn.number).arg(last));
                         last = pn.number;
                     } else {
-                        fail(file, entry, QStringLiteral("a node is [x, y] or [number, x, y]"));
+                        fail(file, entry, QStringLiteral("a node is [x, y], [number, x, y] or [\"landmark\", x, y]"));
                         continue;
                     }
                     segment.nodes.append(pn);

@@ -144,8 +144,15 @@ int main(int argc, char *argv[]) {
     }
 
     std::map<QString, ChannelLayout> layouts;
-    for (const Channel &channel : sources.channels)
+    for (const Channel &channel : sources.channels) {
         layouts[channel.code] = layoutChannel(channel.code, sources.pathways.at(channel.code));
+        checkProportions(channel, layouts.at(channel.code), errors);
+    }
+    checkLevels(sources, layouts, errors);
+    if (!errors.isEmpty()) {
+        printErrors(errors);
+        return 1;
+    }
     jobs << PictureJob{QStringLiteral("InstructionsScreen"), "PNG", [](QStringList &) { return renderInstructions(); }, {}, {}};
     for (const Channel &channel : sources.channels) {
         const ChannelLayout *layout = &layouts.at(channel.code);
