@@ -154,7 +154,7 @@ bool CreateNewQuizWindow::CreateNewQuiz() {
         // Nothing was stored: the window stays with the name so that the
         // user can try again.
         QuizData::log(QStringLiteral("Cannot store the quiz: ") + db->lastError());
-        MsgBox(DBUtils::DatabaseErrorMessage);
+        QuizData::reportWriteFailure(db);
         return false;
     }
 
@@ -194,6 +194,12 @@ qint32 CreateNewQuizWindow::getBGTopOffset(qint32 top) { return -top; }
 bool CreateNewQuizWindow::eventFilter(QObject *watched, QEvent *event) {
     if (watched == QuizNameField && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // A Return held down from before, such as the one that chose "Create
+        // New Quiz..." in the quiz menu, repeats into the field as soon as
+        // the field has the keyboard. Only a fresh press saves: a held key
+        // must not store a quiz that the user never named.
+        if (key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+            return true;
         if (QuizNameField_KeyDown(key->key()))
             return true;
     }

@@ -360,6 +360,42 @@ private slots:
         QCOMPARE(n->QuizNameField->text(), QString());
     }
 
+    // "Create New Quiz..." chosen with Return in the quiz menu: the key, held
+    // a moment, repeats into the name field that has just taken the
+    // keyboard. That stores no quiz; only a fresh Return in the field saves.
+    void heldReturnFromTheMenuStoresNothing() {
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QTest::keyClick(menu, Qt::Key_Down);
+            QCOMPARE(menu->activeAction()->text(), QString("Create New Quiz..."));
+            QTest::keyClick(menu, Qt::Key_Return);
+            chosen = true;
+        });
+        QuizMenu::popUp(QPoint(10, 10));
+        QVERIFY(chosen);
+        CreateNewQuizWindow *n = CreateNewQuizWindow::existingInstance();
+        QVERIFY(n && n->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(n->QuizNameField));
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+            QCoreApplication::sendEvent(QApplication::focusWidget(), &held);
+        }
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &up);
+        QCOMPARE(QuizMenu::quizNames(), QStringList());
+        QVERIFY(n->isVisible());
+        QCOMPARE(n->QuizNameField->text(), QString());
+        QVERIFY(messages.isEmpty());
+
+        QTest::keyClicks(n->QuizNameField, "Neck");
+        QTest::keyClick(n->QuizNameField, Qt::Key_Return);
+        QCOMPARE(QuizMenu::quizNames(), QStringList{"Neck"});
+        QVERIFY(!n->isVisible());
+    }
+
     // A quiz that cannot be stored is not reported as made: the user is
     // told, the window stays with the name, and no editor opens.
     void createQuizFails() {
