@@ -381,10 +381,10 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(n->QuizNameField));
         for (int repeat = 0; repeat < 3; ++repeat) {
             QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
-            QCoreApplication::sendEvent(QApplication::focusWidget(), &held);
+            QCoreApplication::sendEvent(n->QuizNameField, &held);
         }
         QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QCoreApplication::sendEvent(QApplication::focusWidget(), &up);
+        QCoreApplication::sendEvent(n->QuizNameField, &up);
         QCOMPARE(QuizMenu::quizNames(), QStringList());
         QVERIFY(n->isVisible());
         QCOMPARE(n->QuizNameField->text(), QString());
