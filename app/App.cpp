@@ -86,8 +86,15 @@ bool App::Event_Open() {
 
 bool App::connectDatabases() {
     myDBUtils = std::make_shared<DBUtils>();
-    if (!myDBUtils->quitRequested())
+    if (!myDBUtils->quitRequested()) {
+        // A damaged notes or quiz file does not stop the reference: the
+        // user hears once which file it is and where, so that it can be
+        // moved away or restored, and the program goes on without writing
+        // to it.
+        for (const QString &path : myDBUtils->damagedFiles())
+            MsgBox(DBUtils::damagedFileMessage(path));
         return true;
+    }
     // The data layer says what failed; the user hears it once, and a program
     // that cannot open its databases has failed: it ends with a non-zero
     // status.

@@ -18,7 +18,8 @@ public:
     bool Event_Open();
     // The databases, step 6 of the start-up: creates myDBUtils. When they
     // cannot be used, shows what failed and asks the program to end; false
-    // then.
+    // then. A user file found damaged is named to the user, and the start
+    // goes on without writing to it.
     bool connectDatabases();
     void openSplashScreen();
 };

@@ -323,7 +323,7 @@ bool SqlConnection::exec(const QString &sql, const QVariantList &params) {
     if (!stmt.isValid())
         return false;
     if (m_writesStopped && !sqlite3_stmt_readonly(stmt.m_stmt)) {
-        m_lastError = QStringLiteral("writes to this file are stopped after a failed read");
+        m_lastError = QStringLiteral("writes to this file are stopped: it could not be read whole");
         m_lastErrorCode = SQLITE_READONLY;
         return false;
     }

@@ -380,15 +380,23 @@ bool ManageQuizWindow::write(const QString &sql, const QVariantList &params) {
     if (db && db->exec(sql, params))
         return true;
     QuizData::log(QStringLiteral("Cannot change the quiz: ") + (db ? db->lastError() : QString()));
-    m_writeFailed = true;
+    noteWriteFailure(db);
     return false;
 }
 
+void ManageQuizWindow::noteWriteFailure(const SqlConnection *db) {
+    m_writeFailed = true;
+    if (db && db->lastErrorWasDiskFull())
+        m_writeFailedDiskFull = true;
+}
+
 void ManageQuizWindow::reportWriteFailure() {
+    const bool diskFull = m_writeFailedDiskFull;
+    m_writeFailedDiskFull = false;
     if (!m_writeFailed)
         return;
     m_writeFailed = false;
-    MsgBox(DBUtils::DatabaseErrorMessage);
+    MsgBox(diskFull ? QuizData::DiskFullMessage : DBUtils::DatabaseErrorMessage);
 }
 
 bool ManageQuizWindow::beginChange() {
@@ -398,7 +406,7 @@ bool ManageQuizWindow::beginChange() {
     if (db && db->exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")))
         return true;
     QuizData::log(QStringLiteral("Cannot begin changing the quiz: ") + (db ? db->lastError() : QString()));
-    m_writeFailed = true;
+    noteWriteFailure(db);
     return false;
 }
 
@@ -408,9 +416,10 @@ void ManageQuizWindow::endChange() {
         return;
     if (!m_writeFailed && db->exec(QStringLiteral("COMMIT")))
         return;
-    if (!m_writeFailed)
+    if (!m_writeFailed) {
         QuizData::log(QStringLiteral("Cannot store the change to the quiz: ") + db->lastError());
-    m_writeFailed = true;
+        noteWriteFailure(db);
+    }
     if (db->inTransaction() && !db->exec(QStringLiteral("ROLLBACK")))
         QuizData::log(QStringLiteral("Cannot undo the change to the quiz: ") + db->lastError());
 }
@@ -419,6 +428,7 @@ void ManageQuizWindow::addSelectedPointsToQuiz() {
     SqlConnection *quiz = QuizData::quizDB();
     SqlConnection *content = QuizData::txtDB();
     m_writeFailed = false;
+    m_writeFailedDiskFull = false;
     const ListPlace available = placeOf(availablePointsListbox);
     const ListPlace used = placeOf(usedPointsListbox);
     const QList<qint32> selected = availablePointsListbox->selectedRowIDs();
@@ -531,6 +541,7 @@ bool ManageQuizWindow::areAllPointsAddedForChannel(const QString &channel) {
 
 void ManageQuizWindow::RemoveSelectedItems() {
     m_writeFailed = false;
+    m_writeFailedDiskFull = false;
     const ListPlace available = placeOf(availablePointsListbox);
     const ListPlace used = placeOf(usedPointsListbox);
     const QList<qint32> selected = usedPointsListbox->selectedRowIDs();
@@ -588,7 +599,7 @@ void ManageQuizWindow::PushButton1_Action() {
         if (!db || !db->exec(QStringLiteral("delete from Quiz where id = ?"), {quizID})) {
             // Nothing was deleted: the editor stays with the quiz.
             QuizData::log(QStringLiteral("Cannot delete the quiz: ") + (db ? db->lastError() : QString()));
-            MsgBox(DBUtils::DatabaseErrorMessage);
+            QuizData::reportWriteFailure(db);
             return;
         }
     }

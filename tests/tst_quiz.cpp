@@ -360,6 +360,56 @@ private slots:
         QCOMPARE(n->QuizNameField->text(), QString());
     }
 
+    // "Create New Quiz..." chosen with Return in the quiz menu, which acts
+    // on the key's press: the key, held a moment, repeats into the name field
+    // that has just taken the keyboard. X11 repeats a key as a release and a
+    // press at one time, marked as a repeat or, in a busy program, not.
+    // That stores no quiz; only a fresh Return saves.
+    void heldReturnFromTheMenuStoresNothing_data() {
+        QTest::addColumn<bool>("markedAsRepeat");
+        QTest::newRow("repeats marked as such") << true;
+        QTest::newRow("repeats not marked") << false;
+    }
+    void heldReturnFromTheMenuStoresNothing() {
+        QFETCH(bool, markedAsRepeat);
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QTest::keyClick(menu, Qt::Key_Down);
+            QCOMPARE(menu->activeAction()->text(), QString("Create New Quiz..."));
+            QTest::keyPress(menu, Qt::Key_Return);
+            chosen = true;
+        });
+        QuizMenu::popUp(QPoint(10, 10));
+        QVERIFY(chosen);
+        CreateNewQuizWindow *n = CreateNewQuizWindow::existingInstance();
+        QVERIFY(n && n->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(n->QuizNameField));
+        for (quint64 time = 1000; time < 1200; time += 40) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                              markedAsRepeat);
+            release.setTimestamp(time);
+            QCoreApplication::sendEvent(n->QuizNameField, &release);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), markedAsRepeat);
+            press.setTimestamp(time);
+            QCoreApplication::sendEvent(n->QuizNameField, &press);
+        }
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        up.setTimestamp(1230);
+        QCoreApplication::sendEvent(n->QuizNameField, &up);
+        QCOMPARE(QuizMenu::quizNames(), QStringList());
+        QVERIFY(n->isVisible());
+        QCOMPARE(n->QuizNameField->text(), QString());
+        QVERIFY(messages.isEmpty());
+
+        QTest::keyClicks(n->QuizNameField, "Neck");
+        QTest::keyClick(n->QuizNameField, Qt::Key_Return);
+        QCOMPARE(QuizMenu::quizNames(), QStringList{"Neck"});
+        QVERIFY(!n->isVisible());
+    }
+
     // A quiz that cannot be stored is not reported as made: the user is
     // told, the window stays with the name, and no editor opens.
     void createQuizFails() {
