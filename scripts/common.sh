@@ -11,6 +11,7 @@ PACKAGES=(
   libsqlcipher-dev
   libhunspell-dev hunspell-en-us hunspell-es
   libbenchmark-dev
+  desktop-file-utils appstream  # the install test validates the desktop entry and the metadata
   openssl ca-certificates
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   fonts-wqy-microhei  # the Chinese names of the points; a compact CJK font
