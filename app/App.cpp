@@ -14,14 +14,24 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QLoggingCategory>
 
+#include <system_error>
+#include <thread>
+
 namespace {
 App *g_app = nullptr;
+
+// Loads the font database and finds the font that the splash window's text
+// is drawn in.
+void loadSplashFont() {
+    QFontMetrics(SplashScreen::versionFont()).averageCharWidth();
+}
 
 // Every window, not only the main one: the update window, About, the
 // licence, the quiz windows, a notes editor (whose modal showing ends as a
@@ -95,7 +105,20 @@ bool App::Event_Open() {
     }
     debugLog(QStringLiteral("start-up: language files read"));
 
-    if (!connectDatabases())
+    // The splash window's text needs the system's font database, whose first
+    // use reads the whole font configuration: about as long as a key
+    // derivation. It loads on a thread of its own while this one waits for
+    // the key derivations of the databases.
+    std::thread fonts;
+    try {
+        fonts = std::thread(&loadSplashFont);
+    } catch (const std::system_error &) {
+        // No thread to be had: the splash window loads the fonts itself.
+    }
+    const bool connected = connectDatabases();
+    if (fonts.joinable())
+        fonts.join();
+    if (!connected)
         return false;
     debugLog(QStringLiteral("start-up: databases open"));
 

@@ -8,7 +8,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
-  libsqlcipher-dev
+  libsqlcipher-dev libssl-dev
   libhunspell-dev hunspell-en-us hunspell-es
   libbenchmark-dev
   desktop-file-utils appstream  # the install test validates the desktop entry and the metadata
