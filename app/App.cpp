@@ -14,14 +14,24 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QLoggingCategory>
 
+#include <system_error>
+#include <thread>
+
 namespace {
 App *g_app = nullptr;
+
+// Loads the font database and finds the font that the splash window's text
+// is drawn in.
+void loadSplashFont() {
+    QFontMetrics(SplashScreen::versionFont()).averageCharWidth();
+}
 
 // Every window, not only the main one: the update window, About, the
 // licence, the quiz windows, a notes editor (whose modal showing ends as a
@@ -46,6 +56,10 @@ App::App() {
         return true;
     }();
     Q_UNUSED(substituted);
+    // Every window carries the program's icon; the desktop finds the entry
+    // that goes with the windows by its name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TESSALY_APP_ID));
+    QApplication::setWindowIcon(programIcon());
     setMsgBoxPresenter(showMessageBox);
     // File > About Tessaly in the main window opens the About window.
     Window1::showAboutWindow = [] {
@@ -64,6 +78,20 @@ App::~App() {
 
 App *App::instance() { return g_app; }
 
+QIcon App::programIcon() {
+    // The sizes a window manager asks for; the larger ones are for the
+    // desktop's menus, which take them from the icon theme. Each file is
+    // read only when a window needs that size.
+    QIcon icon;
+    const QDir resources = getResourcesFolder();
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        const QString path = resources.filePath(QStringLiteral("AppIcon-%1.png").arg(size));
+        if (QFileInfo::exists(path))
+            icon.addFile(path, QSize(size, size));
+    }
+    return icon;
+}
+
 bool App::Event_Open() {
     prepareWorkingFolder();
 
@@ -75,9 +103,24 @@ bool App::Event_Open() {
         requestQuit(1);
         return false;
     }
+    debugLog(QStringLiteral("start-up: language files read"));
 
-    if (!connectDatabases())
+    // The splash window's text needs the system's font database, whose first
+    // use reads the whole font configuration: about as long as a key
+    // derivation. It loads on a thread of its own while this one waits for
+    // the key derivations of the databases.
+    std::thread fonts;
+    try {
+        fonts = std::thread(&loadSplashFont);
+    } catch (const std::system_error &) {
+        // No thread to be had: the splash window loads the fonts itself.
+    }
+    const bool connected = connectDatabases();
+    if (fonts.joinable())
+        fonts.join();
+    if (!connected)
         return false;
+    debugLog(QStringLiteral("start-up: databases open"));
 
     connectionCheckCriticalSection = std::make_unique<QMutex>();
     openSplashScreen();
@@ -112,6 +155,7 @@ void App::openSplashScreen() {
     splash->move(area.x() + int(area.width() / 2.0 - splash->width() / 2.0),
                  area.y() + int(area.height() / 2.0 - splash->height() / 2.0));
     splash->setVisible(true);
+    debugLog(QStringLiteral("start-up: splash window made"));
     splash->mainWindowTimer->setSingleShot(true);
     splash->mainWindowTimer->start();
     // The hand-over needs this application object; it never outlives it.

@@ -2,6 +2,8 @@
 
 #include "AppState.h"
 
+#include <QIcon>
+
 // The application object: the shared state (AppState) and the start-up.
 // Exactly one exists while the program runs; App::instance() reaches it.
 class App : public AppState {
@@ -11,6 +13,10 @@ public:
     ~App() override;
 
     static App *instance();
+
+    // The program's icon, drawn at its sizes into the resource folder; every
+    // window carries it. Null when the resource folder lacks it.
+    static QIcon programIcon();
 
     // The start-up sequence: working folder, language, databases, then the
     // windows. False when start-up had to stop; the reason has been shown to
