@@ -203,13 +203,19 @@ void QuizWindow::handOverFrame(QWidget *from, QWidget *to) {
     if (state && normal.isValid()) {
         // Restored later, the window comes back at the other's normal size.
         to->setGeometry(normal);
-    } else {
-        // For a window, pos() is the outer corner of its frame and size()
-        // the size inside the frame, menu bar included.
-        to->resize(from->size());
-        to->move(from->pos());
+        to->setWindowState((to->windowState() & ~whole) | state);
+        return;
     }
-    to->setWindowState((to->windowState() & ~whole) | state);
+    // The state goes first. Moving or resizing a window forgets that it is
+    // maximized, but only on the widget's side: the native window (hidden
+    // here) would still come back maximized when shown, and asking for the
+    // normal state afterwards would change nothing.
+    to->setWindowState(to->windowState() & ~whole);
+    // The place inside the frame: both windows have the same decorations, so
+    // their frames meet as well. A hidden window's own frame is not known
+    // for sure (after being maximized it has none), so placing it by its
+    // outer corner could put it off by the height of the title bar.
+    to->setGeometry(from->geometry());
 }
 
 void QuizWindow::takeFrameOf(QWidget *other) {

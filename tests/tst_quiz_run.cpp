@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -221,10 +222,9 @@ private slots:
         QCOMPARE(q->minimumSize(), QSize(800, 600 + q->menuBar()->barHeight()));
         QVERIFY(!(q->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(q->windowFlags() & Qt::WindowMaximizeButtonHint);
-        // It opens in the main window's frame: the same outer corner and the
-        // same size inside the frame (the frame itself is known once shown).
-        QCOMPARE(q->pos(), w->pos());
-        QCOMPARE(q->size(), w->size());
+        // It opens in the main window's frame: the same place and size inside
+        // the frame (its own frame is known only once it is shown).
+        QCOMPARE(q->geometry(), w->geometry());
         QCOMPARE(QSize(q->Width(), q->Height()), QSize(1024, 650));
         QCOMPARE(sorted(shownControls(q)), sorted({"Separator1", "ExitQuizButton"}));
         QCOMPARE(q->ExitQuizButton->text(), QString("Exit Quiz"));
@@ -596,6 +596,64 @@ private slots:
             w->showNormal();
             QTRY_VERIFY(!w->isMaximized());
         }
+    }
+
+    // Each hand-over carries the state of the moment, also when the main
+    // window's state changed since the last run: the quiz window remembers
+    // nothing of an earlier run, neither maximized nor the size it had then.
+    void stateAcrossRuns_data() {
+        QTest::addColumn<bool>("firstMaximized");
+        QTest::addColumn<bool>("secondMaximized");
+        QTest::newRow("maximized, then normal") << true << false;
+        QTest::newRow("normal, then maximized") << false << true;
+    }
+    void stateAcrossRuns() {
+        QFETCH(bool, firstMaximized);
+        QFETCH(bool, secondMaximized);
+        makeQuiz("Lung", {"LU 1 Zhongfu", "LU 5 Chize"});
+        placeMain(30, 40, 800, 600);
+        const QRect normal = w->geometry();
+        // What the native window is, not only what the widget believes.
+        auto maximized = [](QWidget *window) {
+            return window->isMaximized() && window->windowHandle()->windowStates().testFlag(Qt::WindowMaximized);
+        };
+        auto notMaximized = [](QWidget *window) {
+            return !window->isMaximized() &&
+                   !window->windowHandle()->windowStates().testFlag(Qt::WindowMaximized);
+        };
+        auto setMainState = [this](bool max) {
+            if (max)
+                w->showMaximized();
+            else
+                w->showNormal();
+        };
+
+        setMainState(firstMaximized);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QuizWindow *q = begin("Lung", true);
+        QVERIFY(QTest::qWaitForWindowExposed(q));
+        QTRY_VERIFY(firstMaximized ? maximized(q) : notMaximized(q));
+        QTest::mouseClick(q->ExitQuizButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_VERIFY(firstMaximized ? maximized(w) : notMaximized(w));
+
+        setMainState(secondMaximized);
+        QTRY_VERIFY(secondMaximized ? maximized(w) : notMaximized(w));
+        if (!secondMaximized)
+            QTRY_COMPARE(w->geometry(), normal);
+        q = begin("Lung", true);
+        QVERIFY(QTest::qWaitForWindowExposed(q));
+        QTRY_VERIFY(secondMaximized ? maximized(q) : notMaximized(q));
+        if (!secondMaximized)
+            QTRY_COMPARE(q->geometry(), normal);
+        QTest::mouseClick(q->ExitQuizButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_VERIFY(secondMaximized ? maximized(w) : notMaximized(w));
+
+        // Restored, the main window comes back at its own normal place.
+        w->showNormal();
+        QTRY_VERIFY(notMaximized(w));
+        QTRY_COMPARE(w->geometry(), normal);
     }
 
     // The quiz window's Edit menu, driven from the keyboard, acts on the
