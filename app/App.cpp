@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "MsgBox.h"
 #include "Settings.h"
+#include "ScrollBarStyle.h"
 #include "SplashScreen.h"
 #include "Strings.h"
 #include "Utilities.h"
@@ -46,6 +47,8 @@ App::App() {
         return true;
     }();
     Q_UNUSED(substituted);
+    // Scroll bars whose handle stands out from the page.
+    ScrollBarStyle::install();
     setMsgBoxPresenter(showMessageBox);
     // File > About Tessaly in the main window opens the About window.
     Window1::showAboutWindow = [] {
