@@ -1,5 +1,6 @@
 #include "ManageQuizWindow.h"
 
+#include "FittedText.h"
 #include "MenuBar1.h"
 #include "MsgBox.h"
 #include "DBUtils.h"
@@ -311,7 +312,10 @@ void ManageQuizWindow::loadQuiz(const QString &name) {
             QuizData::readFailed(true);
     }
     loadMeridian(ChannelCaptions[0]);
-    QuizNameLabel->setText(name);
+    m_quizName = name;
+    // A long name is cut at its end, not at both ends as a centred text
+    // wider than its label would be.
+    Utilities::setFittedText(QuizNameLabel, name);
 }
 
 void ManageQuizWindow::loadMeridian(const QString &channel) {
@@ -564,7 +568,7 @@ void ManageQuizWindow::AddToQuizButton_Action() { addSelectedPointsToQuiz(); }
 void ManageQuizWindow::RemoveItemButton_Action() { RemoveSelectedItems(); }
 
 void ManageQuizWindow::PushButton1_Action() {
-    const QString name = QuizNameLabel->text();
+    const QString &name = m_quizName;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete Quiz"),
                     QStringLiteral("Are you sure you want to delete the quiz titled: ") + name + QStringLiteral("?"),
                     QMessageBox::NoButton, this);

@@ -131,6 +131,7 @@ private:
     bool beginChange();
     void endChange();
     bool m_writeFailed = false;
+    QString m_quizName; // as given to loadQuiz; the label may show it cut short
     WindowMenuBar *m_menuBar = nullptr;
     QWidget *m_content = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "MenuBar1.h"
 #include "DBUtils.h"
 #include "EdgeLocks.h"
+#include "FittedText.h"
 #include "PictureDrawing.h"
 #include "PageView.h"
 #include "QuizHost.h"
@@ -230,6 +231,9 @@ void QuizWindow::giveFrameTo(QWidget *other) { handOverFrame(this, other); }
 
 void QuizWindow::applyAnchors() {
     m_anchors->apply(m_content->size());
+    // A long title is cut at its end to the label's new width.
+    if (!TitleLabel->isHidden())
+        Utilities::setFittedText(TitleLabel, myQuizTitle);
     // A description question's page keeps filling the width between the
     // margins; in the answer it stays the right pane beside the picture.
     if (!PointInfoViewer->isHidden() && PointImageCanvas->isHidden()) {
@@ -420,7 +424,7 @@ bool QuizWindow::loadQuiz(qint32 id) {
     quizItems = items;
     myQuizTitle = title;
     setUpQuestionUI();
-    TitleLabel->setText(myQuizTitle);
+    Utilities::setFittedText(TitleLabel, myQuizTitle);
     StartQuiz();
     return true;
 }
@@ -559,7 +563,7 @@ void QuizWindow::RetryNoButton_Action() {
         main->raise();
     }
     ManageQuizWindow *editor = ManageQuizWindow::instance();
-    editor->loadQuiz(TitleLabel->text());
+    editor->loadQuiz(myQuizTitle);
     editor->show();
     editor->raise();
     editor->activateWindow();
