@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "MsgBox.h"
 #include "Settings.h"
+#include "ScrollBarStyle.h"
 #include "SplashScreen.h"
 #include "Strings.h"
 #include "Utilities.h"
@@ -60,6 +61,8 @@ App::App() {
     // that goes with the windows by its name.
     QGuiApplication::setDesktopFileName(QStringLiteral(TESSALY_APP_ID));
     QApplication::setWindowIcon(programIcon());
+    // Scroll bars whose handle stands out from the page.
+    ScrollBarStyle::install();
     setMsgBoxPresenter(showMessageBox);
     // File > About Tessaly in the main window opens the About window.
     Window1::showAboutWindow = [] {

@@ -136,6 +136,7 @@ private:
     void endChange();
     bool m_writeFailed = false;
     bool m_writeFailedDiskFull = false;
+    QString m_quizName; // as given to loadQuiz; the label may show it cut short
     WindowMenuBar *m_menuBar = nullptr;
     QWidget *m_content = nullptr;
 };
