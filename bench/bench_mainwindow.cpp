@@ -16,6 +16,7 @@
 #include "Window1.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,7 +56,7 @@ double percentile(std::vector<double> values, double p) {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+    return values[std::min(values.size() - 1, size_t(std::lround(p * double(values.size() - 1))))];
 }
 
 void openEverything() {

@@ -606,7 +606,7 @@ bool Window1::eventFilter(QObject *watched, QEvent *event) {
             if (static_cast<QFocusEvent *>(event)->reason() == Qt::MenuBarFocusReason &&
                 searchField->hasSelectedText()) {
                 m_menuSelectionStart = searchField->selectionStart();
-                m_menuSelectionLength = searchField->selectedText().size();
+                m_menuSelectionLength = int(searchField->selectedText().size());
             }
             searchField_LostFocus();
         }

@@ -103,7 +103,7 @@ struct Reader {
             return {};
         }
         QStringList result;
-        for (const QJsonValue &item : value.toArray()) {
+        for (const QJsonValue item : value.toArray()) {
             if (!item.isString()) {
                 fail(file, entry, QStringLiteral("'%1' must be a list of texts").arg(key));
                 return {};
@@ -274,7 +274,7 @@ struct Reader {
             for (int r = 0; r < rows.size(); ++r) {
                 QStringList cells;
                 bool ok = rows.at(r).isArray();
-                for (const QJsonValue &cell : rows.at(r).toArray()) {
+                for (const QJsonValue cell : rows.at(r).toArray()) {
                     ok = ok && cell.isString();
                     cells.append(cell.toString());
                 }
@@ -329,7 +329,7 @@ struct Reader {
             const QJsonValue conditional = object.value("conditional");
             if (!conditional.isUndefined() && !conditional.isArray())
                 fail(file, entry, QStringLiteral("'conditional' must be a list of {label, points}"));
-            for (const QJsonValue &value : conditional.toArray()) {
+            for (const QJsonValue value : conditional.toArray()) {
                 ConditionalGroup group;
                 group.label = value.toObject().value("label").toString();
                 group.points = textList(file, entry, value.toObject(), "points");
@@ -348,7 +348,7 @@ struct Reader {
     // The "closeups" list of an overview: {"view", "window": [left, top, right, bottom]}.
     QList<CloseUp> closeUps(const QString &file, const QString &entry, const QJsonObject &object) {
         QList<CloseUp> out;
-        for (const QJsonValue &value : object.value("closeups").toArray()) {
+        for (const QJsonValue value : object.value("closeups").toArray()) {
             const QJsonObject co = value.toObject();
             const QJsonArray w = co.value("window").toArray();
             CloseUp closeUp{co.value("view").toString(), {}};
@@ -394,7 +394,7 @@ struct Reader {
                 if (!knownViews().contains(segment.view))
                     fail(file, entry, QStringLiteral("unknown view \"%1\"").arg(segment.view));
                 int last = 0;
-                for (const QJsonValue &nodeValue : so.value("nodes").toArray()) {
+                for (const QJsonValue nodeValue : so.value("nodes").toArray()) {
                     const QJsonArray node = nodeValue.toArray();
                     PathNode pn;
                     if (node.size() == 2) {
@@ -418,7 +418,7 @@ struct Reader {
                     }
                     segment.nodes.append(pn);
                 }
-                if (segment.nodes.size() < 1)
+                if (segment.nodes.isEmpty())
                     fail(file, entry, QStringLiteral("a segment needs nodes"));
                 pathway.segments.append(segment);
             }

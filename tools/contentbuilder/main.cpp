@@ -85,7 +85,7 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "usage: contentbuilder [--pictures FOLDER] SOURCE_FOLDER OUTPUT_FOLDER\n");
         return 2;
     }
-    const QString sourceFolder = args.at(0), outputFolder = args.at(1);
+    const QString &sourceFolder = args.at(0), &outputFolder = args.at(1);
     QElapsedTimer timer;
     timer.start();
 
