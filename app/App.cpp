@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "MsgBox.h"
 #include "Settings.h"
+#include "ScrollBarStyle.h"
 #include "SplashScreen.h"
 #include "Strings.h"
 #include "Utilities.h"
@@ -14,14 +15,24 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QLoggingCategory>
 
+#include <system_error>
+#include <thread>
+
 namespace {
 App *g_app = nullptr;
+
+// Loads the font database and finds the font that the splash window's text
+// is drawn in.
+void loadSplashFont() {
+    QFontMetrics(SplashScreen::versionFont()).averageCharWidth();
+}
 
 // Every window, not only the main one: the update window, About, the
 // licence, the quiz windows, a notes editor (whose modal showing ends as a
@@ -46,6 +57,12 @@ App::App() {
         return true;
     }();
     Q_UNUSED(substituted);
+    // Every window carries the program's icon; the desktop finds the entry
+    // that goes with the windows by its name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TESSALY_APP_ID));
+    QApplication::setWindowIcon(programIcon());
+    // Scroll bars whose handle stands out from the page.
+    ScrollBarStyle::install();
     setMsgBoxPresenter(showMessageBox);
     // File > About Tessaly in the main window opens the About window.
     Window1::showAboutWindow = [] {
@@ -64,6 +81,20 @@ App::~App() {
 
 App *App::instance() { return g_app; }
 
+QIcon App::programIcon() {
+    // The sizes a window manager asks for; the larger ones are for the
+    // desktop's menus, which take them from the icon theme. Each file is
+    // read only when a window needs that size.
+    QIcon icon;
+    const QDir resources = getResourcesFolder();
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        const QString path = resources.filePath(QStringLiteral("AppIcon-%1.png").arg(size));
+        if (QFileInfo::exists(path))
+            icon.addFile(path, QSize(size, size));
+    }
+    return icon;
+}
+
 bool App::Event_Open() {
     prepareWorkingFolder();
 
@@ -75,9 +106,24 @@ bool App::Event_Open() {
         requestQuit(1);
         return false;
     }
+    debugLog(QStringLiteral("start-up: language files read"));
 
-    if (!connectDatabases())
+    // The splash window's text needs the system's font database, whose first
+    // use reads the whole font configuration: about as long as a key
+    // derivation. It loads on a thread of its own while this one waits for
+    // the key derivations of the databases.
+    std::thread fonts;
+    try {
+        fonts = std::thread(&loadSplashFont);
+    } catch (const std::system_error &) {
+        // No thread to be had: the splash window loads the fonts itself.
+    }
+    const bool connected = connectDatabases();
+    if (fonts.joinable())
+        fonts.join();
+    if (!connected)
         return false;
+    debugLog(QStringLiteral("start-up: databases open"));
 
     connectionCheckCriticalSection = std::make_unique<QMutex>();
     openSplashScreen();
@@ -86,8 +132,15 @@ bool App::Event_Open() {
 
 bool App::connectDatabases() {
     myDBUtils = std::make_shared<DBUtils>();
-    if (!myDBUtils->quitRequested())
+    if (!myDBUtils->quitRequested()) {
+        // A damaged notes or quiz file does not stop the reference: the
+        // user hears once which file it is and where, so that it can be
+        // moved away or restored, and the program goes on without writing
+        // to it.
+        for (const QString &path : myDBUtils->damagedFiles())
+            MsgBox(DBUtils::damagedFileMessage(path));
         return true;
+    }
     // The data layer says what failed; the user hears it once, and a program
     // that cannot open its databases has failed: it ends with a non-zero
     // status.
@@ -105,6 +158,7 @@ void App::openSplashScreen() {
     splash->move(area.x() + int(area.width() / 2.0 - splash->width() / 2.0),
                  area.y() + int(area.height() / 2.0 - splash->height() / 2.0));
     splash->setVisible(true);
+    debugLog(QStringLiteral("start-up: splash window made"));
     splash->mainWindowTimer->setSingleShot(true);
     splash->mainWindowTimer->start();
     // The hand-over needs this application object; it never outlives it.

@@ -2,6 +2,8 @@
 
 #include "AppState.h"
 
+#include <QIcon>
+
 // The application object: the shared state (AppState) and the start-up.
 // Exactly one exists while the program runs; App::instance() reaches it.
 class App : public AppState {
@@ -12,13 +14,18 @@ public:
 
     static App *instance();
 
+    // The program's icon, drawn at its sizes into the resource folder; every
+    // window carries it. Null when the resource folder lacks it.
+    static QIcon programIcon();
+
     // The start-up sequence: working folder, language, databases, then the
     // windows. False when start-up had to stop; the reason has been shown to
     // the user and exitCode() tells the status to end with.
     bool Event_Open();
     // The databases, step 6 of the start-up: creates myDBUtils. When they
     // cannot be used, shows what failed and asks the program to end; false
-    // then.
+    // then. A user file found damaged is named to the user, and the start
+    // goes on without writing to it.
     bool connectDatabases();
     void openSplashScreen();
 };

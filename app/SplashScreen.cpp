@@ -50,6 +50,12 @@ SplashScreen *SplashScreen::instance() {
 
 SplashScreen *SplashScreen::existingInstance() { return g_splash; }
 
+QFont SplashScreen::versionFont() {
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPixelSize(14);
+    return font;
+}
+
 SplashScreen::SplashScreen() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("SplashScreen"));
     setWindowTitle(QStringLiteral("Tessaly Starting..."));
@@ -75,9 +81,7 @@ SplashScreen::SplashScreen() : QWidget(nullptr, Qt::Window | Qt::FramelessWindow
     VersionLabel = new QLabel(Canvas1);
     VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
     VersionLabel->setGeometry(8, 442, 304, 20);
-    QFont font(QStringLiteral("Helvetica"));
-    font.setPixelSize(14);
-    VersionLabel->setFont(font);
+    VersionLabel->setFont(versionFont());
     QPalette labelPalette = VersionLabel->palette();
     labelPalette.setColor(QPalette::WindowText, QColor(0x1D, 0x46, 0x92));
     labelPalette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));

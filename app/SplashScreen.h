@@ -16,6 +16,8 @@ public:
     // The single splash window, created hidden on first use.
     static SplashScreen *instance();
     static SplashScreen *existingInstance();
+    // The font of the version line.
+    static QFont versionFont();
 
     QWidget *Canvas1 = nullptr;
     QTimer *mainWindowTimer = nullptr;

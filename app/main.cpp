@@ -8,6 +8,9 @@
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+    // The start-up's stages go to the debug log as they end; the start-up
+    // benchmark reads their times from there.
+    qCDebug(lcTessaly, "start-up: libraries loaded");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationVersion(App::versionString());
@@ -20,6 +23,7 @@ int main(int argc, char *argv[]) {
 
     App app;
     MenuBar1::instance();
+    app.debugLog(QStringLiteral("start-up: application ready"));
     if (!app.Event_Open())
         return app.exitCode() != 0 ? app.exitCode() : 1;
     if (app.quitRequested())

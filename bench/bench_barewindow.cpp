@@ -35,7 +35,9 @@ private:
 } // namespace
 
 int main(int argc, char *argv[]) {
+    qCDebug(lcBare, "start-up: libraries loaded");
     QApplication application(argc, argv);
+    qCDebug(lcBare, "start-up: application ready");
     BareWindow window;
     window.show();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

@@ -50,7 +50,7 @@ bool writeSyntheticContent(const QString &file) {
     const int counts[] = {11, 20, 45, 21, 9, 19, 67, 27, 9, 23, 44, 14, 24, 28};
     QStringList names;
     for (int c = 0; c < channels.size(); ++c) {
-        const QString code = channels[c];
+        const QString &code = channels[c];
         content.exec(insert, {code + " All", code, "", "", "", "<p>" + para + "</p>", "", "", "", "", ""});
         for (int i = 1; i <= counts[c]; ++i) {
             const QString name = QString("%1 %2").arg(code).arg(i);
@@ -180,7 +180,7 @@ void pagesOfEveryItem(benchmark::State &state, const QString &searchTerm) {
         for (const double t : itemTimes)
             total += t;
         count += itemTimes.size();
-        std::nth_element(itemTimes.begin(), itemTimes.begin() + itemTimes.size() / 2, itemTimes.end());
+        std::nth_element(itemTimes.begin(), itemTimes.begin() + std::ptrdiff_t(itemTimes.size() / 2), itemTimes.end());
         slowest = std::max(slowest, itemTimes[itemTimes.size() / 2]);
     }
     state.counters["pages"] = double(items.size());

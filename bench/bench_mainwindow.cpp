@@ -2,8 +2,8 @@
 // full content in the build's resource folder: a selection of every row of
 // the fully opened list, from the selection until picture and page have been
 // painted; opening the whole list; one search over the full content; a page
-// of 1 MB shown, searched and resized; and the peak memory after browsing
-// every item.
+// of 1 MB shown, searched and resized; a key press in the notes editor on a
+// long note; and the peak memory after browsing every item.
 //
 // The user's own folders are never touched: the per-user and temporary
 // folders point into a scratch folder for the run.
@@ -12,16 +12,20 @@
 #include "Strings.h"
 #include "DBUtils.h"
 #include "CustomListBox.h"
+#include "NotesEditWindow.h"
 #include "Window1.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +56,7 @@ double percentile(std::vector<double> values, double p) {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+    return values[std::min(values.size() - 1, size_t(std::lround(p * double(values.size() - 1))))];
 }
 
 void openEverything() {
@@ -176,11 +180,65 @@ void BM_LargePageResize(benchmark::State &state) {
     }
 }
 
+// A key press at the end of a note of 100 KB in one paragraph, misspellings
+// throughout, in the notes editor, until the spell checking of the changed
+// paragraph is done and the text area is painted. A typist notices 100 ms.
+void BM_LongNoteKeyPress(benchmark::State &state) {
+    QString note;
+    while (note.size() < 100 * 1000)
+        note += QStringLiteral("Paragraf %1 of the pacient's notes: cough, wheezing and obliqely needling. ")
+                    .arg(note.size());
+    // A key of its own, which no item of the content has.
+    const qint32 itemID = -7;
+    const QString itemType = QStringLiteral("Bench");
+    if (!g_app->myDBUtils->notesDB.exec(
+            QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"), {itemID, itemType, note})) {
+        state.SkipWithError("the note could not be stored");
+        return;
+    }
+    NotesEditWindow *editor = NotesEditWindow::instance();
+    if (!editor->loadNoteFromItemIDAndType(itemID, itemType) || editor->NotesTextArea->toPlainText() != note) {
+        state.SkipWithError("the note could not be read");
+        return;
+    }
+    editor->show();
+    QTextEdit *area = editor->NotesTextArea;
+    area->setFocus();
+    QTextCursor end = area->textCursor();
+    end.movePosition(QTextCursor::End);
+    area->setTextCursor(end);
+    QCoreApplication::processEvents();
+
+    const QString typed = QStringLiteral(" Beter");
+    std::vector<double> times;
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const QChar c = typed[next++ % typed.size()];
+        const int key = c == u' ' ? int(Qt::Key_Space) : int(Qt::Key_A) + (c.toLower().unicode() - 'a');
+        QElapsedTimer clock;
+        clock.start();
+        QKeyEvent press(QEvent::KeyPress, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(area, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(area, &release);
+        area->viewport()->repaint();
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    editor->hide();
+    g_app->myDBUtils->notesDB.exec(QStringLiteral("delete from notes where item_id = ? and item_type = ?"),
+                                   {itemID, itemType});
+    state.counters["note_KB"] = double(area->toPlainText().size()) / 1024.0;
+    state.counters["median_ms"] = percentile(times, 0.5);
+    state.counters["p95_ms"] = percentile(times, 0.95);
+    state.counters["max_ms"] = percentile(times, 1.0);
+}
+
 BENCHMARK(BM_SelectEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_OpenWholeList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SearchFullContent)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LargePageSelect)->ArgNames({"search", "paragraph"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LargePageResize)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_LongNoteKeyPress)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
 
@@ -213,6 +271,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    delete NotesEditWindow::existingInstance();
     delete g_window;
     g_app.reset();
     return 0;

@@ -83,6 +83,7 @@ void DBUtils::fail(const QString &message) {
 
 bool DBUtils::Connect() {
     m_failureMessage.clear();
+    m_damagedFiles.clear();
     const QDir resources = AppState::getResourcesFolder();
 
     // Each file is opened once. The steps below take the connections in their
@@ -116,32 +117,41 @@ bool DBUtils::Connect() {
 
     if (!QFileInfo::exists(notesPath()) && !createNotesDB())
         return false;
-    if (!openUserDatabase(notesDB, notesPath())) {
+    switch (openUserDatabase(notesDB, notesPath())) {
+    case Opened::Unusable:
         // The user's notes may be in this file: say so (once) and leave it
         // alone.
         fail(DatabaseErrorMessage);
         return false;
-    }
-    // A first start that was cut short leaves "notes.dat" without its table.
-    // Such a file holds no notes, so making the table loses nothing; without
-    // it no note could ever be saved.
-    if (!notesDB.hasTable(QStringLiteral("notes")) && !notesDB.exec(NotesTableSQL)) {
-        reportWriteError(notesDB);
-        notesDB.close();
-        return false;
+    case Opened::Damaged:
+        // The notes that can still be read show on their pages; nothing is
+        // written, not even a missing table.
+        keepDamaged(notesDB);
+        break;
+    case Opened::Whole:
+        // A first start that was cut short leaves "notes.dat" without its
+        // table. Such a file holds no notes, so making the table loses
+        // nothing; without it no note could ever be saved.
+        if (!notesDB.hasTable(QStringLiteral("notes")) && !notesDB.exec(NotesTableSQL)) {
+            reportWriteError(notesDB);
+            notesDB.close();
+            return false;
+        }
+        break;
     }
 
-    // createQuizDB makes or checks quiz.dat and leaves quizDB open on it.
+    // createQuizDB makes or checks quiz.dat and leaves quizDB open on it, or
+    // closed on a damaged file.
     if (!createQuizDB() || m_quit)
         return false;
-    if (!quizDB.isOpen()) {
+    if (!quizDB.isOpen() && !isDamaged(quizDB)) {
         fail(DatabaseErrorMessage);
         return false;
     }
     return true;
 }
 
-bool DBUtils::openUserDatabase(SqlConnection &db, const QString &path) {
+DBUtils::Opened DBUtils::openUserDatabase(SqlConnection &db, const QString &path) {
     Utilities::makePrivateFile(path);
     QString problem;
     // The connection may have been opened already, side by side with the
@@ -152,14 +162,58 @@ bool DBUtils::openUserDatabase(SqlConnection &db, const QString &path) {
     // could only read would lose every later change.
     else if (sqlite3_db_readonly(db.handle(), "main") != 0)
         problem = QStringLiteral("the file is read-only");
-    else if (!db.quickCheck())
-        problem = db.lastError();
-    if (problem.isEmpty())
-        return true;
+    if (!problem.isEmpty()) {
+        if (AppState *app = AppState::instance())
+            app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
+                          problem);
+        db.close();
+        return Opened::Unusable;
+    }
+    if (db.quickCheck())
+        return Opened::Whole;
+
+    // The file opens with the key but is damaged inside. It is kept as it is
+    // for the user to move away or restore: from here on it is open only for
+    // reading, and the connection refuses every change as well.
+    const QString finding = db.lastError();
     if (AppState *app = AppState::instance())
-        app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() + QStringLiteral(": ") + problem);
+        app->debugLog(QFileInfo(path).fileName() + QStringLiteral(" is damaged and is left unchanged: ") + finding);
     db.close();
+    if (!db.open(path, key(), SqlConnection::OpenMode::ReadOnly) || !db.stopWrites()) {
+        if (AppState *app = AppState::instance())
+            app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() +
+                          QStringLiteral(" for reading: ") + db.lastError());
+        db.close();
+        return Opened::Unusable;
+    }
+    return Opened::Damaged;
+}
+
+void DBUtils::keepDamaged(SqlConnection &db) {
+    const bool notes = &db == &notesDB;
+    m_damagedFiles.append(notes ? notesPath() : quizPath());
+    // The user hears of the damage once, at the start; a read that fails on
+    // it later is no news.
+    (notes ? m_notesReadFailed : m_quizReadFailed) = true;
+}
+
+bool DBUtils::isDamaged(const SqlConnection &db) const {
+    if (&db == &notesDB)
+        return m_damagedFiles.contains(notesPath());
+    if (&db == &quizDB)
+        return m_damagedFiles.contains(quizPath());
     return false;
+}
+
+QString DBUtils::damagedFileMessage(const QString &path) {
+    const bool notes = QFileInfo(path).fileName() == QLatin1String("notes.dat");
+    return (notes ? QStringLiteral("The file that keeps your notes is damaged, so your notes cannot be changed "
+                                   "while Tessaly runs.")
+                  : QStringLiteral("The file that keeps your quizzes is damaged, so your quizzes cannot be used "
+                                   "while Tessaly runs.")) +
+           QStringLiteral("  Tessaly has left the file unchanged.  It is:\n\n") + QDir::toNativeSeparators(path) +
+           QStringLiteral("\n\nYou can move it away or restore it from a backup after you quit Tessaly.  Everything "
+                          "else in Tessaly works as usual.");
 }
 
 void DBUtils::reportWriteError(const SqlConnection &db) {
@@ -173,7 +227,8 @@ void DBUtils::reportReadFailure(SqlConnection &db, bool tellAgain) {
     const bool notes = &db == &notesDB;
     if (AppState *app = AppState::instance())
         app->debugLog(QStringLiteral("Cannot read ") + QFileInfo(db.path()).fileName() + QStringLiteral(": ") +
-                      db.lastError());
+                      (!db.isOpen() && isDamaged(db) ? QStringLiteral("the file was found damaged at the start")
+                                                     : db.lastError()));
     if (!db.stopWrites() && db.isOpen()) {
         // Without the guard the connection goes: nothing can be written to the
         // file through it any more.
@@ -253,12 +308,22 @@ bool DBUtils::CreateDatabase(const QString &name) {
         return true;
     }
 
-    if (!openUserDatabase(db, quizPath())) {
+    switch (openUserDatabase(db, quizPath())) {
+    case Opened::Unusable:
         // An unreadable quiz file is never replaced: it may hold the user's
         // quizzes.
         reportDatabaseError();
         quit();
         return false;
+    case Opened::Damaged:
+        // Nothing is repaired in a damaged file, and no quiz is used from
+        // it: the connection closes, and the quiz menu and windows meet the
+        // database-error message.
+        keepDamaged(db);
+        db.close();
+        return true;
+    case Opened::Whole:
+        break;
     }
     if (!checkQuizSchema(db)) {
         reportWriteError(db);

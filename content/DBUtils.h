@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 // Owner of the program's database connections: the content and picture
 // databases in the resource folder, and the user's notes and quizzes in the
@@ -43,6 +44,16 @@ public:
     // user asked for (tellAgain) is answered with the message every time.
     void reportReadFailure(SqlConnection &db, bool tellAgain = false);
 
+    // The user's files that opened but that SQLite's own check found damaged
+    // at the start. The program runs on without them: each is left exactly
+    // as it is and nothing is written to it in this run. The notes stay
+    // readable where they can be read; the quiz connection stays closed, so
+    // every use of the quizzes meets the database-error message.
+    QStringList damagedFiles() const { return m_damagedFiles; }
+    bool isDamaged(const SqlConnection &db) const;
+    // What the user is told, once, about a damaged file at the path.
+    static QString damagedFileMessage(const QString &path);
+
     // The picture of that name from the picture database, or a null picture.
     QImage getDBImageNamed(const QString &name);
     // A query on the content database; the statement stands on its first row
@@ -76,11 +87,18 @@ private:
     // Records why a change to a user database failed: a full disk, or the
     // database-error message.
     void reportWriteError(const SqlConnection &db);
-    // Opens an existing notes.dat or quiz.dat for the run: readable with the
-    // key, writable, and whole by SQLite's own check.
-    bool openUserDatabase(SqlConnection &db, const QString &path);
+    enum class Opened { Whole, Damaged, Unusable };
+    // Opens an existing notes.dat or quiz.dat for the run. Whole: readable
+    // with the key, writable, and whole by SQLite's own check. Damaged: it
+    // opens, but the check finds damage; the connection is then read-only
+    // and refuses every change. Unusable: it cannot be opened or written;
+    // the connection is closed.
+    Opened openUserDatabase(SqlConnection &db, const QString &path);
+    // Keeps the file as found damaged; nothing is written to it from now on.
+    void keepDamaged(SqlConnection &db);
     bool m_quit = false;
     QString m_failureMessage;
     bool m_notesReadFailed = false;
     bool m_quizReadFailed = false;
+    QStringList m_damagedFiles;
 };

@@ -8,6 +8,11 @@
 
 #include <memory>
 
+#include <QLoggingCategory>
+
+// The program's debug log (category "tessaly").
+Q_DECLARE_LOGGING_CATEGORY(lcTessaly)
+
 class DBUtils;
 
 // The state that every part of the program shares, and the few services

@@ -163,10 +163,10 @@ QString getLocalizedValue(const QString &key, const QString &language) {
 }
 
 QString translate(const QString &key) {
-    const QString first = getLocalizedValue(key, AppState::currLanguage());
+    QString first = getLocalizedValue(key, AppState::currLanguage());
     if (first.compare(WRONG_DICTIONARY, Qt::CaseInsensitive) != 0)
         return first;
-    const QString english = getLocalizedValue(key, English);
+    QString english = getLocalizedValue(key, English);
     if (english.compare(WRONG_DICTIONARY, Qt::CaseInsensitive) != 0)
         return english;
     return key;

@@ -102,7 +102,7 @@ QString fitText(const QString &text, const QFont &font, const QSize &box, bool w
 }
 
 QByteArray EncodeBase64(const QByteArray &bytes, int lineLength) {
-    const QByteArray flat = bytes.toBase64();
+    QByteArray flat = bytes.toBase64();
     if (lineLength <= 0)
         return flat;
     QByteArray lines;

@@ -111,6 +111,7 @@ public:
     void setListIndex(int row);
 
 private:
+    // NOLINTNEXTLINE(bugprone-reserved-identifier): the name is the implicit copy of cells[]
     struct Row {
         QString cells[ColumnCount];
         QString tag;

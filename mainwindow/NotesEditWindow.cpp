@@ -263,11 +263,16 @@ bool NotesEditWindow::SaveNoteForItemIDAndType(qint32 itemID, const QString &ite
 
 bool NotesEditWindow::editNoteFor(qint32 itemID, const QString &itemType) {
     NotesEditWindow *editor = instance();
-    if (!editor->loadNoteFromItemIDAndType(itemID, itemType)) {
+    AppState *app = AppState::instance();
+    SqlConnection *db = notesConnection();
+    // A file found damaged at the start is never written to in this run, so
+    // no stored note can be overwritten from here: the editor opens on what
+    // could be read, and its Save says that the note cannot be kept.
+    const bool damaged = db && app && app->myDBUtils && app->myDBUtils->isDamaged(*db);
+    if (!editor->loadNoteFromItemIDAndType(itemID, itemType) && !damaged) {
         // The stored note could not be read: saving over it now could
         // replace a note the user never saw.
-        AppState *app = AppState::instance();
-        if (SqlConnection *db = notesConnection(); db && app && app->myDBUtils)
+        if (db && app && app->myDBUtils)
             app->myDBUtils->reportReadFailure(*db, true);
         else
             MsgBox(DBUtils::DatabaseErrorMessage);

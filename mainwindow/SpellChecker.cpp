@@ -1,5 +1,7 @@
 #include "SpellChecker.h"
 
+#include "Strings.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
@@ -20,15 +22,56 @@ std::map<QString, std::unique_ptr<SpellChecker>> &checkers() {
     return made;
 }
 
-// The dictionaries that serve a language, best first.
+// The dictionaries that serve a language, best first. The program's
+// language is "English" or "Español" (letter case aside); anything else
+// is checked as English, the language the program falls back to.
 QStringList dictionaryNames(const QString &language) {
-    if (language.compare(QLatin1String("Spanish"), Qt::CaseInsensitive) == 0)
+    if (language.compare(Strings::Spanish, Qt::CaseInsensitive) == 0)
         return {QStringLiteral("es_ES"), QStringLiteral("es_MX"), QStringLiteral("es")};
     return {QStringLiteral("en_US"), QStringLiteral("en_GB"), QStringLiteral("en")};
 }
 
 bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c.isMark(); }
 bool isApostrophe(QChar c) { return c == u'\'' || c == u'\u2019'; }
+
+// How far a suggestion is from the misspelled word: two neighbouring letters
+// swapped (0), one letter inserted, deleted or replaced (1), or anything
+// else (2), such as a word split in two. The dictionary gives its
+// suggestions the word's capitals, so letter case counts only where it is
+// all that differs ("chinese", "Chinese": one letter replaced).
+int editDistanceClass(const QString &word, const QString &suggestion) {
+    const QString a = word.toLower();
+    const QString b = suggestion.toLower();
+    for (const QChar c : b)
+        if (!isWordCharacter(c) && !isApostrophe(c))
+            return 2;
+    const qsizetype n = a.size();
+    const qsizetype m = b.size();
+    if (n == m) {
+        qsizetype first = 0;
+        while (first < n && a[first] == b[first])
+            ++first;
+        if (first == n)
+            return 1;
+        qsizetype last = n - 1;
+        while (a[last] == b[last])
+            --last;
+        if (first == last)
+            return 1;
+        if (last == first + 1 && a[first] == b[last] && a[last] == b[first])
+            return 0;
+        return 2;
+    }
+    if (qAbs(n - m) != 1)
+        return 2;
+    // One letter more in the longer one: the rest must match around it.
+    const QString &longer = n > m ? a : b;
+    const QString &shorter = n > m ? b : a;
+    qsizetype i = 0;
+    while (i < shorter.size() && shorter[i] == longer[i])
+        ++i;
+    return QStringView(shorter).mid(i) == QStringView(longer).mid(i + 1) ? 1 : 2;
+}
 
 } // namespace
 
@@ -114,12 +157,29 @@ bool SpellChecker::isCorrect(const QString &word) const {
 QStringList SpellChecker::suggestions(const QString &word) const {
     bool ok = false;
     const std::string bytes = encode(word, &ok);
-    QStringList result;
     if (!ok)
-        return result;
+        return {};
+    QStringList offered;
     for (const std::string &suggestion : m_hunspell->suggest(bytes))
-        result << decode(suggestion);
-    return result;
+        offered << decode(suggestion);
+    // Hunspell's list is capped and does not always rank the obvious
+    // correction high ("The" for "Teh" came twelfth): its swaps of two
+    // neighbouring letters are looked up here as well.
+    for (qsizetype i = 0; i + 1 < word.size(); ++i) {
+        // Halves of one character beyond the first plane stay together.
+        if (word[i] == word[i + 1] || word[i].isSurrogate() || word[i + 1].isSurrogate())
+            continue;
+        QString swapped = word;
+        std::swap(swapped[i], swapped[i + 1]);
+        if (!offered.contains(swapped) && isCorrect(swapped))
+            offered << swapped;
+    }
+    // The corrections one edit away come first, swaps before the rest, each
+    // group in the dictionary's own order.
+    QList<QStringList> groups(3);
+    for (const QString &suggestion : std::as_const(offered))
+        groups[editDistanceClass(word, suggestion)] << suggestion;
+    return groups[0] + groups[1] + groups[2];
 }
 
 void SpellChecker::addForSession(const QString &word) {

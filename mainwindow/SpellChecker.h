@@ -17,9 +17,10 @@ class SpellChecker {
 public:
     ~SpellChecker();
 
-    // The checker of the program's language ("English" or "Spanish"), made
-    // on first use and kept for the run; null when no dictionary for the
-    // language is installed.
+    // The checker of the program's language (App.currLang: "English" or
+    // "Español", letter case aside; any other name is checked as
+    // English), made on first use and kept for the run; null when no
+    // dictionary for the language is installed.
     static SpellChecker *forLanguage(const QString &language);
     // The folders searched for dictionaries (.aff and .dic files). Setting
     // them drops the checkers made so far.
@@ -29,6 +30,9 @@ public:
     // The dictionary's name, for example "en_US".
     QString name() const { return m_name; }
     bool isCorrect(const QString &word) const;
+    // The dictionary's corrections of the word: those one edit away first
+    // (two neighbouring letters swapped, then one letter inserted, deleted
+    // or replaced), then the rest of the dictionary's suggestions.
     QStringList suggestions(const QString &word) const;
     // Accepts the word from now on, until the program ends.
     void addForSession(const QString &word);

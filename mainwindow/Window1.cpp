@@ -314,9 +314,9 @@ void Window1::CreateControls() {
 void Window1::AddMenuHandlers() {
     MenuBar1 *bar = MenuBar1::instance();
     if (QAction *about = bar->item(QStringLiteral("FileAboutTessaly")))
-        connect(about, &QAction::triggered, this, [this] { _FileAboutTessaly_Action(); });
+        connect(about, &QAction::triggered, this, [this] { FileAboutTessaly_Action(); });
     if (QAction *updates = bar->item(QStringLiteral("FileCheckForUpdates")))
-        connect(updates, &QAction::triggered, this, [this] { _FileCheckForUpdates_Action(); });
+        connect(updates, &QAction::triggered, this, [this] { FileCheckForUpdates_Action(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -522,13 +522,13 @@ void Window1::collapseListButton_Action() {
     }
 }
 
-bool Window1::_FileAboutTessaly_Action() {
+bool Window1::FileAboutTessaly_Action() {
     if (showAboutWindow)
         showAboutWindow();
     return true;
 }
 
-bool Window1::_FileCheckForUpdates_Action() {
+bool Window1::FileCheckForUpdates_Action() {
     UpdateCheck::checkFromMenu();
     return true;
 }
@@ -606,7 +606,7 @@ bool Window1::eventFilter(QObject *watched, QEvent *event) {
             if (static_cast<QFocusEvent *>(event)->reason() == Qt::MenuBarFocusReason &&
                 searchField->hasSelectedText()) {
                 m_menuSelectionStart = searchField->selectionStart();
-                m_menuSelectionLength = searchField->selectedText().size();
+                m_menuSelectionLength = int(searchField->selectedText().size());
             }
             searchField_LostFocus();
         }

@@ -108,38 +108,6 @@ public:
     void DrawPictureToGraphics(const QImage &picture, const QString &title, PictureCanvas *graphics,
                                bool drawBorder, bool useBuffer, bool marginMode);
 
-    // Handlers.
-    void imageCanvas_Paint(PictureCanvas *canvas);
-    // Jumps to the point of the chart tap area hit at x, y; with Shift held
-    // the areas examined are framed in red.
-    bool imageCanvas_MouseDown(PictureCanvas *canvas, int x, int y, Qt::KeyboardModifiers modifiers);
-    void collapseListButton_Action();
-    void Timer1_Action();
-    bool Event_KeyDown(int key);
-
-    // Menu commands.
-    bool _FileAboutTessaly_Action();
-    bool _FileCheckForUpdates_Action();
-
-    // The search: Return or keypad Enter in the field, the Search button,
-    // emptying the field and the clear icon store the field's trimmed text
-    // as the program-wide term and list what matches; typing alone does not.
-    // The icon buttons: the text view shown or hidden, the point's picture
-    // mirrored, the note of the selected row's item edited, the quiz menu
-    // popped up.
-    void searchField_TextChange();
-    void searchField_GotFocus();
-    void searchField_LostFocus();
-    bool searchField_KeyDown(int key);
-    bool ShowTextButton_MouseDown(int x, int y);
-    bool PrintButton_MouseDown(int x, int y);
-    bool FlipButton_MouseDown(int x, int y);
-    bool NotesIcon_MouseDown(int x, int y);
-    bool ClearSearchIcon_MouseDown(int x, int y);
-    bool QuizIcon_MouseDown(int x, int y);
-    void SearchButton_Action();
-    void SearchFocusTimer_Action();
-    void doSearch();
     // Prints the shown item: its title, its picture and its page, through
     // the hidden view ItemInformationPrinter, after the print dialog. The
     // print button that calls it is never shown or enabled.
@@ -184,6 +152,41 @@ private:
     QTimer *SearchFocusTimer = nullptr;
 
     Window1();
+
+    // Handlers of the window's own controls, timers and menu items; only the
+    // window calls them.
+    void imageCanvas_Paint(PictureCanvas *canvas);
+    // Jumps to the point of the chart tap area hit at x, y; with Shift held
+    // the areas examined are framed in red.
+    bool imageCanvas_MouseDown(PictureCanvas *canvas, int x, int y, Qt::KeyboardModifiers modifiers);
+    void collapseListButton_Action();
+    void Timer1_Action();
+    bool Event_KeyDown(int key);
+
+    // Menu commands: File > About Tessaly and File > Check for Updates.
+    bool FileAboutTessaly_Action();
+    bool FileCheckForUpdates_Action();
+
+    // The search: Return or keypad Enter in the field, the Search button,
+    // emptying the field and the clear icon store the field's trimmed text
+    // as the program-wide term and list what matches; typing alone does not.
+    // The icon buttons: the text view shown or hidden, the point's picture
+    // mirrored, the note of the selected row's item edited, the quiz menu
+    // popped up.
+    void searchField_TextChange();
+    void searchField_GotFocus();
+    void searchField_LostFocus();
+    bool searchField_KeyDown(int key);
+    bool ShowTextButton_MouseDown(int x, int y);
+    bool PrintButton_MouseDown(int x, int y);
+    bool FlipButton_MouseDown(int x, int y);
+    bool NotesIcon_MouseDown(int x, int y);
+    bool ClearSearchIcon_MouseDown(int x, int y);
+    bool QuizIcon_MouseDown(int x, int y);
+    void SearchButton_Action();
+    void SearchFocusTimer_Action();
+    void doSearch();
+
     void Layout();
     void CreateControls();
     void AddMenuHandlers();

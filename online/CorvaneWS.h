@@ -52,7 +52,7 @@ QString deriveTokenFromKey(const QString &challenge);
 
 // GET "?request_type=authRequest": the challenge as the service sent it
 // (decoded as UTF-8, untrimmed, whatever the HTTP status), or NoConnection
-// when no answer came within the token time-out.
+// when no whole answer came within the token time-out (see WebRequest).
 void makeAuthRequest(QObject *context, TextCallback done);
 // A new token for one request, or NoConnection. Tokens are never reused.
 void getFreshToken(QObject *context, TextCallback done);
@@ -61,8 +61,8 @@ void getFreshToken(QObject *context, TextCallback done);
 // NoConnection: the post is made all the same) and "request_type" in the
 // fields, replacing any the caller set, and sends them as
 // application/x-www-form-urlencoded. The callback gets the answer's body
-// whatever its HTTP status, or an empty text when the post failed or did not
-// finish within the post time-out.
+// whatever its HTTP status, or an empty text when the post failed (no whole
+// answer, see WebRequest) or did not finish within the post time-out.
 void performWSRequest(const QString &requestType, FormFields fields, QObject *context, TextCallback done);
 
 // Whether a verified TLS connection to the host opens within the connection

@@ -21,7 +21,7 @@ QString loadOrCreate() {
     const QString path = filePath();
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly)) {
-        const QString stored = QString::fromLatin1(existing.read(256)).trimmed();
+        QString stored = QString::fromLatin1(existing.read(256)).trimmed();
         if (isWellFormed(stored)) {
             Utilities::makePrivateFile(path);
             return stored;
@@ -29,7 +29,7 @@ QString loadOrCreate() {
     }
 
     // A version 4 UUID: 122 bits from the system's random generator.
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (!Utilities::makePrivateFolder(QFileInfo(path).absolutePath()))
         return QString();
     // Stored whole or not at all: a short id would be replaced by a new one

@@ -26,7 +26,7 @@ void ProgressWheel::paintEvent(QPaintEvent *) {
         // The spoke at the current step is darkest; the others fade behind it.
         const int age = (m_step - i + Spokes) % Spokes;
         QColor colour = pen.color();
-        colour.setAlphaF(1.0 - age / qreal(Spokes));
+        colour.setAlphaF(float(1.0 - age / qreal(Spokes)));
         pen.setColor(colour);
         painter.setPen(pen);
         painter.save();

@@ -10,16 +10,19 @@
 
 namespace {
 
-// The body of a POST, which may be read through once and never rewound.
+// The body of a request, which may be read through once and never rewound.
 //
 // When the peer closes the connection after reading a request and before
 // answering it, Qt's HTTP/1 stack sends the request again on a new connection,
 // up to three more times within a few milliseconds, and nothing in
-// QNetworkRequest turns that off. Before each re-send it rewinds the body, and
-// when the body refuses it ends the reply with ContentReSendError instead. A
-// POST changes the service's data (the usage records), so it reaches the
-// service once per attempt: this body refuses to rewind once it has been read.
-// A QByteArray or QBuffer body would not do: Qt rewinds its own copy of those.
+// QNetworkRequest turns that off. Before each re-send it rewinds the request's
+// body, and when the body refuses it ends the reply with ContentReSendError
+// instead. A POST changes the service's data (the usage records), and every
+// challenge a GET asks for makes the service issue a new one, so each request
+// reaches the service once per attempt: this body refuses to rewind once it
+// has been read, and an empty one (a GET's, which Qt never reads) refuses
+// every rewind. A QByteArray or QBuffer body would not do: Qt rewinds its own
+// copy of those.
 class SendOnceBody : public QIODevice {
 public:
     SendOnceBody(const QByteArray &data, QObject *parent) : QIODevice(parent), m_data(data) {
@@ -29,7 +32,7 @@ public:
     qint64 size() const override { return m_data.size(); }
     bool seek(qint64 pos) override {
         // Forward only, once reading has begun.
-        if (m_read && pos < this->pos())
+        if (m_data.isEmpty() || (m_read && pos < this->pos()))
             return false;
         return QIODevice::seek(pos);
     }
@@ -50,6 +53,43 @@ private:
     const QByteArray m_data;
     bool m_read = false;
 };
+
+// A Content-Length as the HTTP grammar has it: decimal digits only.
+bool parseContentLength(const QByteArray &text, qint64 *length) {
+    if (text.isEmpty())
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    bool ok = false;
+    *length = text.toLongLong(&ok);
+    return ok;
+}
+
+// Whether the reply's error says no more than its HTTP status: Qt turns an
+// answer of status 400 or above into one of these errors, and the answer
+// itself arrived whole. Any other error (the connection closed early, a
+// broken answer, a refused re-send) means it did not.
+bool errorFromStatusOnly(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -77,18 +117,69 @@ void WebRequest::start(const QUrl &url, const QByteArray *formBody, int timeoutM
     request.setSslConfiguration(WebServiceSettings::currentSslConfiguration());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // HTTP/1.1, whose re-sending SendOnceBody stops; an HTTP/2 stream takes
+    // another road through Qt.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // The body as sent, so that its length can be held against Content-Length.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     if (formBody) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         request.setHeader(QNetworkRequest::ContentLengthHeader, formBody->size());
-        // HTTP/1.1, whose re-sending SendOnceBody stops; an HTTP/2 stream
-        // takes another road through Qt.
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         m_reply = m_manager->post(request, new SendOnceBody(*formBody, this));
     } else {
-        m_reply = m_manager->get(request);
+        // A GET carrying an empty body of its own: Qt's get() gives no body
+        // that could refuse a re-send. Qt announces it as "Content-Length: 0".
+        m_reply = m_manager->sendCustomRequest(request, QByteArrayLiteral("GET"), new SendOnceBody({}, this));
     }
+    // Qt keeps no more than this of an answer that has not been read; the
+    // rest waits in the connection until onReadyRead takes it.
+    m_reply->setReadBufferSize(16 * 1024);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &WebRequest::onMetaDataChanged);
+    connect(m_reply, &QNetworkReply::readyRead, this, &WebRequest::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &WebRequest::onFinished);
     m_deadline.start(timeoutMs);
+}
+
+void WebRequest::onMetaDataChanged() {
+    // An answer that announces more than the limit is not waited for.
+    qint64 length = 0;
+    if (m_reply && !m_finished &&
+        parseContentLength(m_reply->rawHeader(QByteArrayLiteral("Content-Length")), &length) &&
+        length > MaxAnswerBytes) {
+        m_tooLarge = true;
+        m_reply->abort(); // finishes the reply, which lands in onFinished
+    }
+}
+
+void WebRequest::takeAvailable() {
+    // One byte past the limit is enough to know.
+    m_body += m_reply->read(MaxAnswerBytes + 1 - m_body.size());
+    if (m_body.size() > MaxAnswerBytes)
+        m_tooLarge = true;
+}
+
+void WebRequest::onReadyRead() {
+    if (!m_reply || m_finished)
+        return;
+    takeAvailable();
+    if (m_tooLarge)
+        m_reply->abort(); // closes the connection; the reply lands in onFinished
+}
+
+bool WebRequest::wholeAnswer(int status) const {
+    const QNetworkReply::NetworkError error = m_reply->error();
+    if (error != QNetworkReply::NoError && !(status >= 400 && errorFromStatusOnly(error)))
+        return false;
+    // A length the peer announced must be a number and match what came: Qt
+    // reads an answer whose Content-Length is no number up to the close and
+    // takes it as whole. Without one, the answer ends at the close or at its
+    // last chunk, and Qt reports an answer cut short in its chunks.
+    if (m_reply->hasRawHeader(QByteArrayLiteral("Transfer-Encoding")) ||
+        !m_reply->hasRawHeader(QByteArrayLiteral("Content-Length")))
+        return true;
+    qint64 length = 0;
+    return parseContentLength(m_reply->rawHeader(QByteArrayLiteral("Content-Length")), &length) &&
+           length == m_body.size();
 }
 
 void WebRequest::onTimeout() {
@@ -107,12 +198,13 @@ void WebRequest::onFinished() {
 
     Result result;
     result.timedOut = m_timedOut;
-    if (m_reply && !m_timedOut) {
+    if (m_reply && !m_timedOut && !m_tooLarge) {
+        takeAvailable(); // what is left after the last readyRead
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
+        if (!m_tooLarge && status.isValid() && wholeAnswer(status.toInt())) {
             result.answered = true;
             result.status = status.toInt();
-            result.body = m_reply->readAll();
+            result.body = m_body;
         }
     }
 

@@ -1,5 +1,6 @@
 #include "ManageQuizWindow.h"
 
+#include "FittedText.h"
 #include "MenuBar1.h"
 #include "MsgBox.h"
 #include "DBUtils.h"
@@ -65,17 +66,26 @@ QList<qint32> readIDs(SqlStatement q, bool *ok = nullptr) {
     return ids;
 }
 
-// Where the user stands in a list: how far it is scrolled, the first
-// selected row and the points selected.
+// Where the user stands in a list: how far it is scrolled, the row shown at
+// its top, the first selected row and the points selected.
 struct ListPlace {
     int scroll = 0;
+    qint32 firstShownID = -1;
+    int firstShownRow = -1;
     int firstSelected = -1;
     QList<qint32> selectedIDs;
 };
 
-ListPlace placeOf(const StripedListWidget *list) {
+ListPlace placeOf(StripedListWidget *list) {
     ListPlace place;
+    // The rows as they are laid out now, also right after a change.
+    list->doItemsLayout();
     place.scroll = list->verticalScrollBar()->value();
+    const QModelIndex top = list->indexAt(QPoint(1, 1));
+    if (top.isValid()) {
+        place.firstShownRow = top.row();
+        place.firstShownID = list->rowID(top.row());
+    }
     for (int row = 0; row < list->count(); ++row)
         if (list->item(row)->isSelected()) {
             place.firstSelected = row;
@@ -85,22 +95,43 @@ ListPlace placeOf(const StripedListWidget *list) {
     return place;
 }
 
-// After the lists have been rebuilt: the list is scrolled as before. In the
-// list whose rows were added or removed, the row that now stands where the
+// After the list's rows were rebuilt: the row that was shown at the top is
+// at the top again or, when it went itself, the row that now stands in its
+// place; the rows above it stay where they were.
+void keepFirstShown(StripedListWidget *list, const ListPlace &place) {
+    list->doItemsLayout();
+    if (place.firstShownRow < 0 || list->count() == 0) {
+        list->scrollToTop();
+        return;
+    }
+    int top = -1;
+    for (int row = 0; row < list->count() && top < 0; ++row)
+        if (list->rowID(row) == place.firstShownID)
+            top = row;
+    if (top < 0)
+        top = qMin(place.firstShownRow, list->count() - 1);
+    list->scrollToItem(list->item(top), QAbstractItemView::PositionAtTop);
+}
+
+// After the lists have been rebuilt. In the list whose rows were added or
+// removed, the row at the top stays, and the row that now stands where the
 // first chosen row stood is selected, so that the user goes on from there;
-// the other list keeps the points that were selected in it.
+// the other list is scrolled as before and keeps the points that were
+// selected in it.
 void restorePlace(StripedListWidget *list, const ListPlace &place, bool actedOn) {
     // The rows are laid out at once, so that the scroll range is there.
     list->doItemsLayout();
-    list->verticalScrollBar()->setValue(place.scroll);
     if (actedOn) {
         if (place.firstSelected >= 0 && list->count() > 0) {
             QListWidgetItem *item = list->item(qMin(place.firstSelected, list->count() - 1));
             list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
-            list->scrollToItem(item, QAbstractItemView::EnsureVisible);
         }
+        // After the selection, which would scroll the row it selects into
+        // full view.
+        keepFirstShown(list, place);
         return;
     }
+    list->verticalScrollBar()->setValue(place.scroll);
     for (int row = 0; row < list->count(); ++row)
         if (place.selectedIDs.contains(list->rowID(row)))
             list->item(row)->setSelected(true);
@@ -311,7 +342,10 @@ void ManageQuizWindow::loadQuiz(const QString &name) {
             QuizData::readFailed(true);
     }
     loadMeridian(ChannelCaptions[0]);
-    QuizNameLabel->setText(name);
+    m_quizName = name;
+    // A long name is cut at its end, not at both ends as a centred text
+    // wider than its label would be.
+    Utilities::setFittedText(QuizNameLabel, name);
 }
 
 void ManageQuizWindow::loadMeridian(const QString &channel) {
@@ -370,6 +404,10 @@ void ManageQuizWindow::ReloadData() {
     };
     fill(availablePointsListbox, pointsAvailable);
     fill(usedPointsListbox, pointsUsed);
+    // New rows are shown from the top, not at the place where the rows
+    // before them were scrolled to.
+    availablePointsListbox->scrollToTop();
+    usedPointsListbox->scrollToTop();
 }
 
 // ---------------------------------------------------------------------------
@@ -380,15 +418,23 @@ bool ManageQuizWindow::write(const QString &sql, const QVariantList &params) {
     if (db && db->exec(sql, params))
         return true;
     QuizData::log(QStringLiteral("Cannot change the quiz: ") + (db ? db->lastError() : QString()));
-    m_writeFailed = true;
+    noteWriteFailure(db);
     return false;
 }
 
+void ManageQuizWindow::noteWriteFailure(const SqlConnection *db) {
+    m_writeFailed = true;
+    if (db && db->lastErrorWasDiskFull())
+        m_writeFailedDiskFull = true;
+}
+
 void ManageQuizWindow::reportWriteFailure() {
+    const bool diskFull = m_writeFailedDiskFull;
+    m_writeFailedDiskFull = false;
     if (!m_writeFailed)
         return;
     m_writeFailed = false;
-    MsgBox(DBUtils::DatabaseErrorMessage);
+    MsgBox(diskFull ? QuizData::DiskFullMessage : DBUtils::DatabaseErrorMessage);
 }
 
 bool ManageQuizWindow::beginChange() {
@@ -398,7 +444,7 @@ bool ManageQuizWindow::beginChange() {
     if (db && db->exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")))
         return true;
     QuizData::log(QStringLiteral("Cannot begin changing the quiz: ") + (db ? db->lastError() : QString()));
-    m_writeFailed = true;
+    noteWriteFailure(db);
     return false;
 }
 
@@ -408,9 +454,10 @@ void ManageQuizWindow::endChange() {
         return;
     if (!m_writeFailed && db->exec(QStringLiteral("COMMIT")))
         return;
-    if (!m_writeFailed)
+    if (!m_writeFailed) {
         QuizData::log(QStringLiteral("Cannot store the change to the quiz: ") + db->lastError());
-    m_writeFailed = true;
+        noteWriteFailure(db);
+    }
     if (db->inTransaction() && !db->exec(QStringLiteral("ROLLBACK")))
         QuizData::log(QStringLiteral("Cannot undo the change to the quiz: ") + db->lastError());
 }
@@ -419,6 +466,7 @@ void ManageQuizWindow::addSelectedPointsToQuiz() {
     SqlConnection *quiz = QuizData::quizDB();
     SqlConnection *content = QuizData::txtDB();
     m_writeFailed = false;
+    m_writeFailedDiskFull = false;
     const ListPlace available = placeOf(availablePointsListbox);
     const ListPlace used = placeOf(usedPointsListbox);
     const QList<qint32> selected = availablePointsListbox->selectedRowIDs();
@@ -531,6 +579,7 @@ bool ManageQuizWindow::areAllPointsAddedForChannel(const QString &channel) {
 
 void ManageQuizWindow::RemoveSelectedItems() {
     m_writeFailed = false;
+    m_writeFailedDiskFull = false;
     const ListPlace available = placeOf(availablePointsListbox);
     const ListPlace used = placeOf(usedPointsListbox);
     const QList<qint32> selected = usedPointsListbox->selectedRowIDs();
@@ -551,8 +600,13 @@ void ManageQuizWindow::RemoveSelectedItems() {
 // Handlers
 
 void ManageQuizWindow::ChannelButtons_Action(int index) {
-    if (index >= 0 && index < ChannelButtons.size())
-        loadMeridian(ChannelButtons[index]->text());
+    if (index < 0 || index >= ChannelButtons.size())
+        return;
+    // The quiz's contents are the same for every channel: they stay where
+    // the user scrolled them.
+    const ListPlace used = placeOf(usedPointsListbox);
+    loadMeridian(ChannelButtons[index]->text());
+    keepFirstShown(usedPointsListbox, used);
 }
 
 void ManageQuizWindow::availablePointsListbox_DoubleClick() { addSelectedPointsToQuiz(); }
@@ -564,7 +618,7 @@ void ManageQuizWindow::AddToQuizButton_Action() { addSelectedPointsToQuiz(); }
 void ManageQuizWindow::RemoveItemButton_Action() { RemoveSelectedItems(); }
 
 void ManageQuizWindow::PushButton1_Action() {
-    const QString name = QuizNameLabel->text();
+    const QString &name = m_quizName;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete Quiz"),
                     QStringLiteral("Are you sure you want to delete the quiz titled: ") + name + QStringLiteral("?"),
                     QMessageBox::NoButton, this);
@@ -588,7 +642,7 @@ void ManageQuizWindow::PushButton1_Action() {
         if (!db || !db->exec(QStringLiteral("delete from Quiz where id = ?"), {quizID})) {
             // Nothing was deleted: the editor stays with the quiz.
             QuizData::log(QStringLiteral("Cannot delete the quiz: ") + (db ? db->lastError() : QString()));
-            MsgBox(DBUtils::DatabaseErrorMessage);
+            QuizData::reportWriteFailure(db);
             return;
         }
     }

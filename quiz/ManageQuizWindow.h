@@ -10,6 +10,7 @@
 
 class QGroupBox;
 class WindowMenuBar;
+class SqlConnection;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -125,12 +126,17 @@ private:
     // Runs one write on the quiz database; a failure is remembered so that
     // the user is told once the lists show what is stored.
     bool write(const QString &sql, const QVariantList &params);
+    // Tells the user of a remembered failure: a full disk as such.
     void reportWriteFailure();
+    // Remembers that a change failed, and whether for a full disk.
+    void noteWriteFailure(const SqlConnection *db);
     // A change of several rows is one transaction: all of it is stored, or
     // (after any failure) none of it.
     bool beginChange();
     void endChange();
     bool m_writeFailed = false;
+    bool m_writeFailedDiskFull = false;
+    QString m_quizName; // as given to loadQuiz; the label may show it cut short
     WindowMenuBar *m_menuBar = nullptr;
     QWidget *m_content = nullptr;
 };

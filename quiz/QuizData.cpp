@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "DBUtils.h"
+#include "MsgBox.h"
 
 namespace QuizData {
 
@@ -29,6 +30,10 @@ void readFailed(bool tellAgain) {
     AppState *app = AppState::instance();
     if (app && app->myDBUtils)
         app->myDBUtils->reportReadFailure(app->myDBUtils->quizDB, tellAgain);
+}
+
+void reportWriteFailure(const SqlConnection *db) {
+    MsgBox(db && db->lastErrorWasDiskFull() ? DiskFullMessage : DBUtils::DatabaseErrorMessage);
 }
 
 void log(const QString &message) {

@@ -19,6 +19,17 @@ bool isOverviewEntry(const QString &pointName, const QString &type);
 // The name of a channel's overview entry.
 QString overviewName(const QString &channel);
 
+// A change to the quizzes failed for lack of disk space; any other failed
+// change meets the database-error message.
+inline const QString DiskFullMessage =
+    QStringLiteral("Sorry, the change to your quiz could not be saved because the disk is full.  Please free some "
+                   "disk space and try again.");
+
+// Tells the user that a change to the quizzes was not stored: the disk-full
+// message when the connection's last failure was a full disk, else the
+// database-error message.
+void reportWriteFailure(const SqlConnection *db);
+
 // A read of the quiz database failed: the user is told, and nothing more is
 // written to the file in this run.
 void readFailed(bool tellAgain = false);

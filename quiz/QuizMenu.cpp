@@ -5,9 +5,15 @@
 #include "QuizData.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QStyleFactory>
 
+#include <algorithm>
 #include <memory>
 
 namespace QuizMenu {
@@ -15,6 +21,48 @@ namespace QuizMenu {
 namespace {
 const char *const NewQuizRole = "tessalyNewQuiz";
 const char *const QuizNameRole = "tessalyQuizName";
+
+// The longest a quiz's name is shown in the menu, in average characters; a
+// longer one is cut at its end.
+constexpr int LongestShownName = 60;
+
+// The key of the style that a style draws as, looking through proxies.
+QString styleKey(const QStyle *style) {
+    if (const auto *proxy = qobject_cast<const QProxyStyle *>(style); proxy && proxy->baseStyle())
+        return styleKey(proxy->baseStyle());
+    return style ? style->name() : QString();
+}
+
+// The application's style, with a menu that scrolls when it is taller than
+// the screen: without that, the style may lay a long menu out in columns
+// that run off the screen, and the quizzes there cannot be reached.
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    ScrollingMenuStyle() : QProxyStyle(QStyleFactory::create(styleKey(QApplication::style()))) {}
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override {
+        if (hint == SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *scrollingMenuStyle() {
+    static QPointer<ScrollingMenuStyle> style;
+    if (!style) {
+        style = new ScrollingMenuStyle;
+        style->setParent(qApp); // lasts as long as the application
+    }
+    return style;
+}
+
+// How wide a quiz's name may be shown in the menu.
+int longestNameWidth(const QMenu *menu, const QWidget *parent) {
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int chars = menu->fontMetrics().averageCharWidth() * LongestShownName;
+    return screen ? std::min(chars, screen->availableGeometry().width() / 2) : chars;
+}
 } // namespace
 
 QStringList quizNames(bool *ok) {
@@ -55,6 +103,9 @@ void openQuizEditor(const QString &name) {
 QMenu *createMenu(QWidget *parent) {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("QuizMenu"));
+    menu->setStyle(scrollingMenuStyle());
+    // A name cut short shows whole in its tip.
+    menu->setToolTipsVisible(true);
     bool read = false;
     const QStringList names = quizNames(&read);
     if (!read) {
@@ -67,12 +118,16 @@ QMenu *createMenu(QWidget *parent) {
     create->setProperty(NewQuizRole, true);
     if (!names.isEmpty())
         menu->addSeparator();
+    const int widest = longestNameWidth(menu, parent);
     for (const QString &name : names) {
+        const QString elided = menu->fontMetrics().elidedText(name, Qt::ElideRight, widest);
+        QString shown = elided;
         // "&" would otherwise mark a shortcut letter and vanish.
-        QString shown = name;
         shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction *action = menu->addAction(shown);
         action->setProperty(QuizNameRole, name);
+        if (elided != name)
+            action->setToolTip(name);
     }
     return menu;
 }
@@ -93,6 +148,9 @@ void popUp(const QPoint &globalPos, QWidget *parent) {
     std::unique_ptr<QMenu> menu(createMenu(parent));
     if (!menu)
         return; // the user has been told that the quizzes could not be read
+    // Return chooses an item on its press; the new-quiz window must know
+    // whether that key is still down when it opens.
+    CreateNewQuizWindow::followReturnKey();
     itemChosen(menu->exec(globalPos));
 }
 

@@ -27,6 +27,8 @@ void openQuizEditor(const QString &name);
 // The menu: "Create New Quiz...", then, when there are quizzes, a separator
 // and one item per quiz. Each quiz item carries the quiz's name as its
 // data, so that any name, even "Create New Quiz...", opens its own quiz.
+// A long name is shown cut at its end (whole in the item's tip), and a menu
+// taller than the screen scrolls, so that every quiz can be reached.
 // When the quizzes cannot be read the user is shown the database error
 // message instead, and there is no menu (null).
 QMenu *createMenu(QWidget *parent = nullptr);

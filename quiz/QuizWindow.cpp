@@ -4,6 +4,7 @@
 #include "MenuBar1.h"
 #include "DBUtils.h"
 #include "EdgeLocks.h"
+#include "FittedText.h"
 #include "PictureDrawing.h"
 #include "PageView.h"
 #include "QuizHost.h"
@@ -203,13 +204,19 @@ void QuizWindow::handOverFrame(QWidget *from, QWidget *to) {
     if (state && normal.isValid()) {
         // Restored later, the window comes back at the other's normal size.
         to->setGeometry(normal);
-    } else {
-        // For a window, pos() is the outer corner of its frame and size()
-        // the size inside the frame, menu bar included.
-        to->resize(from->size());
-        to->move(from->pos());
+        to->setWindowState((to->windowState() & ~whole) | state);
+        return;
     }
-    to->setWindowState((to->windowState() & ~whole) | state);
+    // The state goes first. Moving or resizing a window forgets that it is
+    // maximized, but only on the widget's side: the native window (hidden
+    // here) would still come back maximized when shown, and asking for the
+    // normal state afterwards would change nothing.
+    to->setWindowState(to->windowState() & ~whole);
+    // The place inside the frame: both windows have the same decorations, so
+    // their frames meet as well. A hidden window's own frame is not known
+    // for sure (after being maximized it has none), so placing it by its
+    // outer corner could put it off by the height of the title bar.
+    to->setGeometry(from->geometry());
 }
 
 void QuizWindow::takeFrameOf(QWidget *other) {
@@ -224,6 +231,9 @@ void QuizWindow::giveFrameTo(QWidget *other) { handOverFrame(this, other); }
 
 void QuizWindow::applyAnchors() {
     m_anchors->apply(m_content->size());
+    // A long title is cut at its end to the label's new width.
+    if (!TitleLabel->isHidden())
+        Utilities::setFittedText(TitleLabel, myQuizTitle);
     // A description question's page keeps filling the width between the
     // margins; in the answer it stays the right pane beside the picture.
     if (!PointInfoViewer->isHidden() && PointImageCanvas->isHidden()) {
@@ -414,7 +424,7 @@ bool QuizWindow::loadQuiz(qint32 id) {
     quizItems = items;
     myQuizTitle = title;
     setUpQuestionUI();
-    TitleLabel->setText(myQuizTitle);
+    Utilities::setFittedText(TitleLabel, myQuizTitle);
     StartQuiz();
     return true;
 }
@@ -553,7 +563,7 @@ void QuizWindow::RetryNoButton_Action() {
         main->raise();
     }
     ManageQuizWindow *editor = ManageQuizWindow::instance();
-    editor->loadQuiz(TitleLabel->text());
+    editor->loadQuiz(myQuizTitle);
     editor->show();
     editor->raise();
     editor->activateWindow();

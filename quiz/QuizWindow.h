@@ -91,8 +91,8 @@ public:
     // same way.
     void takeFrameOf(QWidget *other);
     void giveFrameTo(QWidget *other);
-    // The outer frame of one window given to another: the same outer corner
-    // and the same size inside the frame (both windows have the same
+    // The frame of one window given to another: the normal state and the
+    // same place and size inside the frame (both windows have the same
     // decorations), or the same state and restore size when maximized.
     static void handOverFrame(QWidget *from, QWidget *to);
 

@@ -8,9 +8,10 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
-  libsqlcipher-dev
+  libsqlcipher-dev libssl-dev
   libhunspell-dev hunspell-en-us hunspell-es
   libbenchmark-dev
+  desktop-file-utils appstream  # the install test validates the desktop entry and the metadata
   openssl ca-certificates
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   fonts-wqy-microhei  # the Chinese names of the points; a compact CJK font
@@ -40,9 +41,29 @@ install_packages() {
     || fail "apt-get install ${missing[*]}"
 }
 
+# The build folder must be the user's own: one left behind by a run as root
+# (sudo scripts/run) cannot be written, and the build would fail half-way on
+# CMakeCache.txt.
+check_build_folder() {
+  [ -e "$BUILD_DIR" ] || return 0
+  [ "$(id -u)" -ne 0 ] || return 0 # root writes anything
+  local foreign="$BUILD_DIR"
+  if [ -d "$BUILD_DIR" ] && [ -w "$BUILD_DIR" ]; then
+    foreign="$(find "$BUILD_DIR" -maxdepth 2 ! -user "$(id -u)" -print -quit 2>/dev/null || true)"
+  fi
+  [ -n "$foreign" ] || return 0
+  fail "the build folder $BUILD_DIR cannot be written by $(id -un): $foreign belongs to $(stat -c %U "$foreign").
+An earlier run as root (for example 'sudo scripts/run') leaves such a folder.
+Remove it once with:   sudo rm -rf '$BUILD_DIR'
+and run the scripts as yourself: they call sudo themselves for the packages."
+}
+
+# Configures in Release and builds the given targets (everything when none).
 configure_and_build() {
   step "Configuring (Release) in $BUILD_DIR"
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release || fail "cmake configure"
-  step "Building"
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)" || fail "build"
+  local targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
+  step "Building${1:+ $*}"
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}" || fail "build"
 }

@@ -18,6 +18,11 @@ const QList<std::pair<QString, int>> Channels{{"LU", 11}, {"LI", 20}, {"ST", 45}
                                               {"SI", 19}, {"BL", 67}, {"KI", 27}, {"PC", 9},  {"TE", 23},
                                               {"GB", 44}, {"LR", 14}, {"CV", 24}, {"GV", 28}};
 
+// The groups that the builder adds to a protocol's conditions for the
+// cautions of its points.
+const QStringList CautionLabels{"Avoid in pregnancy", "Use care in pregnancy", "Lung below: not deep",
+                                "Large vessels: not deep"};
+
 QString resource(const char *name) { return QDir(QStringLiteral(TESSALY_RESOURCES_PATH)).filePath(name); }
 
 // The names in a protocol column, split the way the item tree splits them.
@@ -72,6 +77,21 @@ QList<QRect> spotsOf(const QList<QPoint> &pixels, int span) {
 class TestContent : public QObject {
     Q_OBJECT
     SqlConnection txt, img;
+
+    // The caution groups that a protocol lists after its own conditions:
+    // label -> points.
+    QMap<QString, QStringList> cautionGroups(const QString &condition) {
+        QMap<QString, QStringList> groups;
+        SqlStatement q = txt.select("select conditionalPoints from Cookbook where condition = ?", {condition});
+        if (q.atEnd() || q.text(0).isEmpty())
+            return groups;
+        for (const QString &group : q.text(0).split('|')) {
+            const QStringList parts = group.split('@');
+            if (parts.size() == 2 && CautionLabels.contains(parts.at(0)))
+                groups[parts.at(0)] = listNames(parts.at(1));
+        }
+        return groups;
+    }
 
     QString pictureNameOf(const QString &pointName, const QString &type) {
         return type == "Charts" ? ListItem::chartPictureName(pointName) : pointName;
@@ -300,6 +320,87 @@ private slots:
             }
         }
         QVERIFY(protocols >= 25);
+    }
+
+    // A protocol names the cautions of its points, taken from the points'
+    // own cautions: an empty label means the point is in no caution group.
+    void protocolsNameTheirPointsCautions_data() {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Low Back Pain, BL 60") << "Low Back Pain" << "BL 60 Kunlun" << "Avoid in pregnancy";
+        QTest::newRow("Low Back Pain, BL 23") << "Low Back Pain" << "BL 23 Shenshu" << "";
+        QTest::newRow("Headache, LI 4") << "Headache (Frontal)" << "LI 4 Hegu" << "Avoid in pregnancy";
+        QTest::newRow("Headache, CV 12") << "Headache (Frontal)" << "CV 12 Zhongwan" << "Use care in pregnancy";
+        QTest::newRow("Menstrual Cramps, SP 6") << "Menstrual Cramps" << "SP 6 Sanyinjiao" << "Avoid in pregnancy";
+        QTest::newRow("Irregular Menstruation, SP 6") << "Irregular Menstruation" << "SP 6 Sanyinjiao" << "Avoid in pregnancy";
+        QTest::newRow("Cough, LU 1") << "Cough" << "LU 1 Zhongfu" << "Lung below: not deep";
+        QTest::newRow("Cough, LU 7") << "Cough" << "LU 7 Lieque" << "";
+        QTest::newRow("Neck Stiffness, GB 20") << "Neck Stiffness" << "GB 20 Fengchi" << "Large vessels: not deep";
+    }
+    void protocolsNameTheirPointsCautions() {
+        QFETCH(QString, condition);
+        QFETCH(QString, point);
+        QFETCH(QString, label);
+        const QMap<QString, QStringList> groups = cautionGroups(condition);
+        QStringList labelsOfPoint;
+        for (auto it = groups.begin(); it != groups.end(); ++it)
+            if (it.value().contains(point))
+                labelsOfPoint << it.key();
+        QCOMPARE(labelsOfPoint, label.isEmpty() ? QStringList() : QStringList{label});
+    }
+
+    // Every point of a protocol whose own cautions speak of pregnancy is
+    // named under a pregnancy caution of that protocol, and no other point.
+    void protocolPregnancyCautionsFollowThePoints() {
+        int named = 0;
+        for (SqlStatement q = txt.select("select condition, primaryPoints, secondaryPoints, conditionalPoints from Cookbook");
+             !q.atEnd(); q.next()) {
+            const QString condition = q.text(0);
+            QStringList points = listNames(q.text(1)) + listNames(q.text(2));
+            for (const QString &group : q.text(3).split('|', Qt::SkipEmptyParts))
+                if (!CautionLabels.contains(group.section('@', 0, 0)))
+                    points += listNames(group.section('@', 1));
+            QSet<QString> inPregnancyGroups;
+            const QMap<QString, QStringList> groups = cautionGroups(condition);
+            for (auto it = groups.begin(); it != groups.end(); ++it)
+                if (it.key().contains("pregnancy"))
+                    for (const QString &p : it.value())
+                        inPregnancyGroups.insert(p);
+            for (const QString &p : points) {
+                SqlStatement c = txt.select("select cautions from PointInformation where point_name = ?", {p});
+                const bool speaks = c.text(0).contains("pregnan", Qt::CaseInsensitive);
+                QVERIFY2(speaks == inPregnancyGroups.contains(p), qPrintable(condition + ": " + p));
+                named += speaks;
+            }
+        }
+        QVERIFY(named > 20);
+    }
+
+    // The commonly taught extra points outside the standard list: described
+    // in every column, placed by the neighbours their locations name, pictured.
+    void addedExtraPointsAreComplete_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("chinese");
+        QTest::addColumn<QStringList>("neighbours");
+        QTest::newRow("Anmian") << "EX-HN 16 Anmian" << "安眠" << QStringList{"TE 17", "GB 20"};
+        QTest::newRow("Jianqian") << "EX-UE 12 Jianqian" << "肩前" << QStringList{"LI 15"};
+    }
+    void addedExtraPointsAreComplete() {
+        QFETCH(QString, name);
+        QFETCH(QString, chinese);
+        QFETCH(QStringList, neighbours);
+        SqlStatement q = txt.select("select type, chinese_name, english_name, location, attributes, tcmActions, indications, "
+                                    "secondaryIndications, needle_info, cautions from PointInformation where point_name = ?",
+                                    {name});
+        QVERIFY2(!q.atEnd(), qPrintable(name));
+        QCOMPARE(q.text(0), QString("Extra"));
+        QCOMPARE(q.text(1), chinese);
+        for (int c = 2; c <= 9; ++c)
+            QVERIFY2(!q.text(c).trimmed().isEmpty(), qPrintable(name + " " + q.columnName(c)));
+        for (const QString &neighbour : neighbours)
+            QVERIFY2(q.text(3).contains(neighbour), qPrintable(q.text(3)));
+        QVERIFY(!pointPicture(name.section(' ', 0, 1)).isNull());
     }
 
     void everyItemHasAPictureThatDecodes() {

@@ -112,6 +112,29 @@ struct Fixture {
         }
         extra["points"] = points;
     }
+    // The real head pathway of GV with its first two points renumbered 1
+    // and 2 (0.5 and 1 cun within the posterior hairline) and the rest left
+    // as shape.
+    void headPathwayForGV() {
+        QJsonObject gv = pathways["GV"].toObject();
+        QJsonArray segments = gv["segments"].toArray();
+        QJsonObject head = segments.at(0).toObject();
+        QJsonArray nodes;
+        int number = 0;
+        for (const QJsonValue &value : head["nodes"].toArray()) {
+            QJsonArray node = value.toArray();
+            if (node.size() == 3 && node.at(0).isDouble()) {
+                if (++number <= 2)
+                    node[0] = number;
+                else
+                    node.removeFirst();
+            }
+            nodes.append(node);
+        }
+        head["nodes"] = nodes;
+        gv["segments"] = QJsonArray{head};
+        pathways["GV"] = gv;
+    }
     void editExtra(int index, const std::function<void(QJsonObject &)> &edit) {
         QJsonArray points = extra["points"].toArray();
         QJsonObject p = points.at(index).toObject();
@@ -254,6 +277,40 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     }
 
+    // A protocol lists the cautions of its points that concern pregnancy,
+    // the lung and large vessels, as its points' own cautions texts give them;
+    // a point may name other points, whose codes hold its own ("GB 2" in "GB 21").
+    void protocolsListTheirPointsCautions() {
+        QTemporaryDir dir;
+        const QString src = dir.filePath("src"), out = dir.filePath("out");
+        Fixture fixture;
+        auto cautions = [&](const QString &code, int index, const char *text) {
+            fixture.editPoint(code, index, [text](QJsonObject &p) { p["cautions"] = text; });
+        };
+        cautions("LU", 0, "Contraindicated in pregnancy as it can promote contractions.");
+        cautions("LI", 1, "Keep clear of the carotid artery and needle shallowly.");
+        cautions("GV", 0, "Traditionally avoided, or used only with great care, in pregnancy.");
+        cautions("ST", 1, "Avoid the radial artery.");
+        fixture.editExtra(0, [](QJsonObject &p) { p["cautions"] = "Use with care in pregnancy; deep needling may puncture the lung."; });
+        fixture.editPoint("GB", 1, [](QJsonObject &p) {
+            p["needle_info"] = "Oblique 0.5 cun towards GB 21, or through to the same point of the other side.";
+            p["location"] = "Below GB 1 First.";
+        });
+        fixture.write(src);
+        const Run run = runBuilder(src, out);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+
+        SqlConnection db;
+        QVERIFY2(db.open(QDir(out).filePath("tu.dat"), Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly),
+                 qPrintable(db.lastError()));
+        SqlStatement cook = db.select("select conditionalPoints from Cookbook where id = 1");
+        QCOMPARE(cook.text(0).split('|'), QStringList({"With fever@GV 1 First, ST 2 Second",
+                                                       "Avoid in pregnancy@LU 1 First, GV 1 First",
+                                                       "Use care in pregnancy@EX-HN 3 Yintang",
+                                                       "Lung below: not deep@EX-HN 3 Yintang",
+                                                       "Large vessels: not deep@LI 2 Second"}));
+    }
+
     void badSourcesAreRefused_data() {
         QTest::addColumn<Breakage>("breakage");
         QTest::addColumn<QStringList>("expected"); // all must appear in one message line
@@ -285,6 +342,13 @@ private slots:
                    f.protocols[0] = p;
                })
             << QStringList{"protocols.json: Headache:", "conditional point \"PC 6 Neiguan\" does not exist"};
+        QTest::newRow("a protocol's own label that the cautions use")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonObject p = f.protocols.at(0).toObject();
+                   p["conditional"] = QJsonArray{QJsonObject{{"label", "Avoid in pregnancy"}, {"points", QJsonArray{"LU 2 Second"}}}};
+                   f.protocols[0] = p;
+               })
+            << QStringList{"protocols.json: Headache:", "\"Avoid in pregnancy\" is the builder's own label"};
         // QJsonValue(...) keeps a one-row table nested: under some compilers
         // braces around a lone QJsonArray copy it instead of nesting it
         QTest::newRow("chart cell names a missing point")
@@ -338,7 +402,7 @@ private slots:
         // an overview whose numbers hide each other is refused, not drawn unreadable
         QTest::newRow("crowded numbers in the extra points' overview")
             << Breakage([](Fixture &f, const QString &) { f.crowdTheFace(); })
-            << QStringList{"(pictures): Extra All:", "the number \"HN", "overlaps", "give them a close-up"};
+            << QStringList{"(pictures): Extra All:", "\"HN", "give them a close-up"};
         QTest::newRow("marks that cover each other in a channel's overview")
             << Breakage([](Fixture &f, const QString &) {
                    QJsonObject lu = f.pathways["LU"].toObject();
@@ -348,6 +412,81 @@ private slots:
                    f.pathways["LU"] = lu;
                })
             << QStringList{"(pictures): LU All:", "the marks of \"1\" and \"2\" cover each other", "give them a close-up"};
+        // a number that hides its own dot leaves the dot unseen, or another
+        // number's dot read as its own; here the dot sits in the close-up's
+        // corner, hemmed in by three others
+        QTest::newRow("number over its own dot in the extra points' overview")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonArray points = f.extra["points"].toArray();
+                   for (const auto &[name, x, y] : {std::tuple{"EX-HN 15 Corner", 512.0, 144.0}, {"EX-B 1 Beside", 515.0, 145.5},
+                                                    {"EX-B 2 Below", 512.9, 147.0}, {"EX-B 3 Across", 515.0, 147.0}}) {
+                       QJsonObject p = point(name);
+                       p["view"] = "back";
+                       p["pos"] = QJsonArray{x, y};
+                       points.append(p);
+                   }
+                   f.extra["points"] = points;
+                   f.extra["closeups"] = QJsonArray{QJsonObject{{"view", "back"}, {"window", QJsonArray{512, 144, 532, 184}}}};
+               })
+            << QStringList{"(pictures): Extra All:", "the number \"HN 15\" overlaps its own dot"};
+        // the real extra points without the enlarged back of the hand: there
+        // a number has no place but right beside a neighbour's dot
+        QTest::newRow("number beside another dot in the extra points' overview")
+            << Breakage([](Fixture &f, const QString &) {
+                   QFile real(QStringLiteral(CONTENT_SOURCE_DIR "/extra.json"));
+                   QVERIFY(real.open(QIODevice::ReadOnly));
+                   f.extra = QJsonDocument::fromJson(real.readAll()).object();
+                   QJsonArray closeUps;
+                   for (const QJsonValue &closeUp : f.extra["closeups"].toArray())
+                       if (closeUp.toObject()["view"] != QJsonValue("hand-back"))
+                           closeUps.append(closeUp);
+                   f.extra["closeups"] = closeUps;
+               })
+            << QStringList{"(pictures): Extra All:", "the number \"UE", "the dot of \"UE", "\"Right hand, back\""};
+        // The head's pathways name where they cross the hairlines, 12 cun
+        // apart; the points on them are measured against their texts.
+        QTest::newRow("point drawn away from the hairline distance its text gives")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.headPathwayForGV();
+                   f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, 3 cun above the posterior hairline."; });
+               })
+            << QStringList{"channels/GV.json: GV 2 Second:", "cun from the posterior hairline along its head-side pathway",
+                           "\"3 cun above the posterior hairline\""};
+        QTest::newRow("point drawn away from the distance to its neighbour")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.headPathwayForGV();
+                   f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, 1.5 cun above GV 1."; });
+               })
+            << QStringList{"channels/GV.json: GV 2 Second:", "drawn 0.5 cun from GV 1", "\"1.5 cun above GV 1\""};
+        QTest::newRow("point drawn away from the nearer hairline")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.headPathwayForGV();
+                   f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, about 2 cun within the hairline."; });
+               })
+            << QStringList{"channels/GV.json: GV 2 Second:", "cun from the hairline along", "\"2 cun within the hairline\""};
+        // ST 1 and BL 2 lie 1.3 cun apart in height in the head-side view
+        QTest::newRow("points level with one landmark drawn apart in height")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.editPoint("ST", 0, [](QJsonObject &p) { p["location"] = "Below the eye, level with the root of the nose."; });
+                   f.editPoint("BL", 1, [](QJsonObject &p) { p["location"] = "Level with the root of the nose, on the brow."; });
+               })
+            << QStringList{"channels/BL.json: BL 2 Second:", "higher or lower than ST 1 First", "level with the root of the nose"};
+        QTest::newRow("hairline node off the figure's hairline")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.headPathwayForGV();
+                   QJsonObject gv = f.pathways["GV"].toObject();
+                   QJsonArray segments = gv["segments"].toArray();
+                   QJsonObject head = segments.at(0).toObject();
+                   QJsonArray nodes = head["nodes"].toArray();
+                   for (int i = 0; i < nodes.size(); ++i)
+                       if (nodes.at(i).toArray().at(0) == QJsonValue("anterior hairline"))
+                           nodes[i] = QJsonArray{"anterior hairline", 708, 256}; // on the forehead
+                   head["nodes"] = nodes;
+                   segments[0] = head;
+                   gv["segments"] = segments;
+                   f.pathways["GV"] = gv;
+               })
+            << QStringList{"pathways.json: GV segment 1:", "anterior hairline node does not lie where the curve crosses"};
         QTest::newRow("close-up window upside down")
             << Breakage([](Fixture &f, const QString &) {
                    QJsonObject bl = f.pathways["BL"].toObject();
@@ -364,6 +503,20 @@ private slots:
                 << Breakage([column](Fixture &f, const QString &) { f.editExtra(0, [column](QJsonObject &p) { p[column] = " \n "; }); })
                 << QStringList{"extra.json: EX-HN 3 Yintang:", QString("required column '%1'").arg(column)};
         }
+        // a Descriptions question shows these columns without the point's name
+        QTest::newRow("a point's text names its own code")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.editPoint("GB", 1, [](QJsonObject &p) { p["needle_info"] = "Transverse 1 cun, through to the gb2 of the other side."; });
+               })
+            << QStringList{"channels/GB.json: GB 2 Second:", "the needle_info names the point itself (\"gb2\")"};
+        QTest::newRow("an English name that repeats the pinyin")
+            << Breakage([](Fixture &f, const QString &) { f.editPoint("BL", 1, [](QJsonObject &p) { p["english_name"] = "Sec Ond"; }); })
+            << QStringList{"channels/BL.json: BL 2 Second:", "the english_name names the point itself (\"Sec Ond\")"};
+        QTest::newRow("an extra point's pinyin inside a longer name")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.editExtra(0, [](QJsonObject &p) { p["attributes"] = "Also called Shangyintang."; });
+               })
+            << QStringList{"extra.json: EX-HN 3 Yintang:", "the attributes names the point itself (\"yintang\")"};
         QTest::newRow("featured point lacks a column")
             << Breakage([](Fixture &f, const QString &) { f.editPoint("LI", 1, [](QJsonObject &p) { p.remove("secondaryIndications"); }); })
             << QStringList{"channels/LI.json: LI 2 Second:", "missing: secondaryIndications"};

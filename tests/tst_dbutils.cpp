@@ -106,13 +106,20 @@ private slots:
             << QStringList{quiz, "CREATE TABLE QuizItem (a, b)", fill1, "INSERT INTO QuizItem VALUES (1, 2)"} << 1
             << 0;
         QTest::newRow("empty file: everything made") << QStringList{"CREATE TABLE unrelated (x)"} << 0 << 0;
+        // No statements: a file of 0 bytes, as a start cut short may leave.
+        QTest::newRow("0-byte file: everything made, no quiz") << QStringList{} << 0 << 0;
     }
     void quizSchemaCheck() {
         QFETCH(QStringList, existing);
         QFETCH(int, quizRows);
         QFETCH(int, itemRows);
         QDir().mkpath(Strings::perUserFolder());
-        QVERIFY(TestSupport::createDatabase(DBUtils::quizPath(), existing));
+        if (existing.isEmpty()) {
+            QFile empty(DBUtils::quizPath());
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(TestSupport::createDatabase(DBUtils::quizPath(), existing));
+        }
         DBUtils db;
         QVERIFY(!db.quitRequested());
         QVERIFY(messages.isEmpty());

@@ -42,7 +42,7 @@ QJsonDocument readJson(const QString &file) {
 
 QString joined(const QJsonArray &names) {
     QStringList out;
-    for (const QJsonValue &v : names)
+    for (const QJsonValue v : names)
         out << v.toString();
     return out.join(", ");
 }
@@ -110,21 +110,21 @@ private slots:
             const QJsonObject channel = readJson(file).object();
             QVERIFY2(!channel.isEmpty(), qPrintable(file));
             addPoint(channel["overview"].toObject(), code);
-            for (const QJsonValue &p : channel["points"].toArray()) {
+            for (const QJsonValue p : channel["points"].toArray()) {
                 addPoint(p.toObject(), code);
                 ++pointCount;
             }
         }
-        for (const QJsonValue &c : readJson(content.filePath("charts.json")).array()) {
+        for (const QJsonValue c : readJson(content.filePath("charts.json")).array()) {
             const QJsonObject chart = c.toObject();
             QVERIFY(db.exec("INSERT INTO PointInformation (point_name, type, indications) VALUES (?, 'Charts', ?)",
                             {chart["title"].toString(), chart["indications"].toString()}));
             ++chartCount;
         }
-        for (const QJsonValue &r : readJson(content.filePath("protocols.json")).array()) {
+        for (const QJsonValue r : readJson(content.filePath("protocols.json")).array()) {
             const QJsonObject recipe = r.toObject();
             QStringList conditional;
-            for (const QJsonValue &g : recipe["conditional"].toArray())
+            for (const QJsonValue g : recipe["conditional"].toArray())
                 conditional << g.toObject()["label"].toString() + "@" + joined(g.toObject()["points"].toArray());
             QVERIFY(db.exec("INSERT INTO Cookbook VALUES (?, ?, ?, ?, ?)",
                             {recipe["id"].toInt(), recipe["condition"].toString(), joined(recipe["primary"].toArray()),

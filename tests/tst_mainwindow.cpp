@@ -1,4 +1,5 @@
 #include "AboutBox.h"
+#include "DebugLogOn.h"
 #include "App.h"
 #include "MenuBar1.h"
 #include "ProjectPictures.h"
@@ -117,6 +118,7 @@ void countingHandler(QtMsgType type, const QMessageLogContext &context, const QS
 // and the arrow keys.
 class TestMainWindow : public TestSupport::WindowTest {
     Q_OBJECT
+    const TestSupport::DebugLogOn debugLog; // the loads and checks are counted in the log
 
     int rowOf(const QString &text) const { return TestSupport::rowOf(list(), text); }
     void select(const QString &text) { TestSupport::selectRow(list(), text); }
@@ -144,7 +146,6 @@ private slots:
     void initTestCase() {
         writeMainWindowFixture(resources.path());
         QVERIFY(startApp(resources.path()));
-        TestSupport::showDebugLog();
         g_previousHandler = qInstallMessageHandler(countingHandler);
     }
 

@@ -155,7 +155,7 @@ private slots:
     void searchHighlight() {
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        w->SearchFocusTimer_Action();
+        QTest::mouseClick(control<QLineEdit>("searchField"), Qt::LeftButton);
         QTRY_VERIFY(control<QLineEdit>("searchField")->hasFocus());
         control<QLineEdit>("searchField")->selectAll();
         QTest::keyClicks(control<QLineEdit>("searchField"), "cough");

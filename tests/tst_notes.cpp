@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -469,6 +470,43 @@ private slots:
         QVERIFY(messages.isEmpty());
         QCOMPARE(stored(id, type).rows, 1);
         QCOMPARE(stored(id, type).value, typed);
+    }
+
+    // With the main window standing partly past an edge of the screen, the
+    // notes icon opens the editor whole on the screen, Save and Cancel
+    // within reach.
+    void editorOnScreen_data() {
+        QTest::addColumn<QPoint>("overhang"); // of the main window, past the screen's corner
+        QTest::newRow("past the bottom right") << QPoint(400, 300);
+        QTest::newRow("past the top left") << QPoint(-400, -300);
+    }
+    void editorOnScreen() {
+        QFETCH(QPoint, overhang);
+        const QRect available = w->screen()->availableGeometry();
+        const QRect frame = w->frameGeometry();
+        // The main window's far corner that much past the screen's.
+        const QPoint topLeft = overhang.x() > 0 ? available.bottomRight() + overhang - QPoint(frame.width(), frame.height())
+                                                : available.topLeft() + overhang;
+        w->move(topLeft + (w->pos() - frame.topLeft()));
+        QTRY_VERIFY(!available.contains(w->frameGeometry()));
+        selectRow("LU 1 Zhongfu");
+
+        QRect editor, save, cancel;
+        QTimer::singleShot(0, [&] {
+            NotesEditWindow *e = NotesEditWindow::existingInstance();
+            if (!e || !e->isVisible())
+                return;
+            editor = e->frameGeometry();
+            save = QRect(e->SaveIcon->mapToGlobal(QPoint(0, 0)), e->SaveIcon->size());
+            cancel = QRect(e->CancelIcon->mapToGlobal(QPoint(0, 0)), e->CancelIcon->size());
+            QTest::mouseClick(e->CancelIcon, Qt::LeftButton);
+        });
+        QTest::mouseClick(control<myIconCanvas>("NotesIcon"), Qt::LeftButton);
+        QVERIFY(!editor.isNull());
+        QVERIFY2(available.contains(editor), qPrintable(QString("editor at %1,%2").arg(editor.x()).arg(editor.y())));
+        QVERIFY(available.contains(save));
+        QVERIFY(available.contains(cancel));
+        QVERIFY(!NotesEditWindow::existingInstance()->isVisible());
     }
 
     // A note that cannot be read opens no editor: an empty one could

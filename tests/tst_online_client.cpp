@@ -164,29 +164,44 @@ private slots:
     }
 
     // The answer's body comes back whatever the status; redirects are not
-    // followed; an answer that does not come in time gives an empty text, by
-    // the post's deadline.
+    // followed; an answer that does not come in time, or does not arrive
+    // whole, gives an empty text, by the post's deadline.
     void postAnswer_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<bool>("hang");
+        QTest::addColumn<QByteArray>("length"); // the Content-Length sent; null: the body's, "none": none
         QTest::addColumn<QString>("answer");
-        QTest::newRow("OK") << 200 << QByteArray("OK") << 0 << false << "OK";
-        QTest::newRow("OK with a line break") << 200 << QByteArray("OK\n") << 0 << false << "OK\n";
-        QTest::newRow("server error page") << 500 << QByteArray("Internal error") << 0 << false << "Internal error";
-        QTest::newRow("redirect, not followed") << 302 << QByteArray("moved") << 0 << false << "moved";
-        QTest::newRow("slow but in time") << 200 << QByteArray("late OK") << PostMs / 3 << false << "late OK";
-        QTest::newRow("too slow") << 200 << QByteArray("OK") << PostMs * 3 << false << "";
-        QTest::newRow("hang") << 200 << QByteArray() << 0 << true << "";
+        const QByteArray own;
+        QTest::newRow("OK") << 200 << QByteArray("OK") << 0 << false << own << "OK";
+        QTest::newRow("OK with a line break") << 200 << QByteArray("OK\n") << 0 << false << own << "OK\n";
+        QTest::newRow("server error page") << 500 << QByteArray("Internal error") << 0 << false << own
+                                           << "Internal error";
+        QTest::newRow("redirect, not followed") << 302 << QByteArray("moved") << 0 << false << own << "moved";
+        QTest::newRow("slow but in time") << 200 << QByteArray("late OK") << PostMs / 3 << false << own
+                                          << "late OK";
+        QTest::newRow("too slow") << 200 << QByteArray("OK") << PostMs * 3 << false << own << "";
+        QTest::newRow("hang") << 200 << QByteArray() << 0 << true << own << "";
+        QTest::newRow("cut off: 50 announced, OK sent, closed")
+            << 200 << QByteArray("OK") << 0 << false << QByteArray("50") << "";
+        QTest::newRow("error page cut off") << 500 << QByteArray("Internal") << 0 << false << QByteArray("50") << "";
+        QTest::newRow("length no number") << 200 << QByteArray("OK") << 0 << false << QByteArray("abc") << "";
+        QTest::newRow("length negative") << 200 << QByteArray("OK") << 0 << false << QByteArray("-2") << "";
+        QTest::newRow("no length, ended by the close")
+            << 200 << QByteArray("OK") << 0 << false << QByteArray("none") << "OK";
     }
     void postAnswer() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(int, delayMs);
         QFETCH(bool, hang);
+        QFETCH(QByteArray, length);
         QFETCH(QString, answer);
         TestHttpsServer::Reply reply{status, body, delayMs, hang, {}};
+        reply.noContentLength = length == "none";
+        if (!reply.noContentLength)
+            reply.contentLength = length;
         if (status == 302) {
             const QByteArray elsewhere = "https://127.0.0.1:" + QByteArray::number(server.port()) +
                                          "/elsewhere?request_type=probe";
@@ -201,35 +216,83 @@ private slots:
         QCOMPARE(server.requests.size(), 2); // the challenge and the post, nothing after
     }
 
-    // A peer that reads the post and closes the connection without a word
-    // gets it once per attempt: the post changes the service's data, and the
-    // HTTP stack must not send it again on a new connection behind the
-    // caller's back. Each attempt ends at once with the empty answer.
-    void postClosedBeforeAnswerIsSentOnce_data() {
+    // A peer that reads a request and closes the connection without a word
+    // gets it once per attempt: the HTTP stack must not send it again on a
+    // new connection behind the caller's back. The post changes the service's
+    // data (the usage records); each extra challenge makes the service issue
+    // a new one. A post closed on ends at once with the empty answer; a
+    // challenge closed on gives the token "No Connection", and the post is
+    // still made.
+    void closedBeforeAnswerIsSentOnce_data() {
+        QTest::addColumn<QString>("closedOn");
         QTest::addColumn<int>("attempts");
-        QTest::newRow("one attempt") << 1;
-        QTest::newRow("three attempts") << 3;
+        QTest::newRow("post, one attempt") << "probe" << 1;
+        QTest::newRow("post, three attempts") << "probe" << 3;
+        QTest::newRow("challenge, one attempt") << "authRequest" << 1;
+        QTest::newRow("challenge, three attempts") << "authRequest" << 3;
     }
-    void postClosedBeforeAnswerIsSentOnce() {
+    void closedBeforeAnswerIsSentOnce() {
+        QFETCH(QString, closedOn);
         QFETCH(int, attempts);
         TestHttpsServer::Reply closing;
         closing.closeAfterReading = true;
-        server.script(QStringLiteral("probe"), closing);
+        server.script(closedOn, closing);
         server.script(QStringLiteral("marker"), {200, "OK", 0, false, {}});
+        const bool challengeCloses = closedOn == QLatin1String("authRequest");
 
         for (int i = 1; i <= attempts; ++i) {
             QElapsedTimer clock;
             clock.start();
             QCOMPARE(post(QStringLiteral("probe"), {{QStringLiteral("licenseID"), QStringLiteral("id-1")}}),
-                     QString(""));
-            QVERIFY2(clock.elapsed() < PostMs, qPrintable(QString::number(clock.elapsed())));
-            // A re-sent post would be on its way by the empty answer: a
-            // request made after it, and answered, gives it time to arrive.
+                     challengeCloses ? QStringLiteral("OK") : QString(""));
+            if (!challengeCloses)
+                QVERIFY2(clock.elapsed() < PostMs, qPrintable(QString::number(clock.elapsed())));
+            // A re-sent request would be on its way by the answer: a request
+            // made after it, and answered, gives it time to arrive.
             QCOMPARE(post(QStringLiteral("marker"), {}), QString("OK"));
             QCOMPARE(server.requestsOfType(QStringLiteral("probe")).size(), i);
+            // one challenge for each post, the probes' and the markers'
+            QCOMPARE(server.requestsOfType(QStringLiteral("authRequest")).size(), 2 * i);
+            if (challengeCloses)
+                QCOMPARE(server.requestsOfType(QStringLiteral("probe")).last().formValue(QStringLiteral("token")),
+                         QStringLiteral("No Connection"));
         }
-        // one challenge for each post, the probes' and the markers'
-        QCOMPARE(server.requestsOfType(QStringLiteral("authRequest")).size(), 2 * attempts);
+    }
+
+    // An answer far larger than any the service gives is not read to its end:
+    // the client closes the connection once it has more than it can use, and
+    // the request counts as failed, whatever the deadline.
+    void hugeAnswerIsCutShort_data() {
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<bool>("announced"); // the Content-Length says 100 MB
+        QTest::newRow("post answer, ended by the close") << "probe" << false;
+        QTest::newRow("post answer, 100 MB announced") << "probe" << true;
+        QTest::newRow("challenge, ended by the close") << "authRequest" << false;
+    }
+    void hugeAnswerIsCutShort() {
+        QFETCH(QString, on);
+        QFETCH(bool, announced);
+        constexpr qint64 Huge = 100 * 1024 * 1024;
+        // Deadlines long enough to take in all of it: only the limit ends it.
+        WebServiceSettings settings = settingsFor(server.port());
+        settings.tokenTimeoutMs = 120000;
+        settings.postTimeoutMs = 120000;
+        WebServiceSettings::setCurrent(settings);
+        const bool onChallenge = on == QLatin1String("authRequest");
+        TestHttpsServer::Reply huge{200, onChallenge ? QByteArray("Q7x!k2Lm9Z") : QByteArray("OK"), 0, false, {}};
+        huge.streamBytes = Huge;
+        if (announced)
+            huge.contentLength = QByteArray::number(Huge + huge.body.size());
+        else
+            huge.noContentLength = true;
+        server.script(on, huge);
+
+        QCOMPARE(post(QStringLiteral("probe"), {}, 240000), onChallenge ? QStringLiteral("OK") : QString(""));
+        QTRY_COMPARE(server.streamsCut, 1);
+        QVERIFY2(server.bytesStreamed < Huge / 8, qPrintable(QString::number(server.bytesStreamed)));
+        if (onChallenge)
+            QCOMPARE(server.requestsOfType(QStringLiteral("probe")).first().formValue(QStringLiteral("token")),
+                     QStringLiteral("No Connection"));
     }
 
     // A peer that cannot be used gives the token "No Connection" and an empty

@@ -5,6 +5,7 @@
 #include "InstallationId.h"
 #include "UsageStats.h"
 #include "WebServiceSettings.h"
+#include "DebugLogOn.h"
 #include "TestHttpsServer.h"
 #include "TestSupport.h"
 
@@ -261,41 +262,63 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<bool>("hang");
-        QTest::addColumn<bool>("challengeHangs");
+        QTest::addColumn<QString>("challenge"); // answered, hangs, closes (read, then closed unanswered)
         QTest::addColumn<bool>("posted");
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<bool>("closesUnanswered"); // the peer reads the post and closes
-        QTest::newRow("OK") << "trusted" << 200 << QByteArray("OK") << false << false << true << true << false;
-        QTest::newRow("ok") << "trusted" << 200 << QByteArray("ok") << false << false << true << true << false;
-        QTest::newRow("OK and a line break") << "trusted" << 200 << QByteArray("OK\n") << false << false << true
-                                             << false << false;
-        QTest::newRow("OK.") << "trusted" << 200 << QByteArray("OK.") << false << false << true << false << false;
-        QTest::newRow("empty") << "trusted" << 200 << QByteArray() << false << false << true << false << false;
-        QTest::newRow("500") << "trusted" << 500 << QByteArray("Internal Server Error") << false << false << true
-                             << false << false;
-        QTest::newRow("no answer") << "trusted" << 200 << QByteArray() << true << false << true << false << false;
+        QTest::addColumn<QByteArray>("length");     // the Content-Length of the answer; null: the answer's own
+        const QByteArray own;
+        const QString answered = QStringLiteral("answered");
+        QTest::newRow("OK") << "trusted" << 200 << QByteArray("OK") << false << answered << true << true << false
+                            << own;
+        QTest::newRow("ok") << "trusted" << 200 << QByteArray("ok") << false << answered << true << true << false
+                            << own;
+        QTest::newRow("OK and a line break") << "trusted" << 200 << QByteArray("OK\n") << false << answered << true
+                                             << false << false << own;
+        QTest::newRow("OK.") << "trusted" << 200 << QByteArray("OK.") << false << answered << true << false << false
+                             << own;
+        QTest::newRow("empty") << "trusted" << 200 << QByteArray() << false << answered << true << false << false
+                               << own;
+        QTest::newRow("500") << "trusted" << 500 << QByteArray("Internal Server Error") << false << answered
+                             << true << false << false << own;
+        QTest::newRow("no answer") << "trusted" << 200 << QByteArray() << true << answered << true << false << false
+                                   << own;
         QTest::newRow("closed without an answer, posted once")
-            << "trusted" << 200 << QByteArray("OK") << false << false << true << false << true;
+            << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << true << own;
+        QTest::newRow("OK cut off: 50 announced, closed")
+            << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << false
+            << QByteArray("50");
+        QTest::newRow("OK with a length that is no number")
+            << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << false
+            << QByteArray("abc");
         QTest::newRow("no challenge, posted all the same")
-            << "trusted" << 200 << QByteArray("OK") << false << true << true << true << false;
-        QTest::newRow("untrusted certificate") << "untrusted" << 200 << QByteArray("OK") << false << false << false
-                                               << false << false;
-        QTest::newRow("refused") << "refused" << 200 << QByteArray("OK") << false << false << false << false
-                                 << false;
+            << "trusted" << 200 << QByteArray("OK") << false << "hangs" << true << true << false << own;
+        QTest::newRow("challenge closed unanswered, asked once, posted all the same")
+            << "trusted" << 200 << QByteArray("OK") << false << "closes" << true << true << false << own;
+        QTest::newRow("untrusted certificate") << "untrusted" << 200 << QByteArray("OK") << false << answered << false
+                                               << false << false << own;
+        QTest::newRow("refused") << "refused" << 200 << QByteArray("OK") << false << answered << false << false
+                                 << false << own;
     }
     void shutdown() {
         QFETCH(QString, peer);
         QFETCH(int, status);
         QFETCH(QByteArray, answer);
         QFETCH(bool, hang);
-        QFETCH(bool, challengeHangs);
+        QFETCH(QString, challenge);
         QFETCH(bool, posted);
         QFETCH(bool, deleted);
         QFETCH(bool, closesUnanswered);
+        QFETCH(QByteArray, length);
+        const bool challengeAnswered = challenge == QLatin1String("answered");
         TestHttpsServer &target = peer == QLatin1String("untrusted") ? untrusted : server;
-        target.script(QStringLiteral("sendUsageStats"), {status, answer, 0, hang, {}, closesUnanswered});
-        if (challengeHangs)
+        TestHttpsServer::Reply reply{status, answer, 0, hang, {}, closesUnanswered};
+        reply.contentLength = length;
+        target.script(QStringLiteral("sendUsageStats"), reply);
+        if (challenge == QLatin1String("hangs"))
             target.script(QStringLiteral("authRequest"), {200, {}, 0, true, {}});
+        if (challenge == QLatin1String("closes"))
+            target.script(QStringLiteral("authRequest"), {200, {}, 0, false, {}, true});
         const quint16 port = peer == QLatin1String("refused") ? TestSupport::refusedPort() : target.port();
         WebServiceSettings::setCurrent(settingsFor(port));
 
@@ -344,7 +367,7 @@ private slots:
         QCOMPARE(sent.formValue(QStringLiteral("licenseID")), LicenseId);
         QCOMPARE(sent.formValue(QStringLiteral("version")), App::versionString());
         QCOMPARE(sent.formValue(QStringLiteral("token")),
-                 challengeHangs ? QStringLiteral("No Connection") : ChallengeToken);
+                 challengeAnswered ? ChallengeToken : QStringLiteral("No Connection"));
         QCOMPARE(sent.formValue(QStringLiteral("request_type")), QStringLiteral("sendUsageStats"));
 
         // Base64 in lines of 76 characters; the periods in the order stored,
@@ -424,7 +447,7 @@ private slots:
     // The log shows the connection check, never the id, the token or the key.
     void logKeepsSecrets() {
         captured.clear();
-        TestSupport::showDebugLog();
+        const TestSupport::DebugLogOn logOn;
         previousHandler = qInstallMessageHandler(capture);
         UsageStats::startUsageStats(AppName);
         const bool finished = finish(LicenseId);

@@ -3,6 +3,7 @@
 #include "ProgressWheel.h"
 #include "UpdateCheck.h"
 #include "WebServiceSettings.h"
+#include "DebugLogOn.h"
 #include "TestHttpsServer.h"
 #include "TestSupport.h"
 
@@ -65,9 +66,9 @@ class TestOnlineUpdate : public QObject {
     // Starts the automatic check and waits until it has applied its answer
     // and the platform's own events (the activation of a window it showed)
     // have arrived.
-    bool runCheck() {
+    bool runCheck(int waitMs = AnswerMs + 3000) {
         UpdateCheck::startAutomaticCheck();
-        if (!QTest::qWaitFor([] { return !checksRunning(); }, AnswerMs + 3000))
+        if (!QTest::qWaitFor([] { return !checksRunning(); }, waitMs))
             return false;
         return shownWindowActive();
     }
@@ -227,6 +228,61 @@ private slots:
         }
     }
 
+    // An offer that does not arrive whole is no answer: the window stays as it
+    // was, the request went out once, and a huge answer is not read to its end.
+    void brokenAnswers_data() {
+        QTest::addColumn<QString>("delivery");
+        QTest::newRow("cut off: 50 announced, fewer sent, closed") << "cut off";
+        QTest::newRow("length no number") << "bad length";
+        QTest::newRow("closed without an answer") << "closed";
+        QTest::newRow("100 MB, ended by the close") << "huge";
+    }
+    void brokenAnswers() {
+        QFETCH(QString, delivery);
+        constexpr qint64 Huge = 100 * 1024 * 1024;
+        TestHttpsServer::Reply reply{200, "http://example.com/x|2.0|", 0, false, {}};
+        if (delivery == QLatin1String("cut off"))
+            reply.contentLength = "50";
+        else if (delivery == QLatin1String("bad length"))
+            reply.contentLength = "abc";
+        else if (delivery == QLatin1String("closed"))
+            reply.closeAfterReading = true;
+        int waitMs = AnswerMs + 3000;
+        const WebServiceSettings before = WebServiceSettings::current();
+        if (delivery == QLatin1String("huge")) {
+            reply.noContentLength = true;
+            reply.streamBytes = Huge;
+            // A deadline long enough to take in all of it: only the limit ends it.
+            WebServiceSettings patient = before;
+            patient.updateCheckTimeoutMs = 120000;
+            WebServiceSettings::setCurrent(patient);
+            waitMs = 120000;
+        }
+        server.script(RequestType, reply);
+
+        QPointer<UpdateCheck> w = UpdateCheck::instance();
+        w->ProgressWheel1()->setVisible(true);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        const bool ran = runCheck(waitMs);
+        WebServiceSettings::setCurrent(before);
+        QVERIFY(ran);
+
+        QVERIFY(w);
+        verifyChecking(w);
+        QVERIFY(!w->button1()->isVisible());
+        QCOMPARE(w->newVersionURL, QString());
+        QCOMPARE(server.requests.size(), 1);
+        if (delivery == QLatin1String("huge")) {
+            QTRY_COMPARE(server.streamsCut, 1);
+            QVERIFY2(server.bytesStreamed < Huge / 8, qPrintable(QString::number(server.bytesStreamed)));
+        }
+        // A request sent again would be on its way by now: a check made
+        // after it, and answered, gives it time to arrive.
+        answerWith("N/A");
+        QVERIFY(runCheck());
+        QCOMPARE(server.requests.size(), 2);
+    }
+
     // The menu command shows the window at once, turning, and asks 1000 ms later.
     void menuCheck() {
         answerWith("N/A");
@@ -371,7 +427,7 @@ private slots:
         answerWith(body);
         static QStringList lines;
         lines.clear();
-        TestSupport::showDebugLog();
+        const TestSupport::DebugLogOn logOn;
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext &context, const QString &message) {
                 if (qstrcmp(context.category, "tessaly") == 0)

@@ -21,7 +21,13 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,9 +36,10 @@ const QRgb Green = 0xff00c000;
 
 // Rowids: 1 LU All; 2 to 5 points whose location names a picture file or a
 // device to load, 6 a plain point; 7 a point whose page will be 1 MB; 8 a point with a
-// picture, for printing.
+// picture, for printing; 9 and 10 points whose location links or imports a
+// style sheet on a pipe.
 const QStringList Names = {"", "LU All", "LU 1 Path", "LU 2 Url", "LU 3 Relative", "LU 4 Device", "LU 5 Wrist",
-                           "LU 6 Large", "LU 7 Lieque"};
+                           "LU 6 Large", "LU 7 Lieque", "LU 8 Sheet", "LU 9 Import"};
 
 int rowidOf(const QString &name) { return int(Names.indexOf(name)); }
 
@@ -194,6 +201,38 @@ PdfContent readPdf(const QByteArray &pdf) {
     return content;
 }
 
+// Watches a named pipe while it lives: a reader that opens the pipe would
+// block until a writer comes, so the watch comes as the writer at once
+// (and goes, which gives the reader an empty file), counting the readers.
+// A page that reads the pipe then fails its test instead of hanging it.
+class PipeWatch {
+public:
+    explicit PipeWatch(const QString &path) : m_path(QFile::encodeName(path)) {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                // Without a reader, opening for writing without blocking fails.
+                const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ++m_readers;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~PipeWatch() {
+        m_stop = true;
+        m_thread.join();
+    }
+    int readers() const { return m_readers; }
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_readers{0};
+    std::thread m_thread;
+};
+
 } // namespace
 
 // The page views of the main window and of the quiz window, through real
@@ -203,7 +242,8 @@ PdfContent readPdf(const QByteArray &pdf) {
 // page.
 class TestPageViews : public TestSupport::WindowTest {
     Q_OBJECT
-    QTemporaryDir files; // what pages must not read: a red picture
+    QTemporaryDir files; // what pages must not read: a red picture, a pipe
+    QString pipePath;
     QStringList messages;
 
     void select(const QString &name) { TestSupport::selectRow(list(), name); }
@@ -229,6 +269,8 @@ private slots:
         QVERIFY(red.write(png(120, 80, Red)) > 0);
         red.close();
         const QString redPath = dir.filePath("red.png");
+        pipePath = dir.filePath("sheet.css");
+        QVERIFY(::mkfifo(QFile::encodeName(pipePath).constData(), 0600) == 0);
 
         QList<QVariantList> rows = {
             {1, Names[1], "LU", ""},
@@ -239,6 +281,9 @@ private slots:
             {6, Names[6], "LU", "Wrist crease"},
             {7, Names[7], "LU", "Forearm"},
             {8, Names[8], "LU", "Above the wrist"},
+            {9, Names[9], "LU",
+             "Shoulder <link rel=\"stylesheet\" type=\"text/css\" href=\"" + pipePath + "\"></link> blade"},
+            {10, Names[10], "LU", "Hand <style>@import url(\"" + pipePath + "\");</style> palm"},
         };
         QVERIFY(TestSupport::writeWindowFixture(resources.path(), {}));
         QVERIFY(TestSupport::insertRows(QDir(resources.path()).filePath("tu.dat"),
@@ -279,10 +324,13 @@ private slots:
         QTest::newRow("picture by file address") << "LU 2 Url" << "below";
         QTest::newRow("picture by relative name") << "LU 3 Relative" << "medial";
         QTest::newRow("picture from a device") << "LU 4 Device" << "crease";
+        QTest::newRow("style sheet on a pipe") << "LU 8 Sheet" << "blade";
+        QTest::newRow("style sheet imported from a pipe") << "LU 9 Import" << "palm";
     }
     void pageLoadsNothing() {
         QFETCH(QString, point);
         QFETCH(QString, text);
+        const PipeWatch pipe(pipePath);
 
         select(point);
         QCOMPARE(app->currTitle, point);
@@ -309,6 +357,7 @@ private slots:
         QTest::mouseClick(q->ExitQuizButton, Qt::LeftButton);
         QVERIFY(w->isVisible());
         QVERIFY(messages.isEmpty());
+        QCOMPARE(pipe.readers(), 0);
     }
 
     // A page of 1 MB shows at a selection in well under the seconds it used

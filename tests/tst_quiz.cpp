@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <functional>
@@ -358,6 +359,56 @@ private slots:
         QVERIFY(!ManageQuizWindow::existingInstance() || !ManageQuizWindow::existingInstance()->isVisible());
         QuizMenu::openNewQuizWindow();
         QCOMPARE(n->QuizNameField->text(), QString());
+    }
+
+    // "Create New Quiz..." chosen with Return in the quiz menu, which acts
+    // on the key's press: the key, held a moment, repeats into the name field
+    // that has just taken the keyboard. X11 repeats a key as a release and a
+    // press at one time, marked as a repeat or, in a busy program, not.
+    // That stores no quiz; only a fresh Return saves.
+    void heldReturnFromTheMenuStoresNothing_data() {
+        QTest::addColumn<bool>("markedAsRepeat");
+        QTest::newRow("repeats marked as such") << true;
+        QTest::newRow("repeats not marked") << false;
+    }
+    void heldReturnFromTheMenuStoresNothing() {
+        QFETCH(bool, markedAsRepeat);
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QTest::keyClick(menu, Qt::Key_Down);
+            QCOMPARE(menu->activeAction()->text(), QString("Create New Quiz..."));
+            QTest::keyPress(menu, Qt::Key_Return);
+            chosen = true;
+        });
+        QuizMenu::popUp(QPoint(10, 10));
+        QVERIFY(chosen);
+        CreateNewQuizWindow *n = CreateNewQuizWindow::existingInstance();
+        QVERIFY(n && n->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(n->QuizNameField));
+        for (quint64 time = 1000; time < 1200; time += 40) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                              markedAsRepeat);
+            release.setTimestamp(time);
+            QCoreApplication::sendEvent(n->QuizNameField, &release);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), markedAsRepeat);
+            press.setTimestamp(time);
+            QCoreApplication::sendEvent(n->QuizNameField, &press);
+        }
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        up.setTimestamp(1230);
+        QCoreApplication::sendEvent(n->QuizNameField, &up);
+        QCOMPARE(QuizMenu::quizNames(), QStringList());
+        QVERIFY(n->isVisible());
+        QCOMPARE(n->QuizNameField->text(), QString());
+        QVERIFY(messages.isEmpty());
+
+        QTest::keyClicks(n->QuizNameField, "Neck");
+        QTest::keyClick(n->QuizNameField, Qt::Key_Return);
+        QCOMPARE(QuizMenu::quizNames(), QStringList{"Neck"});
+        QVERIFY(!n->isVisible());
     }
 
     // A quiz that cannot be stored is not reported as made: the user is
@@ -831,6 +882,123 @@ private slots:
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(list->currentRow(), row + 1);
         QVERIFY(list->verticalScrollBar()->value() >= scroll);
+    }
+
+    // The row the user sees at the top of a list, once the list has laid out
+    // and painted its rows.
+    static QString firstShownRow(QListWidget *list) {
+        list->viewport()->grab();
+        const QListWidgetItem *item = list->itemAt(QPoint(4, 2));
+        return item ? item->text() : QString();
+    }
+
+    static void wheelDown(QListWidget *list, int notches) {
+        QWidget *viewport = list->viewport();
+        const QPointF at = viewport->rect().center();
+        for (int i = 0; i < notches; ++i) {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+        }
+    }
+
+    // Another channel's list starts at its top, whatever the list of the
+    // channel before was scrolled to; so does the first channel's list of
+    // another quiz.
+    void channelListStartsAtTop_data() {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("top"); // its first row
+        QTest::newRow("BL, then ST") << "ST" << "ST All";
+        QTest::newRow("BL, then LU") << "LU" << "LU All";
+        QTest::newRow("BL, then BL again") << "BL" << "BL 1";
+    }
+    void channelListStartsAtTop() {
+        QFETCH(QString, next);
+        QFETCH(QString, top);
+        makeQuiz("Channels", {});
+        QuizMenu::openQuizEditor("Channels");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        StripedListWidget *list = e->availablePointsListbox;
+        QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf("BL")], Qt::LeftButton);
+        QCOMPARE(firstShownRow(list), QString("BL 1"));
+        wheelDown(list, 10);
+        QCOMPARE(firstShownRow(list), QString("BL 31"));
+
+        QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf(next)], Qt::LeftButton);
+        QCOMPARE(e->meridianDesignator, next);
+        QCOMPARE(firstShownRow(list), top);
+        QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->minimum());
+
+        // Another quiz opens on LU, at the top as well.
+        QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf("BL")], Qt::LeftButton);
+        wheelDown(list, 10);
+        makeQuiz("Other", {});
+        QuizMenu::openQuizEditor("Other");
+        QCOMPARE(firstShownRow(list), QString("LU All"));
+    }
+
+    // Taking rows out of a list (removing points from the quiz, or adding
+    // them, which takes them out of the available points) leaves the rows
+    // above them where they were: the row at the top of the list stays at
+    // the top, or the row after it when it went itself.
+    void takingRowsOutKeepsTheFirstRow_data() {
+        QTest::addColumn<bool>("adding");
+        // Rows, counted from the top row shown; -1 the lowest row shown
+        // whole, -2 the row cut off at the bottom.
+        QTest::addColumn<QList<int>>("taken");
+        QTest::newRow("remove a row below the top") << false << QList<int>{4};
+        QTest::newRow("remove the lowest row shown") << false << QList<int>{-1};
+        QTest::newRow("remove the row cut off at the bottom") << false << QList<int>{-2};
+        QTest::newRow("remove two rows") << false << QList<int>{2, 5};
+        QTest::newRow("remove the top row") << false << QList<int>{0};
+        QTest::newRow("add a row below the top") << true << QList<int>{4};
+        QTest::newRow("add the lowest row shown") << true << QList<int>{-1};
+        QTest::newRow("add the row cut off at the bottom") << true << QList<int>{-2};
+        QTest::newRow("add two rows") << true << QList<int>{2, 5};
+    }
+    void takingRowsOutKeepsTheFirstRow() {
+        QFETCH(bool, adding);
+        QFETCH(QList<int>, taken);
+        // Every second point of BL is in the quiz: both lists are long.
+        QStringList inQuiz;
+        for (int n = 2; n <= BladderPoints; n += 2)
+            inQuiz << QString("BL %1").arg(n);
+        const int quiz = makeQuiz("Long", inQuiz);
+        QuizMenu::openQuizEditor("Long");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf("BL")], Qt::LeftButton);
+        StripedListWidget *list = adding ? e->availablePointsListbox : e->usedPointsListbox;
+        QCOMPARE(list->count(), BladderPoints / 2);
+        QCOMPARE(firstShownRow(list), list->item(0)->text());
+        wheelDown(list, 3);
+        const QString first = firstShownRow(list);
+        const int top = list->row(list->findItems(first, Qt::MatchExactly).value(0));
+        QVERIFY2(top > 2 && top + 12 < list->count(), qPrintable(first));
+        // The last row that shows whole.
+        int lowest = top;
+        while (list->viewport()->rect().contains(list->visualItemRect(list->item(lowest + 1))))
+            ++lowest;
+        QVERIFY(list->viewport()->rect().intersects(list->visualItemRect(list->item(lowest + 1))));
+
+        // Chosen with the mouse (Ctrl adds a row), then the button.
+        QStringList points;
+        for (int i = 0; i < taken.size(); ++i) {
+            QListWidgetItem *item = list->item(taken[i] == -1 ? lowest : taken[i] == -2 ? lowest + 1 : top + taken[i]);
+            points << item->text();
+            // (On the part of a row cut off that shows.)
+            const QRect shown = list->visualItemRect(item) & list->viewport()->rect();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, i > 0 ? Qt::ControlModifier : Qt::NoModifier,
+                              shown.center());
+        }
+        QCOMPARE(list->selectedItems().size(), taken.size());
+        const QString firstAfter = taken.contains(0) ? list->item(top + 1)->text() : first;
+        QTest::mouseClick(adding ? e->AddToQuizButton : e->RemoveItemButton, Qt::LeftButton);
+        for (const QString &point : std::as_const(points))
+            QCOMPARE(stored(quiz).contains(point), adding);
+        QCOMPARE(firstShownRow(list), firstAfter);
+        QVERIFY(messages.isEmpty());
     }
 
     // Select All, by its key or from the editor's Edit menu, selects every

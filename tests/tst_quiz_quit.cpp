@@ -192,6 +192,7 @@ private slots:
     void quitDuringRunEndsTheProgram() {
         QuizWindow *q = open("quiz run") ? QuizWindow::existingInstance() : nullptr;
         QVERIFY(q && q->isVisible());
+        // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): QVERIFY above returns on a null q
         QTest::mouseClick(q->RevealSolutionButton, Qt::LeftButton);
         QTRY_COMPARE(QApplication::activeWindow(), q);
         QVERIFY(!w->isVisible());

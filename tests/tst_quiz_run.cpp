@@ -10,6 +10,7 @@
 #include "QuizMenu.h"
 #include "QuizWindow.h"
 #include "TestSupport.h"
+#include "myIconCanvas.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -19,7 +20,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -221,10 +226,9 @@ private slots:
         QCOMPARE(q->minimumSize(), QSize(800, 600 + q->menuBar()->barHeight()));
         QVERIFY(!(q->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(q->windowFlags() & Qt::WindowMaximizeButtonHint);
-        // It opens in the main window's frame: the same outer corner and the
-        // same size inside the frame (the frame itself is known once shown).
-        QCOMPARE(q->pos(), w->pos());
-        QCOMPARE(q->size(), w->size());
+        // It opens in the main window's frame: the same place and size inside
+        // the frame (its own frame is known only once it is shown).
+        QCOMPARE(q->geometry(), w->geometry());
         QCOMPARE(QSize(q->Width(), q->Height()), QSize(1024, 650));
         QCOMPARE(sorted(shownControls(q)), sorted({"Separator1", "ExitQuizButton"}));
         QCOMPARE(q->ExitQuizButton->text(), QString("Exit Quiz"));
@@ -596,6 +600,187 @@ private slots:
             w->showNormal();
             QTRY_VERIFY(!w->isMaximized());
         }
+    }
+
+    // Each hand-over carries the state of the moment, also when the main
+    // window's state changed since the last run: the quiz window remembers
+    // nothing of an earlier run, neither maximized nor the size it had then.
+    void stateAcrossRuns_data() {
+        QTest::addColumn<bool>("firstMaximized");
+        QTest::addColumn<bool>("secondMaximized");
+        QTest::newRow("maximized, then normal") << true << false;
+        QTest::newRow("normal, then maximized") << false << true;
+    }
+    void stateAcrossRuns() {
+        QFETCH(bool, firstMaximized);
+        QFETCH(bool, secondMaximized);
+        makeQuiz("Lung", {"LU 1 Zhongfu", "LU 5 Chize"});
+        placeMain(30, 40, 800, 600);
+        const QRect normal = w->geometry();
+        // What the native window is, not only what the widget believes.
+        auto maximized = [](QWidget *window) {
+            return window->isMaximized() && window->windowHandle()->windowStates().testFlag(Qt::WindowMaximized);
+        };
+        auto notMaximized = [](QWidget *window) {
+            return !window->isMaximized() &&
+                   !window->windowHandle()->windowStates().testFlag(Qt::WindowMaximized);
+        };
+        auto setMainState = [this](bool max) {
+            if (max)
+                w->showMaximized();
+            else
+                w->showNormal();
+        };
+
+        setMainState(firstMaximized);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QuizWindow *q = begin("Lung", true);
+        QVERIFY(QTest::qWaitForWindowExposed(q));
+        QTRY_VERIFY(firstMaximized ? maximized(q) : notMaximized(q));
+        QTest::mouseClick(q->ExitQuizButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_VERIFY(firstMaximized ? maximized(w) : notMaximized(w));
+
+        setMainState(secondMaximized);
+        QTRY_VERIFY(secondMaximized ? maximized(w) : notMaximized(w));
+        if (!secondMaximized)
+            QTRY_COMPARE(w->geometry(), normal);
+        q = begin("Lung", true);
+        QVERIFY(QTest::qWaitForWindowExposed(q));
+        QTRY_VERIFY(secondMaximized ? maximized(q) : notMaximized(q));
+        if (!secondMaximized)
+            QTRY_COMPARE(q->geometry(), normal);
+        QTest::mouseClick(q->ExitQuizButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_VERIFY(secondMaximized ? maximized(w) : notMaximized(w));
+
+        // Restored, the main window comes back at its own normal place.
+        w->showNormal();
+        QTRY_VERIFY(notMaximized(w));
+        QTRY_COMPARE(w->geometry(), normal);
+    }
+
+    // With more quizzes than the screen has room for, one of them with a
+    // long name, the quiz icon's menu stays on the screen and scrolls with
+    // the wheel: every quiz can be reached with the mouse, and a click on
+    // the last one opens it.
+    void everyQuizReachable() {
+        QVERIFY(makeQuiz(QString("Lung and Large Intestine ").repeated(12), {"LU 1 Zhongfu"}) > 0);
+        QStringList names;
+        for (int i = 1; i <= 50; ++i)
+            names << QString("Quiz %1").arg(i, 2, 10, QChar('0'));
+        for (const QString &name : std::as_const(names))
+            QVERIFY(makeQuiz(name, {"LU 1 Zhongfu"}) > 0);
+        const QRect screen = w->screen()->availableGeometry();
+
+        QStringList reached;
+        QString failure;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) {
+                failure = "no menu";
+                return;
+            }
+            if (!screen.contains(menu->geometry()))
+                failure = QString("menu at %1,%2 %3x%4").arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(
+                    menu->height());
+            auto wheelDown = [menu] {
+                const QPointF at = menu->rect().center();
+                QWheelEvent wheel(at, menu->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(menu, &wheel);
+            };
+            for (const QString &name : std::as_const(names)) {
+                QAction *action = nullptr;
+                for (QAction *a : menu->actions())
+                    if (a->text() == name)
+                        action = a;
+                // The wheel, notch by notch, until the pointer on the item
+                // (on the screen) makes it the active one.
+                for (int notch = 0; action && notch < 100; ++notch) {
+                    const QRect item = menu->actionGeometry(action);
+                    if (menu->rect().contains(item) &&
+                        screen.contains(QRect(menu->mapToGlobal(item.topLeft()), item.size()))) {
+                        QTest::mouseMove(menu, item.center());
+                        if (menu->activeAction() == action)
+                            break;
+                    }
+                    wheelDown();
+                }
+                if (!action || menu->activeAction() != action)
+                    break;
+                reached << name;
+            }
+            if (reached.size() == names.size())
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->activeAction()).center());
+            else
+                menu->close();
+        });
+        QTest::mouseClick(control<myIconCanvas>("QuizIcon"), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(reached, names);
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QTRY_VERIFY(e->isVisible());
+        QCOMPARE(e->QuizNameLabel->text(), QString("Quiz 50"));
+    }
+
+    // A long name is cut at its end wherever it is shown: in the quiz menu,
+    // whose width it no longer decides, and across the tops of the editor
+    // and of the quiz window, also after the window grows. The quiz itself
+    // keeps its whole name.
+    void longNameCutAtItsEnd() {
+        const QString name = QString("Lung and Large Intestine ").repeated(12);
+        QVERIFY(name.size() == 300);
+        const int id = makeQuiz(name, {"LU 1 Zhongfu"});
+        makeQuiz("Short", {"LU 5 Chize"});
+        const QRect screen = w->screen()->availableGeometry();
+        auto cutAtItsEnd = [&name](const QString &shown) {
+            return shown.size() > 10 && shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1));
+        };
+        auto fits = [](const QLabel *label) {
+            return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+        };
+
+        QString shownInMenu, tip;
+        int menuWidth = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            menuWidth = menu->width();
+            QAction *item = menu->actions().value(2);
+            shownInMenu = item->text();
+            tip = item->toolTip();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        });
+        QTest::mouseClick(control<myIconCanvas>("QuizIcon"), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY2(cutAtItsEnd(shownInMenu), qPrintable(shownInMenu));
+        QCOMPARE(tip, name);
+        QVERIFY2(menuWidth <= screen.width() * 2 / 3, qPrintable(QString::number(menuWidth)));
+
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QTRY_VERIFY(e->isVisible());
+        QCOMPARE(e->quizID, id);
+        QVERIFY2(cutAtItsEnd(e->QuizNameLabel->text()), qPrintable(e->QuizNameLabel->text()));
+        QVERIFY(fits(e->QuizNameLabel));
+
+        QTest::mouseClick(e->ImagesRadio, Qt::LeftButton);
+        QTest::mouseClick(e->BevelButton1, Qt::LeftButton);
+        QuizWindow *q = QuizWindow::existingInstance();
+        QVERIFY(q && q->isVisible());
+        QVERIFY2(cutAtItsEnd(q->TitleLabel->text()), qPrintable(q->TitleLabel->text()));
+        QVERIFY(fits(q->TitleLabel));
+        const QString narrow = q->TitleLabel->text();
+        q->resize(q->size() + QSize(300, 0));
+        QTRY_VERIFY(q->TitleLabel->text().size() > narrow.size());
+        QVERIFY2(cutAtItsEnd(q->TitleLabel->text()), qPrintable(q->TitleLabel->text()));
+        QVERIFY(fits(q->TitleLabel));
+
+        // The end of the run goes back to the editor on the same quiz.
+        answer(q, "Y");
+        QTest::mouseClick(q->RetryNoButton, Qt::LeftButton);
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->quizID, id);
     }
 
     // The quiz window's Edit menu, driven from the keyboard, acts on the

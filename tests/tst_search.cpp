@@ -87,9 +87,9 @@ class TestSearch : public TestSupport::WindowTest {
     int rowOf(const QString &text) const { return rows().indexOf(text); }
     QColor textColour() const { return field()->palette().color(QPalette::Text); }
 
-    // The field gets the focus the way the window's focus timer gives it.
+    // The user clicks into the field.
     void focusArrives() {
-        w->SearchFocusTimer_Action();
+        QTest::mouseClick(field(), Qt::LeftButton);
         QTRY_VERIFY(field()->hasFocus());
     }
 

@@ -10,12 +10,19 @@
 #include "InstallationId.h"
 #include "UsageStats.h"
 #include "ManageQuizWindow.h"
+#include "CreateNewQuizWindow.h"
+#include "QuizData.h"
+#include "QuizMenu.h"
+#include "Window1.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSemaphore>
@@ -132,6 +139,23 @@ private:
     bool m_held = false;
 };
 
+// Turns the program's diagnostic lines on, whatever logging rules the run
+// was started with, until it goes out of scope.
+class DiagnosticsOn {
+public:
+    DiagnosticsOn() { s_previous = QLoggingCategory::installFilter(&filter); }
+    ~DiagnosticsOn() { QLoggingCategory::installFilter(s_previous); }
+
+private:
+    static void filter(QLoggingCategory *category) {
+        if (s_previous)
+            s_previous(category);
+        if (qstrcmp(category->categoryName(), "tessaly") == 0)
+            category->setEnabled(QtDebugMsg, true);
+    }
+    static inline QLoggingCategory::CategoryFilter s_previous = nullptr;
+};
+
 QByteArray langDat(const QByteArray &xml) { return xml.toBase64(); }
 
 QByteArray currLangDat(const QByteArray &xml) { return Utilities::EncodeBase64(xml, 76).toHex().toUpper(); }
@@ -173,7 +197,6 @@ class TestUserData : public QObject {
 private slots:
     void initTestCase() {
         current = this;
-        TestSupport::showDebugLog();
         qInstallMessageHandler(handler);
         App::setResourcesFolderOverride(resources.path());
         setMsgBoxHandler([this](const QString &m) { messages << m; });
@@ -198,7 +221,9 @@ private slots:
     }
     void cleanup() {
         delete ManageQuizWindow::existingInstance();
+        delete CreateNewQuizWindow::existingInstance();
         delete NotesEditWindow::existingInstance();
+        delete Window1::existingInstance();
         app.reset();
         tmpfs.unmount();
     }
@@ -256,20 +281,28 @@ private slots:
 
     // --- damaged files ---------------------------------------------------------
 
-    // A user database that is damaged, not ours or cannot be written ends
-    // the start with the database-error message, once, and is left exactly
-    // as it was, and so is the other.
+    // A user database that cannot be opened with the key or cannot be
+    // written ends the start with the database-error message, once. One that
+    // opens but is damaged inside does not: the start goes on, and the user
+    // is told once which file it is and where. Either way the file is left
+    // exactly as it was, and so is the other.
     void damagedUserFiles_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("startGoesOn");
         for (const char *file : {"notes.dat", "quiz.dat"})
             for (const char *damage :
-                 {"truncated", "zeroed page", "bit flips", "wrong key", "plain SQLite", "read-only"})
-                QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage);
+                 {"truncated", "zeroed page", "bit flips", "wrong key", "plain SQLite", "read-only"}) {
+                // A file cut short does not open: SQLite takes it for malformed
+                // at its first read.
+                const bool inside = QByteArray(damage) == "zeroed page" || QByteArray(damage) == "bit flips";
+                QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage) << inside;
+            }
     }
     void damagedUserFiles() {
         QFETCH(QString, file);
         QFETCH(QString, damage);
+        QFETCH(bool, startGoesOn);
         makeUserFiles();
         const QString path = user(file);
         QByteArray bytes = bytesOf(path);
@@ -317,15 +350,148 @@ private slots:
         const QByteArray quizBefore = bytesOf(DBUtils::quizPath());
 
         // The databases as the application opens them: it tells the user
-        // what failed and ends the program.
-        app->connectDatabases();
+        // what failed and ends the program, or names the damaged file and
+        // goes on.
+        QCOMPARE(app->connectDatabases(), startGoesOn);
         DBUtils &db = *app->myDBUtils;
-        QVERIFY(db.quitRequested());
-        QVERIFY(app->quitRequested());
-        QVERIFY(app->exitCode() != 0);
-        QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+        QCOMPARE(db.quitRequested(), !startGoesOn);
+        QCOMPARE(app->quitRequested(), !startGoesOn);
+        if (startGoesOn) {
+            QCOMPARE(messages, QStringList{DBUtils::damagedFileMessage(path)});
+            QCOMPARE(db.damagedFiles(), QStringList{path});
+        } else {
+            QVERIFY(app->exitCode() != 0);
+            QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+        }
         QVERIFY(bytesOf(DBUtils::notesPath()) == notesBefore);
         QVERIFY(bytesOf(DBUtils::quizPath()) == quizBefore);
+        QVERIFY(!QFileInfo::exists(path + "-journal"));
+    }
+
+    // 32 bytes flipped in the second page of a file, which still opens with
+    // the key: the program starts and the reference works (the main window,
+    // a page, a picture, the search); the user is told once which file is
+    // damaged and where it lies. The notes editor's Save and the quiz menu
+    // and windows meet the database-error message, each time they are used,
+    // and the damaged file keeps every byte.
+    void damagedPageKeepsTheReference_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("notes.dat") << "notes.dat";
+        QTest::newRow("quiz.dat") << "quiz.dat";
+    }
+    void damagedPageKeepsTheReference() {
+        QFETCH(QString, file);
+        makeUserFiles();
+        const QString path = user(file);
+        QByteArray bytes = bytesOf(path);
+        const qsizetype pageSize = 1024;
+        for (qsizetype at = pageSize + 200; at < pageSize + 232; ++at)
+            bytes[at] = char(~bytes[at]);
+        QVERIFY(writeBytes(path, bytes));
+        const QByteArray before = bytesOf(path);
+        const bool notesDamaged = file == "notes.dat";
+
+        app->currLang = Strings::loadLangFilesFromDisk();
+        QVERIFY(app->connectDatabases());
+        QVERIFY(!app->quitRequested());
+        QCOMPARE(messages, QStringList{DBUtils::damagedFileMessage(path)});
+        QVERIFY(messages[0].contains(QDir::toNativeSeparators(path)));
+        QVERIFY(messages[0].contains(notesDamaged ? "your notes" : "your quizzes"));
+        QVERIFY(messages[0].contains("unchanged"));
+        messages.clear();
+
+        // The main window as the splash window opens it, with its first
+        // picture.
+        app->updateRequested = true; // no update check from here
+        Window1 *w = Window1::instance();
+        w->Setup(false);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(!app->currPicture.isNull());
+        auto *list = TestSupport::control<CustomListBox>(w, "ItemsList");
+        auto *page = TestSupport::control<QTextBrowser>(w, "ItemInformation");
+
+        // A page, with its note when the notes can be read.
+        TestSupport::selectRow(list, "LU 1 Zhongfu");
+        QTRY_VERIFY(page->toPlainText().contains("Zhongfu"));
+        const QString note = QString(300, QChar('c')); // LU 1 Zhongfu is rowid 2
+        QCOMPARE(page->toPlainText().contains(note), !notesDamaged);
+
+        // The search.
+        auto *search = TestSupport::control<QLineEdit>(w, "searchField");
+        search->setFocus();
+        QTest::keyClicks(search, "Chize");
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_VERIFY(TestSupport::rowOf(list, "LU 5 Chize") >= 0);
+        QCOMPARE(TestSupport::rowOf(list, "LU 1 Zhongfu"), -1);
+        TestSupport::selectRow(list, "LU 5 Chize");
+        QTRY_VERIFY(page->toPlainText().contains("Chize"));
+        QCOMPARE(messages, QStringList());
+
+        // The notes editor: it opens; its Save is refused with the
+        // database-error message when the notes are damaged, and the editor
+        // keeps the text.
+        QStringList afterSave;
+        bool openAfterSave = false, opened = false;
+        QString textAfterSave;
+        QTimer::singleShot(0, this, [&] {
+            NotesEditWindow *e = NotesEditWindow::existingInstance();
+            if (!e || !e->isVisible())
+                return;
+            opened = true;
+            e->NotesTextArea->setFocus();
+            QTest::keyClicks(e->NotesTextArea, "Check the depth.");
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+            afterSave = messages;
+            openAfterSave = e->isVisible();
+            textAfterSave = e->NotesTextArea->toPlainText();
+            if (e->isVisible())
+                QTest::mouseClick(e->CancelIcon, Qt::LeftButton);
+        });
+        QTest::mouseClick(TestSupport::control<myIconCanvas>(w, "NotesIcon"), Qt::LeftButton, {}, QPoint(10, 10));
+        QCoreApplication::processEvents();
+        QVERIFY(opened);
+        if (notesDamaged) {
+            QCOMPARE(afterSave, QStringList{DBUtils::DatabaseErrorMessage});
+            QVERIFY(openAfterSave);
+            QVERIFY(textAfterSave.endsWith("Check the depth."));
+        } else {
+            QCOMPARE(afterSave, QStringList());
+            QVERIFY(!openAfterSave);
+        }
+        messages.clear();
+
+        // The quiz menu, twice: the quizzes are refused with the
+        // database-error message each time when their file is damaged.
+        for (int use = 0; use < 2; ++use) {
+            bool menuShown = false;
+            QTimer::singleShot(0, this, [&] {
+                if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                    menuShown = true;
+                    menu->close();
+                }
+            });
+            QTest::mouseClick(TestSupport::control<myIconCanvas>(w, "QuizIcon"), Qt::LeftButton, {},
+                              QPoint(10, 10));
+            QCoreApplication::processEvents();
+            QCOMPARE(menuShown, notesDamaged);
+            QCOMPARE(messages, notesDamaged ? QStringList() : QStringList(use + 1, DBUtils::DatabaseErrorMessage));
+        }
+        messages.clear();
+
+        // The new-quiz window, reached as the menu's first item reaches it:
+        // nothing can be stored in a damaged quiz file.
+        if (!notesDamaged) {
+            QuizMenu::openNewQuizWindow();
+            CreateNewQuizWindow *create = CreateNewQuizWindow::instance();
+            QVERIFY(QTest::qWaitForWindowExposed(create));
+            QTest::keyClicks(create->QuizNameField, "Neck");
+            QTest::keyClick(create->QuizNameField, Qt::Key_Return);
+            QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+            QVERIFY(create->isVisible());
+            create->hide();
+        }
+
+        QVERIFY(bytesOf(path) == before);
         QVERIFY(!QFileInfo::exists(path + "-journal"));
     }
 
@@ -427,6 +593,95 @@ private slots:
             app->myDBUtils->notesDB.select("select value from notes where item_id = 2 and item_type = 'LU'");
         QVERIFY(q.isValid() && !q.atEnd());
         QCOMPARE(q.text(0), typed);
+    }
+
+    // A change to the quizzes on a full disk says so, in each quiz window
+    // that changes them, and stores nothing; once there is room, the same
+    // change goes through.
+    void quizChangeOnFullDisk_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("new quiz") << "new quiz";
+        QTest::newRow("adding a point") << "add";
+        QTest::newRow("removing a point") << "remove";
+        QTest::newRow("deleting the quiz") << "delete";
+    }
+    void quizChangeOnFullDisk() {
+        QFETCH(QString, change);
+        const QString why = tmpfs.mount(Strings::perUserFolder(), "1m");
+        if (!why.isEmpty())
+            QSKIP(qPrintable("no small file system to fill: " + why));
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!app->myDBUtils->quitRequested());
+        SqlConnection &quiz = app->myDBUtils->quizDB;
+        QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
+        QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (1, 2)"));
+        auto stored = [&quiz] {
+            QStringList rows;
+            for (SqlStatement q = quiz.select("select q.name, qi.item_id from Quiz q left join QuizItem qi on "
+                                              "qi.quiz_id = q.id order by q.id, qi.item_id");
+                 q.isValid() && !q.atEnd(); q.next())
+                rows << q.text(0) + ":" + q.text(1);
+            return rows;
+        };
+        const QStringList before = stored();
+        QCOMPARE(before, QStringList{"Lungs:2"});
+
+        CreateNewQuizWindow *create = nullptr;
+        ManageQuizWindow *editor = nullptr;
+        if (change == "new quiz") {
+            QuizMenu::openNewQuizWindow();
+            create = CreateNewQuizWindow::instance();
+            QVERIFY(QTest::qWaitForWindowExposed(create));
+            QTest::keyClicks(create->QuizNameField, "Neck");
+        } else {
+            QuizMenu::openQuizEditor("Lungs");
+            editor = ManageQuizWindow::instance();
+            QVERIFY(QTest::qWaitForWindowExposed(editor));
+        }
+        // The change as the user makes it.
+        auto make = [&] {
+            if (create) {
+                QTest::keyClick(create->QuizNameField, Qt::Key_Return);
+            } else if (change == "delete") {
+                QTimer::singleShot(0, [] {
+                    QWidget *dialog = QApplication::activeModalWidget();
+                    if (!dialog)
+                        return;
+                    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+                        if (b->text() == "Delete This Quiz")
+                            QTest::mouseClick(b, Qt::LeftButton);
+                });
+                QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+            } else {
+                QListWidget *list = change == "add" ? static_cast<QListWidget *>(editor->availablePointsListbox)
+                                                    : static_cast<QListWidget *>(editor->usedPointsListbox);
+                const QString point = change == "add" ? "LU 7 Lieque" : "LU 1 Zhongfu";
+                for (int row = 0; row < list->count(); ++row)
+                    list->item(row)->setSelected(list->item(row)->text() == point);
+                QCOMPARE(list->selectedItems().size(), 1);
+                QTest::mouseClick(change == "add" ? editor->AddToQuizButton : editor->RemoveItemButton,
+                                  Qt::LeftButton);
+            }
+        };
+
+        QVERIFY(tmpfs.fill());
+        make();
+        QCOMPARE(messages, QStringList{QuizData::DiskFullMessage});
+        QCOMPARE(stored(), before);
+        QVERIFY(!quiz.inTransaction());
+        // The window stays, so that the user can make room and try again.
+        QVERIFY(create ? create->isVisible() : editor->isVisible());
+
+        QVERIFY(tmpfs.empty());
+        messages.clear();
+        make();
+        QCOMPARE(messages, QStringList());
+        const QStringList after = change == "new quiz" ? QStringList{"Lungs:2", "Neck:"}
+                                  : change == "add"    ? QStringList{"Lungs:2", "Lungs:4"}
+                                  : change == "remove" ? QStringList{"Lungs:"}
+                                                       : QStringList{};
+        QCOMPARE(stored(), after);
     }
 
     // --- locks ----------------------------------------------------------------
@@ -608,6 +863,19 @@ private slots:
         QTest::newRow("currlang.dat deep, within 64 KB")
             << QByteArray() << currLangDat("<Base>" + QByteArray("<a>").repeated(5000) + "Espa") << QString()
             << Strings::English;
+        // The language comes before the nesting: the depth of the whole file
+        // counts, not only that of what the language is read from. The root
+        // element is the first level.
+        const auto nestedAfterLanguage = [](int depth) {
+            return QString("<Base>Espa\u00f1ol").toUtf8() + QByteArray("<a>").repeated(depth - 1) +
+                   QByteArray("</a>").repeated(depth - 1) + "</Base>";
+        };
+        QTest::newRow("currlang.dat nested too deep after its language")
+            << QByteArray() << currLangDat(nestedAfterLanguage(Strings::MaxXmlDepth + 1)) << QString()
+            << Strings::English;
+        QTest::newRow("currlang.dat as deep as allowed")
+            << QByteArray() << currLangDat(nestedAfterLanguage(Strings::MaxXmlDepth)) << QString()
+            << Strings::Spanish;
         QTest::newRow("currlang.dat over 64 KB")
             << QByteArray() << currLangDat(spanish + "<!--" + QByteArray(40 * 1024, 'c') + "-->") << QString()
             << Strings::English;
@@ -677,6 +945,7 @@ private slots:
     // A picture too large to decode whole is decoded scaled down and still
     // shows; one that cannot be decoded is logged with its name and why.
     void hugeAndBrokenPictures() {
+        const DiagnosticsOn diagnostics; // the test reads the log
         QImage huge(8000, 8000, QImage::Format_Grayscale8);
         huge.fill(90);
         QByteArray jpeg;
@@ -696,7 +965,10 @@ private slots:
         DBUtils db;
         const QImage picture = db.getDBImageNamed("huge");
         QVERIFY(!picture.isNull());
+        // As large as the limit allows: one pixel more each way would pass it.
         QVERIFY(qint64(picture.width()) * picture.height() <= PictureDecoder::MaxDecodedPixels);
+        QVERIFY2(qint64(picture.width() + 1) * (picture.height() + 1) > PictureDecoder::MaxDecodedPixels,
+                 qPrintable(QString("%1 x %2").arg(picture.width()).arg(picture.height())));
         QCOMPARE(picture.width(), picture.height());
         QVERIFY(qAbs(qGray(picture.pixel(picture.width() / 2, picture.height() / 2)) - 90) < 16);
 

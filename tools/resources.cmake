@@ -41,6 +41,11 @@ set(TESSALY_PROJECT_PICTURES
   greenfern.png
   keystone.png
 )
+# The program's icon at every size the desktop's icon theme uses
+# (TESSALY_APP_ICON_SIZES); the install copies them into the theme as well.
+foreach(_size ${TESSALY_APP_ICON_SIZES})
+  list(APPEND TESSALY_PROJECT_PICTURES AppIcon-${_size}.png)
+endforeach()
 list(TRANSFORM TESSALY_PROJECT_PICTURES PREPEND ${TESSALY_RESOURCES_DIR}/
      OUTPUT_VARIABLE _tessaly_picture_files)
 

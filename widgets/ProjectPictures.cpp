@@ -18,7 +18,7 @@ QImage picture(const QString &fileName) {
     if (it != cache().constEnd())
         return it.value();
     QImageReader reader(AppState::getResourcesFolder().filePath(fileName));
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (!image.isNull())
         cache().insert(fileName, image);
     return image;

@@ -138,6 +138,13 @@ public:
         // Close the connection once the request has been read, without a
         // word of answer, as a server does that goes down mid-request.
         bool closeAfterReading = false;
+        // Sent as the Content-Length instead of the body's true size (a body
+        // cut short, or a length that is no number).
+        QByteArray contentLength = QByteArray();
+        bool noContentLength = false; // the body ends where the connection closes
+        // After the body, this many more bytes follow, written as fast as the
+        // client takes them, until all are sent or the client closes.
+        qint64 streamBytes = 0;
     };
 
     struct Request {
@@ -185,6 +192,8 @@ public:
         connections = 0;
         handshakesStarted = 0;
         closed.clear();
+        bytesStreamed = 0;
+        streamsCut = 0;
     }
     QList<Request> requestsOfType(const QString &type) const {
         QList<Request> out;
@@ -200,6 +209,10 @@ public:
     int handshakesStarted = 0; // every connection that reached the peer
     int connections = 0;       // those whose handshake completed
     QList<int> closed;         // the numbers of those that have ended, in order
+    // Of the streamed answers: the bytes handed to the connection, and how
+    // many streams the client closed before their end.
+    qint64 bytesStreamed = 0;
+    int streamsCut = 0;
 
     static QList<QPair<QString, QString>> decodeForm(const QByteArray &body) {
         QList<QPair<QString, QString>> fields;
@@ -285,21 +298,51 @@ private:
             socket->disconnectFromHost();
             return;
         }
-        auto respond = [socket, reply] {
+        auto respond = [this, socket, reply] {
             QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
             out += "Content-Type: text/plain; charset=utf-8\r\n";
-            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+            if (!reply.noContentLength)
+                out += "Content-Length: " +
+                       (reply.contentLength.isNull() ? QByteArray::number(reply.body.size()) : reply.contentLength) +
+                       "\r\n";
             out += "Connection: close\r\n";
             for (const auto &[name, value] : reply.headers)
                 out += name + ": " + value + "\r\n";
             out += "\r\n" + reply.body;
             socket->write(out);
-            socket->disconnectFromHost();
+            if (reply.streamBytes > 0)
+                stream(socket, reply.streamBytes);
+            else
+                socket->disconnectFromHost();
         };
         if (reply.delayMs > 0)
             QTimer::singleShot(reply.delayMs, socket, respond);
         else
             respond();
+    }
+
+    // Writes padding in pieces, keeping little in the socket's own buffer, so
+    // that what was handed over is about what the client has taken in.
+    void stream(QSslSocket *socket, qint64 total) {
+        auto left = std::make_shared<qint64>(total);
+        auto pump = [this, socket, left] {
+            static const QByteArray piece(16 * 1024, ' ');
+            while (*left > 0 && socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() + socket->encryptedBytesToWrite() < 64 * 1024) {
+                const QByteArray out = piece.left(int(qMin<qint64>(piece.size(), *left)));
+                socket->write(out);
+                *left -= out.size();
+                bytesStreamed += out.size();
+            }
+            if (*left == 0)
+                socket->disconnectFromHost();
+        };
+        QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, pump);
+        QObject::connect(socket, &QAbstractSocket::disconnected, socket, [this, left] {
+            if (*left > 0)
+                ++streamsCut;
+        });
+        pump();
     }
 
     std::unique_ptr<QSslServer> m_server;

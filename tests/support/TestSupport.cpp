@@ -16,7 +16,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -183,27 +182,6 @@ void WindowTest::stopApp() {
     closeMainWindow();
     delete app;
     app = nullptr;
-}
-
-namespace {
-QLoggingCategory::CategoryFilter g_rulesFilter = nullptr;
-bool g_debugLogShown = false;
-
-void debugLogShownFilter(QLoggingCategory *category) {
-    // Qt applies a new filter to every category before installFilter returns
-    // the rules' filter; until then the categories keep what the rules gave.
-    if (g_rulesFilter)
-        g_rulesFilter(category);
-    if (qstrcmp(category->categoryName(), "tessaly") == 0)
-        category->setEnabled(QtDebugMsg, true);
-}
-} // namespace
-
-void showDebugLog() {
-    if (g_debugLogShown)
-        return;
-    g_debugLogShown = true;
-    g_rulesFilter = QLoggingCategory::installFilter(debugLogShownFilter);
 }
 
 } // namespace TestSupport

@@ -102,12 +102,6 @@ inline void keepWebServiceOnLoopback() {
     WebServiceSettings::setCurrent(settings);
 }
 
-// Lets the program's debug log ("tessaly") through whatever logging rules are
-// set, for a test that reads what the program logs. QT_LOGGING_RULES in the
-// environment would override QLoggingCategory::setFilterRules; a category
-// filter has the last word.
-void showDebugLog();
-
 // The first row of the item list whose cell in the column has the text; -1
 // when there is none.
 int rowOf(const CustomListBox *list, const QString &text, int column = 0);

@@ -35,6 +35,11 @@ QImage clearSearchIcon(bool dark);
 QImage backgroundFade();
 QImage splashArtwork();
 QImage greenfernLogo();
+
+// The program's icon, square, for the windows and the desktop's menus.
+QImage appIcon(int size);
+// The sizes drawn; the file of each is AppIcon-<size>.png.
+inline constexpr int kAppIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 QImage keystoneLogo();
 
 } // namespace artgen

@@ -244,6 +244,49 @@ QImage splashArtwork()
     return image;
 }
 
+QImage appIcon(int size)
+{
+    QImage image = newCanvas(size, size);
+    QPainter p(&image);
+    prepare(p);
+    // Drawn on a 256 x 256 design grid at the target size itself, so every
+    // size is sharp rather than scaled down from the largest.
+    p.scale(size / 256.0, size / 256.0);
+
+    // A rounded tile in the colours of the splash artwork.
+    const QRectF tile(8, 8, 240, 240);
+    QLinearGradient sky(0, tile.top(), 0, tile.bottom());
+    sky.setColorAt(0.00, QColor(0xC9, 0xE2, 0xCF));
+    sky.setColorAt(0.55, QColor(0xEE, 0xF5, 0xE8));
+    sky.setColorAt(1.00, QColor(0xFC, 0xFB, 0xF5));
+    p.setPen(QPen(QColor(0x22, 0x77, 0x22, 150), 4));
+    p.setBrush(sky);
+    p.drawPath(roundedRect(tile, 44));
+
+    // The figure inside its ring, as on the splash, filling the tile.
+    p.save();
+    p.translate(128, 132);
+    p.scale(0.78, 0.78);
+    p.translate(-160, -244);
+    const QPointF centre(160, 246);
+    p.setPen(QPen(QColor(0x22, 0x77, 0x22, 90), 3.0));
+    p.setBrush(QColor(255, 255, 255, 150));
+    p.drawEllipse(centre, 124, 124);
+    if (size > 32) {
+        drawFigure(p);
+    } else {
+        // Too small for the channels: the figure as a solid silhouette.
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour::leaf);
+        p.drawPath(figureOutline());
+        p.drawEllipse(QRectF(143, 105, 34, 42));
+    }
+    p.restore();
+
+    p.end();
+    return image;
+}
+
 QImage greenfernLogo()
 {
     QImage image = newCanvas(kLogoWidth, kLogoHeight);

@@ -22,14 +22,14 @@
 namespace {
 
 struct Picture {
-    const char *fileName;
+    QString fileName;
     std::function<QImage()> draw;
 };
 
 std::vector<Picture> pictures()
 {
     using namespace artgen;
-    return {
+    std::vector<Picture> list{
         {"BkgFade.png", backgroundFade},
         {"Default.jpg", splashArtwork},
         {"cancel_icon.png", [] { return cancelIcon(false); }},
@@ -55,11 +55,14 @@ std::vector<Picture> pictures()
         {"greenfern.png", greenfernLogo},
         {"keystone.png", keystoneLogo},
     };
+    for (const int size : kAppIconSizes)
+        list.push_back({QStringLiteral("AppIcon-%1.png").arg(size), [size] { return appIcon(size); }});
+    return list;
 }
 
 bool writePicture(const QDir &folder, const Picture &picture)
 {
-    const QString path = folder.filePath(QString::fromLatin1(picture.fileName));
+    const QString path = folder.filePath(picture.fileName);
     QImage image = picture.draw();
     const bool jpeg = path.endsWith(QLatin1String(".jpg"));
     if (jpeg) {

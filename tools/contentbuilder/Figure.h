@@ -27,6 +27,6 @@ const ViewFigure *viewFigure(const QString &view);
 
 // A smooth curve through the points (centripetal Catmull-Rom), as a dense
 // polyline. closed joins the end to the start.
-QPolygonF smoothCurve(const QList<QPointF> &points, bool closed, int stepsPerSpan = 12);
+QPolygonF smoothCurve(const QList<QPointF> &pts, bool closed, int stepsPerSpan = 12);
 
 } // namespace cb

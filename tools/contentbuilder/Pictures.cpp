@@ -43,18 +43,20 @@ QFont uiFont(double pixelSize, bool bold = false, bool condensed = false) {
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
 // Finds free places for labels: each new label avoids the ones already
-// placed and the marks that were registered as taken. A label that finds no
-// free place is put where it overlaps, and the overlap is recorded.
+// placed and every dot, its own included, so that every dot stays in sight
+// and no label reads as a neighbour's. A label that finds no free place is put where it
+// overlaps, and the overlap is recorded.
 class LabelPlacer {
 public:
     explicit LabelPlacer(QRectF bounds) : m_bounds(bounds) {}
-    // `name` says whose mark or label it is, for the record of overlaps
-    void take(const QRectF &r, const QString &name = {}) { m_taken << std::pair{r, name}; }
+    // A dot of the given radius; `name` is the label that belongs to it
+    // (empty: a dot numbered elsewhere), for the record of overlaps.
+    void takeDot(QPointF centre, double radius, const QString &name = {}) { m_dots << Dot{centre, radius, name}; }
     // strict: give up (null rectangle) rather than overlap
     QRectF place(QPointF anchor, QSizeF size, const QList<QPointF> &directions, double distance, bool strict = false,
                  const QString &name = {}) {
         QRectF fallback;
-        for (double d : {distance, distance * 1.7, distance * 2.6}) {
+        for (double d : {distance, distance * 1.7, distance * 2.6, distance * 3.6, distance * 5}) {
             for (QPointF dir : directions) {
                 const double len = length(dir);
                 if (len < 1e-9)
@@ -68,8 +70,8 @@ public:
                     fallback = r;
                 if (!m_bounds.contains(r))
                     continue;
-                if (overlapped(r, name).isEmpty()) {
-                    m_taken << std::pair{r, name};
+                if (overlapped(r, anchor, name).isEmpty()) {
+                    m_labels << std::pair{r, name};
                     return r;
                 }
             }
@@ -79,28 +81,59 @@ public:
         // keep it inside the picture even when it has to overlap
         fallback.moveLeft(std::clamp(fallback.left(), m_bounds.left(), m_bounds.right() - fallback.width()));
         fallback.moveTop(std::clamp(fallback.top(), m_bounds.top(), m_bounds.bottom() - fallback.height()));
-        for (const QString &other : overlapped(fallback, name))
+        for (const QString &other : overlapped(fallback, anchor, name))
             m_overlaps << std::pair{name, other};
-        m_taken << std::pair{fallback, name};
+        m_labels << std::pair{fallback, name};
         return fallback;
     }
-    // The labels that could not be placed free: (label, whose mark or label it overlaps)
+    // The labels that could not be placed free: (label, what it overlaps)
     QList<std::pair<QString, QString>> overlaps() const { return m_overlaps; }
 
 private:
-    // The names of what a label `r` overlaps, its own mark apart; labels
-    // also keep a small gap so that two of them never touch.
-    QStringList overlapped(const QRectF &r, const QString &own) const {
+    struct Dot {
+        QPointF centre;
+        double radius;
+        QString name;
+    };
+
+    // A dot level with a label and just beside it, or right above or below
+    // it, reads as the label's own.
+    static constexpr double BesideGap = 7;
+    static bool beside(QPointF p, const QRectF &r) {
+        return (p.y() >= r.top() && p.y() <= r.bottom()) || (p.x() >= r.left() && p.x() <= r.right());
+    }
+
+    static double distance(QPointF p, const QRectF &r) {
+        const double dx = std::max({r.left() - p.x(), 0.0, p.x() - r.right()});
+        const double dy = std::max({r.top() - p.y(), 0.0, p.y() - r.bottom()});
+        return std::hypot(dx, dy);
+    }
+
+    // What a label `r` for the dot at `anchor` overlaps: another label (with
+    // a small gap, so that two of them never touch), its own dot, or another
+    // dot that it touches or that stands close beside it.
+    QStringList overlapped(const QRectF &r, QPointF anchor, const QString &own) const {
         QStringList names;
-        for (const auto &[t, name] : m_taken)
-            if ((name.isEmpty() || name != own) && t.intersects(r.adjusted(-1.5, -1, 1.5, 1)))
-                names << (name.isEmpty() ? QStringLiteral("a mark numbered elsewhere") : name);
+        for (const auto &[t, name] : m_labels)
+            if (name != own && t.intersects(r.adjusted(-1.5, -1, 1.5, 1)))
+                names << QStringLiteral("\"%1\"").arg(name);
+        for (const Dot &dot : m_dots) {
+            const double gap = distance(dot.centre, r);
+            if (length(dot.centre - anchor) < 0.5 && dot.name == own) {
+                if (gap < dot.radius)
+                    names << QStringLiteral("its own dot");
+            } else if (gap < dot.radius + 1 || (beside(dot.centre, r) && gap < dot.radius + BesideGap)) {
+                names << (dot.name.isEmpty() ? QStringLiteral("a mark numbered elsewhere")
+                                             : QStringLiteral("the dot of \"%1\"").arg(dot.name));
+            }
+        }
         names.removeDuplicates();
         return names;
     }
 
     QRectF m_bounds;
-    QList<std::pair<QRectF, QString>> m_taken;
+    QList<std::pair<QRectF, QString>> m_labels;
+    QList<Dot> m_dots;
     QList<std::pair<QString, QString>> m_overlaps;
 };
 
@@ -528,7 +561,7 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
         QList<std::tuple<QString, QPointF, QPointF>> labels;
         for (const auto &[text, pos] : panel.points) {
             const QPointF q = t.map(pos);
-            placer.take(QRectF(q.x() - 5, q.y() - 5, 10, 10), text);
+            placer.takeDot(q, 5, text);
         }
         for (const auto &[text, pos] : panel.points) {
             drawSmallPoint(p, t.map(pos), colour, 4.6);
@@ -564,10 +597,7 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
         }
         if (overlaps)
             for (const auto &[label, other] : placer.overlaps())
-                *overlaps << QStringLiteral("the number \"%1\" overlaps %2 in the panel \"%3\"")
-                                 .arg(label, other.startsWith(QLatin1String("a mark")) ? other
-                                                                                        : QStringLiteral("\"%1\"").arg(other),
-                                      caption);
+                *overlaps << QStringLiteral("the number \"%1\" overlaps %2 in the panel \"%3\"").arg(label, other, caption);
         drawCaption(p, QRectF(area.left() + 14, area.top() + 6, area.width() - 28, labelSize + 8), caption, Qt::AlignLeft,
                     labelSize);
         p.setPen(QPen(QColor(0xE2, 0xDA, 0xD0), 1));
@@ -623,13 +653,19 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
         int previousNumber = 0, previousIndex = -1;
         for (int i = 0; i < segment.nodes.size(); ++i) {
             const PathNode &node = segment.nodes.at(i);
+            if (!node.landmark.isEmpty())
+                out.landmarkAlong[node.landmark] = along.value(i * perNode);
             if (node.number == 0)
                 continue;
             out.points[node.number] = node.pos;
+            out.pointAlong[node.number] = along.value(i * perNode);
             if (previousIndex >= 0 && node.number > previousNumber + 1) {
                 const double s0 = along.value(previousIndex * perNode), s1 = along.value(i * perNode);
-                for (int k = previousNumber + 1; k < node.number; ++k)
-                    out.points[k] = pointAt(s0 + (s1 - s0) * (k - previousNumber) / double(node.number - previousNumber));
+                for (int k = previousNumber + 1; k < node.number; ++k) {
+                    const double s = s0 + (s1 - s0) * (k - previousNumber) / double(node.number - previousNumber);
+                    out.points[k] = pointAt(s);
+                    out.pointAlong[k] = s;
+                }
             }
             previousNumber = node.number;
             previousIndex = i;
@@ -637,6 +673,135 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
         layout.segments << out;
     }
     return layout;
+}
+
+void checkProportions(const Channel &channel, const ChannelLayout &layout, QList<SourceError> &errors) {
+    const QString anterior = QStringLiteral("anterior hairline"), posterior = QStringLiteral("posterior hairline");
+    // "4 cun above the posterior hairline", "0.5 cun inside the front
+    // hairline", "1.5 cun behind GV 20"; lateral distances cannot be
+    // measured along a pathway and are left alone
+    static const QRegularExpression statement(
+        QStringLiteral("(\\d+(?:\\.\\d+)?) cun (within|inside|above|below|behind|in front of) "
+                       "(?:the (?:(anterior|front|posterior|back) )?(hairline)|([A-Z]{2}) (\\d+)\\b)"));
+    for (int index = 0; index < layout.segments.size(); ++index) {
+        const SegmentLayout &segment = layout.segments.at(index);
+        const QString entry = QStringLiteral("%1 segment %2").arg(layout.code).arg(index + 1);
+        const ViewFigure *figure = viewFigure(segment.view);
+        QList<double> along{0};
+        for (int i = 1; i < segment.curve.size(); ++i)
+            along << along.last() + length(segment.curve.at(i) - segment.curve.at(i - 1));
+        auto pointAt = [&](double s) {
+            for (int i = 1; i < segment.curve.size(); ++i)
+                if (along.at(i) >= s) {
+                    const double span = along.at(i) - along.at(i - 1);
+                    const double f = span > 0 ? (s - along.at(i - 1)) / span : 0;
+                    return segment.curve.at(i - 1) + (segment.curve.at(i) - segment.curve.at(i - 1)) * f;
+                }
+            return segment.curve.last();
+        };
+        // a hairline node lies where the drawn curve passes into or out of the hair
+        for (const auto &[name, s] : segment.landmarkAlong) {
+            const bool before = figure && figure->hair.contains(pointAt(s - 6));
+            const bool after = figure && figure->hair.contains(pointAt(s + 6));
+            if (before == after)
+                errors.append({QStringLiteral("pathways.json"), entry,
+                               QStringLiteral("the %1 node does not lie where the curve crosses the figure's hairline")
+                                   .arg(name)});
+        }
+        if (!segment.landmarkAlong.count(anterior) || !segment.landmarkAlong.count(posterior))
+            continue;
+        const double front = segment.landmarkAlong.at(anterior), back = segment.landmarkAlong.at(posterior);
+        const double cun = std::abs(front - back) / 12;
+        const double inward = back > front ? 1 : -1; // from the anterior hairline towards the posterior one
+        if (cun < 1)
+            continue;
+        for (const PointRow &row : channel.points) {
+            if (!segment.pointAlong.count(row.number))
+                continue;
+            const double at = segment.pointAlong.at(row.number);
+            QRegularExpressionMatchIterator it = statement.globalMatch(row.location);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                const double distance = m.captured(1).toDouble();
+                const QString relation = m.captured(2);
+                double measured = 0;
+                if (!m.captured(4).isEmpty()) {
+                    // "the hairline" alone is the nearer of the two
+                    const bool fromFront = m.captured(3).isEmpty() ? std::abs(at - front) < std::abs(at - back)
+                                                                   : m.captured(3) == QLatin1String("anterior")
+                                                                         || m.captured(3) == QLatin1String("front");
+                    // within the hairline: on the hair's side of it; below it: outside
+                    const double sign = relation == QLatin1String("below") ? -1 : 1;
+                    measured = fromFront ? sign * inward * (at - front) / cun : sign * -inward * (at - back) / cun;
+                } else {
+                    if (m.captured(5) != layout.code || !segment.pointAlong.count(m.captured(6).toInt()))
+                        continue; // another channel's point, or one not on this curve
+                    measured = std::abs(at - segment.pointAlong.at(m.captured(6).toInt())) / cun;
+                }
+                if (std::abs(measured - distance) > 0.5) {
+                    const QString from = m.captured(4).isEmpty() ? m.captured(5) + ' ' + m.captured(6)
+                                         : m.captured(3).isEmpty() ? QStringLiteral("the hairline")
+                                                                   : QStringLiteral("the %1 hairline").arg(m.captured(3));
+                    errors.append({row.file, row.pointName,
+                                   QStringLiteral("the point is drawn %1 cun from %2 along its %3 pathway, but its "
+                                                  "location says \"%4\" (the pathway's hairlines are 12 cun apart)")
+                                       .arg(measured, 0, 'f', 1)
+                                       .arg(from, segment.view, m.captured(0))});
+                }
+            }
+        }
+    }
+}
+
+void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, QList<SourceError> &errors) {
+    // the cun of each view that has a curve naming both hairlines
+    std::map<QString, double> cunOf;
+    for (const auto &[code, layout] : layouts)
+        for (const SegmentLayout &segment : layout.segments)
+            if (segment.landmarkAlong.count(QStringLiteral("anterior hairline"))
+                && segment.landmarkAlong.count(QStringLiteral("posterior hairline")) && !cunOf.count(segment.view))
+                cunOf[segment.view] = std::abs(segment.landmarkAlong.at(QStringLiteral("anterior hairline"))
+                                               - segment.landmarkAlong.at(QStringLiteral("posterior hairline")))
+                                      / 12;
+    struct Placed {
+        const PointRow *row;
+        QPointF pos;
+    };
+    // view -> landmark -> the points level with it
+    std::map<QString, std::map<QString, QList<Placed>>> levels;
+    static const QRegularExpression levelWith(QStringLiteral("level with the ([^,.;(]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    auto note = [&](const PointRow &row, const QString &view, QPointF pos) {
+        QRegularExpressionMatchIterator it = levelWith.globalMatch(row.location);
+        while (it.hasNext())
+            levels[view][it.next().captured(1).trimmed().toLower()] << Placed{&row, pos};
+    };
+    for (const Channel &channel : sources.channels) {
+        const auto layout = layouts.find(channel.code);
+        if (layout == layouts.end())
+            continue;
+        for (const PointRow &row : channel.points)
+            if (const SegmentLayout *segment = layout->second.segmentFor(row.number))
+                note(row, segment->view, segment->points.at(row.number));
+    }
+    for (const PointRow &row : sources.extraPoints)
+        if (row.pos)
+            note(row, row.view, *row.pos);
+    for (const auto &[view, landmarks] : levels) {
+        if (!cunOf.count(view))
+            continue;
+        const double cun = cunOf.at(view);
+        for (const auto &[landmark, placed] : landmarks)
+            for (int i = 1; i < placed.size(); ++i) {
+                const double apart = std::abs(placed.at(i).pos.y() - placed.first().pos.y()) / cun;
+                if (apart > 0.5)
+                    errors.append({placed.at(i).row->file, placed.at(i).row->pointName,
+                                   QStringLiteral("the point is drawn %1 cun higher or lower than %2 in the %3 view, "
+                                                  "but both are level with the %4")
+                                       .arg(apart, 0, 'f', 1)
+                                       .arg(placed.first().row->pointName, view, landmark)});
+            }
+    }
 }
 
 bool loadPictureFonts(QString *missing) {
@@ -712,14 +877,15 @@ QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel
             // a point inside a close-up is numbered there only, and a point
             // pictured in another view of the overview is numbered there
             const SegmentLayout *home = layout.segmentFor(number);
-            bool inCloseUp = home && home->view != view && views.contains(home->view);
+            const bool elsewhere = home && home->view != view && views.contains(home->view);
+            bool inCloseUp = false;
             for (int i = 0; i < closeUps.size(); ++i) {
                 if (closeUps.at(i).window.contains(pos)) {
-                    enlarged[i].points << std::pair{QString::number(number), pos};
+                    enlarged[i].points << std::pair{elsewhere ? QString() : QString::number(number), pos};
                     inCloseUp = true;
                 }
             }
-            panel.points << std::pair{inCloseUp ? QString() : QString::number(number), pos};
+            panel.points << std::pair{inCloseUp || elsewhere ? QString() : QString::number(number), pos};
         }
         panels << panel << enlarged;
     }

@@ -33,6 +33,11 @@ const QList<ChartPicture> &chartPictureTable() {
     return table;
 }
 
+const QStringList &pathLandmarks() {
+    static const QStringList landmarks{"anterior hairline", "posterior hairline"};
+    return landmarks;
+}
+
 const QStringList &knownViews() {
     static const QStringList views{"front", "back", "side", "head-side", "hand", "hand-back", "foot-side", "foot-medial",
                                          "foot-top",  "foot-sole"};
@@ -98,7 +103,7 @@ struct Reader {
             return {};
         }
         QStringList result;
-        for (const QJsonValue &item : value.toArray()) {
+        for (const QJsonValue item : value.toArray()) {
             if (!item.isString()) {
                 fail(file, entry, QStringLiteral("'%1' must be a list of texts").arg(key));
                 return {};
@@ -269,7 +274,7 @@ struct Reader {
             for (int r = 0; r < rows.size(); ++r) {
                 QStringList cells;
                 bool ok = rows.at(r).isArray();
-                for (const QJsonValue &cell : rows.at(r).toArray()) {
+                for (const QJsonValue cell : rows.at(r).toArray()) {
                     ok = ok && cell.isString();
                     cells.append(cell.toString());
                 }
@@ -324,7 +329,7 @@ struct Reader {
             const QJsonValue conditional = object.value("conditional");
             if (!conditional.isUndefined() && !conditional.isArray())
                 fail(file, entry, QStringLiteral("'conditional' must be a list of {label, points}"));
-            for (const QJsonValue &value : conditional.toArray()) {
+            for (const QJsonValue value : conditional.toArray()) {
                 ConditionalGroup group;
                 group.label = value.toObject().value("label").toString();
                 group.points = textList(file, entry, value.toObject(), "points");
@@ -343,7 +348,7 @@ struct Reader {
     // The "closeups" list of an overview: {"view", "window": [left, top, right, bottom]}.
     QList<CloseUp> closeUps(const QString &file, const QString &entry, const QJsonObject &object) {
         QList<CloseUp> out;
-        for (const QJsonValue &value : object.value("closeups").toArray()) {
+        for (const QJsonValue value : object.value("closeups").toArray()) {
             const QJsonObject co = value.toObject();
             const QJsonArray w = co.value("window").toArray();
             CloseUp closeUp{co.value("view").toString(), {}};
@@ -389,11 +394,17 @@ struct Reader {
                 if (!knownViews().contains(segment.view))
                     fail(file, entry, QStringLiteral("unknown view \"%1\"").arg(segment.view));
                 int last = 0;
-                for (const QJsonValue &nodeValue : so.value("nodes").toArray()) {
+                for (const QJsonValue nodeValue : so.value("nodes").toArray()) {
                     const QJsonArray node = nodeValue.toArray();
                     PathNode pn;
                     if (node.size() == 2) {
                         pn.pos = QPointF(node.at(0).toDouble(), node.at(1).toDouble());
+                    } else if (node.size() == 3 && node.at(0).isString()) {
+                        pn.landmark = node.at(0).toString();
+                        pn.pos = QPointF(node.at(1).toDouble(), node.at(2).toDouble());
+                        if (!pathLandmarks().contains(pn.landmark))
+                            fail(file, entry, QStringLiteral("unknown landmark \"%1\" (known: %2)")
+                                                  .arg(pn.landmark, pathLandmarks().join(", ")));
                     } else if (node.size() == 3) {
                         pn.number = node.at(0).toInt();
                         pn.pos = QPointF(node.at(1).toDouble(), node.at(2).toDouble());
@@ -402,12 +413,12 @@ struct Reader {
                                                   .arg(pn.number).arg(last));
                         last = pn.number;
                     } else {
-                        fail(file, entry, QStringLiteral("a node is [x, y] or [number, x, y]"));
+                        fail(file, entry, QStringLiteral("a node is [x, y], [number, x, y] or [\"landmark\", x, y]"));
                         continue;
                     }
                     segment.nodes.append(pn);
                 }
-                if (segment.nodes.size() < 1)
+                if (segment.nodes.isEmpty())
                     fail(file, entry, QStringLiteral("a segment needs nodes"));
                 pathway.segments.append(segment);
             }

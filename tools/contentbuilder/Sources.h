@@ -74,9 +74,13 @@ struct Protocol {
 // One drawn stretch of a channel in one view. Nodes are shape points; a node
 // with a number is that point's anchor. Numbers between two anchors are
 // spread evenly by arc length along the curve between them.
+// A node may instead name the landmark of the figure that the curve crosses
+// there ("anterior hairline", "posterior hairline"); the proportional
+// positions that point texts give are measured from it.
 struct PathNode {
     int number = 0; // 0: shape only
     QPointF pos;
+    QString landmark;
 };
 struct PathSegment {
     QString view;
@@ -108,6 +112,8 @@ struct Sources {
 
 // The views in which figures can be drawn.
 const QStringList &knownViews();
+// The landmarks that a pathway node can name.
+const QStringList &pathLandmarks();
 
 // Reads every source under the folder. Problems are appended to errors; the
 // result is only usable when errors stays empty.

@@ -1,4 +1,5 @@
 #include "Writer.h"
+#include "Texts.h"
 
 #include "Database.h"
 
@@ -173,7 +174,8 @@ bool writeContent(const QString &path, const Sources &sources, const QList<Chart
                                          "conditionalPoints) VALUES (?,?,?,?,?)"));
     for (const Protocol &p : sources.protocols) {
         QStringList groups;
-        for (const ConditionalGroup &g : p.conditional)
+        // The protocol's own conditions, then the cautions of its points.
+        for (const ConditionalGroup &g : p.conditional + protocolCautions(sources, p))
             groups << g.label + QLatin1Char('@') + g.points.join(QStringLiteral(", "));
         if (!protocol({p.id, textValue(p.condition), textValue(p.primary.join(QStringLiteral(", "))),
                        textValue(p.secondary.join(QStringLiteral(", "))), textValue(groups.join(QLatin1Char('|')))})) {

@@ -8,6 +8,7 @@
 
 #include "Pictures.h"
 #include "Sources.h"
+#include "Texts.h"
 #include "Writer.h"
 
 #include "Settings.h"
@@ -84,7 +85,7 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "usage: contentbuilder [--pictures FOLDER] SOURCE_FOLDER OUTPUT_FOLDER\n");
         return 2;
     }
-    const QString sourceFolder = args.at(0), outputFolder = args.at(1);
+    const QString &sourceFolder = args.at(0), &outputFolder = args.at(1);
     QElapsedTimer timer;
     timer.start();
 
@@ -95,8 +96,11 @@ int main(int argc, char *argv[]) {
 
     QList<SourceError> errors;
     const Sources sources = loadSources(sourceFolder, errors);
-    if (errors.isEmpty())
+    if (errors.isEmpty()) {
         validateSources(sources, errors);
+        checkSelfNaming(sources, errors);
+        checkProtocolLabels(sources, errors);
+    }
     if (!errors.isEmpty()) {
         printErrors(errors);
         return 1;
@@ -140,8 +144,15 @@ int main(int argc, char *argv[]) {
     }
 
     std::map<QString, ChannelLayout> layouts;
-    for (const Channel &channel : sources.channels)
+    for (const Channel &channel : sources.channels) {
         layouts[channel.code] = layoutChannel(channel.code, sources.pathways.at(channel.code));
+        checkProportions(channel, layouts.at(channel.code), errors);
+    }
+    checkLevels(sources, layouts, errors);
+    if (!errors.isEmpty()) {
+        printErrors(errors);
+        return 1;
+    }
     jobs << PictureJob{QStringLiteral("InstructionsScreen"), "PNG", [](QStringList &) { return renderInstructions(); }, {}, {}};
     for (const Channel &channel : sources.channels) {
         const ChannelLayout *layout = &layouts.at(channel.code);

@@ -1,0 +1,191 @@
+#include "App.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+#include <unistd.h>
+
+// This build installed into a scratch prefix, as a user or a package would
+// install it, and the installed program started from elsewhere.
+class TestInstall : public QObject {
+    Q_OBJECT
+    QTemporaryDir scratch;
+    QDir prefix;
+    const QString appId = QStringLiteral(TESSALY_APP_ID);
+
+    QString installed(const QString &path) const { return prefix.filePath(path); }
+
+    // Runs a program to its end; its exit status, with what it wrote in
+    // `output`.
+    static int run(const QString &program, const QStringList &arguments, QByteArray &output) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        if (!process.waitForFinished(240000)) {
+            output = "did not finish: " + process.errorString().toUtf8();
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        output = process.readAll();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(scratch.isValid());
+        prefix = QDir(QDir(scratch.path()).filePath(QStringLiteral("prefix")));
+        QByteArray output;
+        const int status = run(QStringLiteral(TESSALY_CMAKE_COMMAND),
+                               {QStringLiteral("--install"), QStringLiteral(TESSALY_BUILD_DIR),
+                                QStringLiteral("--prefix"), prefix.path()},
+                               output);
+        QVERIFY2(status == 0, output.constData());
+    }
+
+    // The program and its resources lie together under lib/tessaly, nothing
+    // of them at the top of the prefix; the desktop's files lie where the
+    // desktop looks for them.
+    void layout_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("program") << "lib/tessaly/bin/tessaly" << true;
+        for (const char *file : {"lang.dat", "tu.dat", "hinh.dat", "Default.jpg", "AppIcon-32.png"})
+            QTest::newRow(file) << QStringLiteral("lib/tessaly/Resources/") + QLatin1String(file) << true;
+        QTest::newRow("desktop entry") << "share/applications/" + appId + ".desktop" << true;
+        QTest::newRow("AppStream metadata") << "share/metainfo/" + appId + ".metainfo.xml" << true;
+        QTest::newRow("no Resources at the top") << "Resources" << false;
+        QTest::newRow("no Resources beside bin") << "bin/Resources" << false;
+    }
+    void layout() {
+        QFETCH(QString, path);
+        QFETCH(bool, present);
+        QCOMPARE(QFileInfo::exists(installed(path)), present);
+    }
+
+    // bin/tessaly is a relative link to the program, so the installed tree
+    // can be staged elsewhere (DESTDIR) and still work once in place.
+    void binLinkPointsAtTheProgram() {
+        const QString link = installed(QStringLiteral("bin/tessaly"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        char target[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(link).constData(), target, sizeof target - 1);
+        QVERIFY(length > 0);
+        QVERIFY2(target[0] != '/', "the link is absolute");
+        QCOMPARE(QFileInfo(link).canonicalFilePath(),
+                 QFileInfo(installed(QStringLiteral("lib/tessaly/bin/tessaly"))).canonicalFilePath());
+        QVERIFY(QFileInfo(link).isExecutable());
+    }
+
+    // The icon in every size of the theme, each a picture of that size.
+    void iconInEveryThemeSize_data() {
+        QTest::addColumn<int>("size");
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+            QTest::addRow("%dx%d", size, size) << size;
+    }
+    void iconInEveryThemeSize() {
+        QFETCH(int, size);
+        const QString path = installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + appId +
+                                       QStringLiteral(".png"));
+        QImageReader reader(path);
+        QCOMPARE(reader.format(), QByteArray("png"));
+        QCOMPARE(reader.size(), QSize(size, size));
+    }
+
+    // The desktop entry and the metadata pass the checks that desktops and
+    // software centres apply.
+    void desktopFilesValidate_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList()
+                                       << "share/applications/" + appId + ".desktop";
+        QTest::newRow("AppStream metadata") << "appstreamcli" << QStringList{"validate", "--no-net"}
+                                            << "share/metainfo/" + appId + ".metainfo.xml";
+    }
+    void desktopFilesValidate() {
+        QFETCH(QString, tool);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        const QString program = QStandardPaths::findExecutable(tool);
+        QVERIFY2(!program.isEmpty(), qPrintable(tool + " is missing (scripts/common.sh installs it)"));
+        QByteArray output;
+        QVERIFY2(run(program, arguments << installed(file), output) == 0, output.constData());
+    }
+
+    // The entry starts what the install put in bin, with the icon it installed.
+    void desktopEntryNamesTheInstalledProgram() {
+        QFile entry(installed("share/applications/" + appId + ".desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QList<QByteArray> lines = entry.readAll().split('\n');
+        QVERIFY(lines.contains("Exec=tessaly"));
+        QVERIFY(lines.contains("Icon=" + appId.toUtf8()));
+        QVERIFY(QFileInfo(installed(QStringLiteral("bin/tessaly"))).isExecutable());
+    }
+
+    // Started through its link in bin from another folder, the installed
+    // program finds its resources, opens its databases and shows the splash.
+    void startsThroughTheBinLink() {
+        const QDir root(scratch.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *folder : {"elsewhere", "home", "data", "config", "tmp", "runtime"})
+            QVERIFY(root.mkpath(QLatin1String(folder)));
+        QVERIFY(QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The splash reports its first paint in the debug log; whatever the
+        // machine's rules, this run writes it.
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaly.debug=true"));
+        environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(root.filePath(QStringLiteral("elsewhere")));
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.start(installed(QStringLiteral("bin/tessaly")), {});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        QByteArray log;
+        auto shown = [&] {
+            log += program.readAllStandardError();
+            return log.contains("splash screen shown") || program.state() == QProcess::NotRunning;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 60000);
+        const bool running = program.state() == QProcess::Running;
+        program.kill();
+        program.waitForFinished();
+        QVERIFY2(running && log.contains("splash screen shown"), log.constData());
+        // The databases opened: a first start makes the user's files.
+        const QDir userFolder(root.filePath(QStringLiteral("data/Tessaly")));
+        QVERIFY(userFolder.exists(QStringLiteral("notes.dat")));
+        QVERIFY(userFolder.exists(QStringLiteral("quiz.dat")));
+    }
+
+    // Every window of the program carries its icon, from the installed
+    // resources.
+    void windowsCarryTheIcon() {
+        App::setResourcesFolderOverride(installed(QStringLiteral("lib/tessaly/Resources")));
+        App app;
+        QWidget window;
+        const QList<QSize> sizes = window.windowIcon().availableSizes();
+        QVERIFY(sizes.contains(QSize(16, 16)));
+        QVERIFY(sizes.contains(QSize(32, 32)));
+        QVERIFY(sizes.contains(QSize(48, 48)));
+        QCOMPARE(window.windowIcon().pixmap(QSize(32, 32)).size(), QSize(32, 32));
+        App::setResourcesFolderOverride(QString());
+    }
+};
+
+QTEST_MAIN(TestInstall)
+#include "tst_install.moc"

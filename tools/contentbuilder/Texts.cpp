@@ -1,0 +1,155 @@
+#include "Texts.h"
+
+#include <QRegularExpression>
+
+namespace cb {
+
+namespace {
+
+// A pattern that finds the text with any blanks between its letters, in any
+// letter case.
+QString spacedPattern(const QString &text) {
+    QStringList pieces;
+    for (const QChar c : text)
+        if (!c.isSpace())
+            pieces << QRegularExpression::escape(QString(c));
+    return pieces.join(QStringLiteral("\\s*"));
+}
+
+void checkPoint(const PointRow &row, QList<SourceError> &errors) {
+    static const QRegularExpression nameParts(QStringLiteral("^(\\S+ \\d+) (.+)$"));
+    const QRegularExpressionMatch parts = nameParts.match(row.pointName);
+    if (!parts.hasMatch())
+        return; // the name rules report it
+    const QString code = parts.captured(1), pinyin = parts.captured(2);
+    // "GB 2" must not match the "GB 20" of another point, nor "LI 4" the end
+    // of a word.
+    const QRegularExpression codePattern(QStringLiteral("(?<![A-Za-z])%1(?!\\d)").arg(spacedPattern(code)),
+                                         QRegularExpression::CaseInsensitiveOption);
+    // The pinyin counts inside longer words too: "Neixiyan" holds "Xiyan".
+    const QRegularExpression pinyinPattern(spacedPattern(pinyin), QRegularExpression::CaseInsensitiveOption);
+
+    // The columns of the point's page that a Descriptions question shows.
+    const std::pair<const char *, const QString *> columns[] = {
+        {"chinese_name", &row.chineseName},
+        {"english_name", &row.englishName},
+        {"location", &row.location},
+        {"attributes", &row.attributes},
+        {"tcmActions", &row.tcmActions},
+        {"indications", &row.indications},
+        {"secondaryIndications", &row.secondaryIndications},
+        {"needle_info", &row.needleInfo},
+        {"cautions", &row.cautions},
+    };
+    for (const auto &[column, text] : columns) {
+        for (const QRegularExpression *pattern : {&codePattern, &pinyinPattern}) {
+            const QRegularExpressionMatch found = pattern->match(*text);
+            if (!found.hasMatch())
+                continue;
+            errors.append({row.file, row.pointName,
+                           QStringLiteral("the %1 names the point itself (\"%2\"), which gives the answer away "
+                                          "when a Descriptions question shows the page without its name; "
+                                          "call it \"the same point\", and let an English name translate the pinyin")
+                               .arg(QString::fromLatin1(column), found.captured(0))});
+        }
+    }
+}
+
+// The kinds of caution that a protocol lists, in the order it lists them.
+enum class Caution { AvoidInPregnancy, CareInPregnancy, Lung, LargeVessels };
+constexpr Caution AllCautions[] = {Caution::AvoidInPregnancy, Caution::CareInPregnancy, Caution::Lung, Caution::LargeVessels};
+
+QString cautionLabel(Caution kind) {
+    switch (kind) {
+    case Caution::AvoidInPregnancy:
+        return QStringLiteral("Avoid in pregnancy");
+    case Caution::CareInPregnancy:
+        return QStringLiteral("Use care in pregnancy");
+    case Caution::Lung:
+        return QStringLiteral("Lung below: not deep");
+    case Caution::LargeVessels:
+        return QStringLiteral("Large vessels: not deep");
+    }
+    return {};
+}
+
+int bit(Caution kind) { return 1 << int(kind); }
+
+// The kinds that a point's cautions text names, as bits.
+int cautionsOf(const QString &cautions) {
+    static const QRegularExpression clauseEnd(QStringLiteral("[.;]"));
+    static const QRegularExpression pregnancy(QStringLiteral("pregnan"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression forbidden(QStringLiteral("\\b(contraindicated|avoid|avoided|do not|never|forbid|forbids)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lung(QStringLiteral("\\b(lungs?|pneumothorax|pleura)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression largeVessels(
+        QStringLiteral("\\b(carotid|jugular|subclavian|femoral|axillary artery|brachial artery|popliteal|"
+                       "vertebral artery|aorta|great vessels|large vessels)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+
+    int kinds = 0;
+    bool inPregnancy = false, avoidInPregnancy = false;
+    // "Contraindicated in pregnancy" and "use care in pregnancy" are told
+    // apart within the clause that speaks of pregnancy.
+    for (const QString &clause : cautions.split(clauseEnd)) {
+        if (!clause.contains(pregnancy))
+            continue;
+        inPregnancy = true;
+        avoidInPregnancy = avoidInPregnancy || clause.contains(forbidden);
+    }
+    if (inPregnancy)
+        kinds |= bit(avoidInPregnancy ? Caution::AvoidInPregnancy : Caution::CareInPregnancy);
+    if (cautions.contains(lung))
+        kinds |= bit(Caution::Lung);
+    if (cautions.contains(largeVessels))
+        kinds |= bit(Caution::LargeVessels);
+    return kinds;
+}
+
+} // namespace
+
+void checkSelfNaming(const Sources &sources, QList<SourceError> &errors) {
+    for (const Channel &channel : sources.channels)
+        for (const PointRow &row : channel.points)
+            checkPoint(row, errors);
+    for (const PointRow &row : sources.extraPoints)
+        checkPoint(row, errors);
+}
+
+void checkProtocolLabels(const Sources &sources, QList<SourceError> &errors) {
+    for (const Protocol &protocol : sources.protocols)
+        for (const ConditionalGroup &group : protocol.conditional)
+            for (const Caution kind : AllCautions)
+                if (group.label == cautionLabel(kind))
+                    errors.append({QStringLiteral("protocols.json"), protocol.condition,
+                                   QStringLiteral("the label \"%1\" is the builder's own label for the cautions of "
+                                                  "the protocol's points").arg(group.label)});
+}
+
+QList<ConditionalGroup> protocolCautions(const Sources &sources, const Protocol &protocol) {
+    QMap<QString, const PointRow *> points;
+    for (const Channel &channel : sources.channels)
+        for (const PointRow &row : channel.points)
+            points.insert(row.pointName, &row);
+    for (const PointRow &row : sources.extraPoints)
+        points.insert(row.pointName, &row);
+
+    QStringList names = protocol.primary + protocol.secondary;
+    for (const ConditionalGroup &group : protocol.conditional)
+        names += group.points;
+    names.removeDuplicates();
+
+    QList<ConditionalGroup> groups;
+    for (const Caution kind : AllCautions) {
+        ConditionalGroup group{cautionLabel(kind), {}};
+        for (const QString &name : names)
+            if (const PointRow *row = points.value(name); row && (cautionsOf(row->cautions) & bit(kind)))
+                group.points << name;
+        if (!group.points.isEmpty())
+            groups << group;
+    }
+    return groups;
+}
+
+} // namespace cb
