@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -237,9 +236,8 @@ private:
 
 // The page views of the main window and of the quiz window, through real
 // selections: a page shows its own text and loads nothing that its markup
-// names; a page of 1 MB shows in well under a second or so and a resize does
-// not parse it again; the dormant print command prints title, picture and
-// page.
+// names; a page of 1 MB shows and a resize does not parse it again; the
+// dormant print command prints title, picture and page.
 class TestPageViews : public TestSupport::WindowTest {
     Q_OBJECT
     QTemporaryDir files; // what pages must not read: a red picture, a pipe
@@ -360,19 +358,14 @@ private slots:
         QCOMPARE(pipe.readers(), 0);
     }
 
-    // A page of 1 MB shows at a selection in well under the seconds it used
-    // to take; resizing the window afterwards, taller or wider, does not
-    // parse it again and leaves the reader where he was on it.
+    // A page of 1 MB shows at a selection (how fast is measured by
+    // scripts/bench); resizing the window afterwards, taller or wider, does
+    // not parse it again and leaves the reader where he was on it.
     void largePage() {
         select("LU 1 Path");
-        QElapsedTimer clock;
-        clock.start();
         select("LU 6 Large");
         pageView()->viewport()->repaint();
-        const qint64 shownAfter = clock.elapsed();
         QVERIFY(pageView()->toPlainText().size() > 1000 * 1000);
-        // About 0.4 s on an idle machine; the bound leaves room for a busy one.
-        QVERIFY2(shownAfter < 2000, qPrintable(QString("%1 ms").arg(shownAfter)));
 
         QScrollBar *bar = pageView()->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
