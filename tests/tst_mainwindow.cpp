@@ -23,6 +23,8 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 const QRgb Red = 0xffff0000;
@@ -118,7 +120,7 @@ void countingHandler(QtMsgType type, const QMessageLogContext &context, const QS
 // and the arrow keys.
 class TestMainWindow : public TestSupport::WindowTest {
     Q_OBJECT
-    const TestSupport::DebugLogOn debugLog; // the loads and checks are counted in the log
+    std::optional<TestSupport::DebugLogOn> debugLog; // the loads and checks are counted in the log
 
     int rowOf(const QString &text) const { return TestSupport::rowOf(list(), text); }
     void select(const QString &text) { TestSupport::selectRow(list(), text); }
@@ -146,6 +148,7 @@ private slots:
     void initTestCase() {
         writeMainWindowFixture(resources.path());
         QVERIFY(startApp(resources.path()));
+        debugLog.emplace();
         g_previousHandler = qInstallMessageHandler(countingHandler);
     }
 
