@@ -400,10 +400,10 @@ void NotesEditWindow::NotesTextArea_ConstructContextualMenu(QMenu *menu, const Q
         const QStringList suggestions = checker->suggestions(word).mid(0, 8);
         for (const QString &suggestion : suggestions) {
             QAction *replace = new QAction(suggestion, menu);
-            connect(replace, &QAction::triggered, NotesTextArea, [area = NotesTextArea, from, length, suggestion] {
+            connect(replace, &QAction::triggered, NotesTextArea, [area = NotesTextArea, from, to = from + length, suggestion] {
                 QTextCursor cursor(area->document());
                 cursor.setPosition(from);
-                cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+                cursor.setPosition(to, QTextCursor::KeepAnchor);
                 cursor.insertText(suggestion);
             });
             menu->insertAction(first, replace);

@@ -349,14 +349,16 @@ private slots:
                    f.protocols[0] = p;
                })
             << QStringList{"protocols.json: Headache:", "\"Avoid in pregnancy\" is the builder's own label"};
+        // QJsonValue(...) keeps a one-row table nested: under some compilers
+        // braces around a lone QJsonArray copy it instead of nesting it
         QTest::newRow("chart cell names a missing point")
             << Breakage([](Fixture &f, const QString &) {
-                   f.editChart(9, [](QJsonObject &c) { c["rows"] = QJsonArray{QJsonArray{"Lung", "BL 13 Feishu"}}; });
+                   f.editChart(9, [](QJsonObject &c) { c["rows"] = QJsonArray{QJsonValue(QJsonArray{"Lung", "BL 13 Feishu"})}; });
                })
             << QStringList{"charts.json: Back Shu:", "\"BL 13 Feishu\"", "names no existing point"};
         QTest::newRow("chart cell names a missing extra point")
             << Breakage([](Fixture &f, const QString &) {
-                   f.editChart(0, [](QJsonObject &c) { c["rows"] = QJsonArray{QJsonArray{"Head", "EX-HN 5 Taiyang"}}; });
+                   f.editChart(0, [](QJsonObject &c) { c["rows"] = QJsonArray{QJsonValue(QJsonArray{"Head", "EX-HN 5 Taiyang"})}; });
                })
             << QStringList{"charts.json: 5 Element Yang Points:", "\"EX-HN 5 Taiyang\""};
         QTest::newRow("chart title not mapped to a picture")
@@ -381,7 +383,7 @@ private slots:
         QTest::newRow("point beyond its pathway")
             << Breakage([](Fixture &f, const QString &) {
                    QJsonObject gb = f.pathways["GB"].toObject();
-                   gb["segments"] = QJsonArray{QJsonObject{{"view", "side"}, {"nodes", QJsonArray{QJsonArray{1, 500, 100}}}}};
+                   gb["segments"] = QJsonArray{QJsonObject{{"view", "side"}, {"nodes", QJsonArray{QJsonValue(QJsonArray{1, 500, 100})}}}};
                    f.pathways["GB"] = gb;
                })
             << QStringList{"channels/GB.json: GB 2 Second:", "no picture"};

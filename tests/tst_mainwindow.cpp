@@ -1,4 +1,5 @@
 #include "AboutBox.h"
+#include "DebugLogOn.h"
 #include "App.h"
 #include "MenuBar1.h"
 #include "ProjectPictures.h"
@@ -21,6 +22,8 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -117,6 +120,7 @@ void countingHandler(QtMsgType type, const QMessageLogContext &context, const QS
 // and the arrow keys.
 class TestMainWindow : public TestSupport::WindowTest {
     Q_OBJECT
+    std::optional<TestSupport::DebugLogOn> debugLog; // the loads and checks are counted in the log
 
     int rowOf(const QString &text) const { return TestSupport::rowOf(list(), text); }
     void select(const QString &text) { TestSupport::selectRow(list(), text); }
@@ -144,6 +148,7 @@ private slots:
     void initTestCase() {
         writeMainWindowFixture(resources.path());
         QVERIFY(startApp(resources.path()));
+        debugLog.emplace();
         g_previousHandler = qInstallMessageHandler(countingHandler);
     }
 
@@ -316,12 +321,13 @@ private slots:
     // shows the item again once, at the final size.
     void resizeFollowsLocksAndReloadsOnce() {
         select("LU 1 Zhongfu");
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // what the selection left pending
         g_loads = 0;
         for (int width = 1030; width <= 1200; width += 34)
             w->resize(width, w->height() + 10);
         QTRY_COMPARE(w->Width(), 1200);
-        QTest::qWait(50);
+        QTRY_COMPARE(g_loads, 1);
+        QCoreApplication::processEvents(); // a second reload, were one pending, comes now
         QCOMPARE(g_loads, 1);
 
         const int W = w->Width(), H = w->Height();

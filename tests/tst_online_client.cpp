@@ -237,6 +237,7 @@ private slots:
         TestHttpsServer::Reply closing;
         closing.closeAfterReading = true;
         server.script(closedOn, closing);
+        server.script(QStringLiteral("marker"), {200, "OK", 0, false, {}});
         const bool challengeCloses = closedOn == QLatin1String("authRequest");
 
         for (int i = 1; i <= attempts; ++i) {
@@ -246,10 +247,12 @@ private slots:
                      challengeCloses ? QStringLiteral("OK") : QString(""));
             if (!challengeCloses)
                 QVERIFY2(clock.elapsed() < PostMs, qPrintable(QString::number(clock.elapsed())));
-            // A re-sent request would follow within a few milliseconds.
-            QTest::qWait(200);
+            // A re-sent request would be on its way by the answer: a request
+            // made after it, and answered, gives it time to arrive.
+            QCOMPARE(post(QStringLiteral("marker"), {}), QString("OK"));
             QCOMPARE(server.requestsOfType(QStringLiteral("probe")).size(), i);
-            QCOMPARE(server.requestsOfType(QStringLiteral("authRequest")).size(), i);
+            // one challenge for each post, the probes' and the markers'
+            QCOMPARE(server.requestsOfType(QStringLiteral("authRequest")).size(), 2 * i);
             if (challengeCloses)
                 QCOMPARE(server.requestsOfType(QStringLiteral("probe")).last().formValue(QStringLiteral("token")),
                          QStringLiteral("No Connection"));
@@ -345,7 +348,8 @@ private slots:
         }
         if (peer == QLatin1String("trusted")) {
             QTRY_COMPARE(server.connections, 1);
-            QTest::qWait(50);
+            // whatever the check sent has been read by the time it is closed
+            QTRY_COMPARE(server.closed.size(), 1);
             QCOMPARE(server.requests.size(), 0);
         }
     }
@@ -373,9 +377,15 @@ private slots:
         {
             QObject context;
             CorvaneWS::performWSRequest(QStringLiteral("probe"), {}, &context, [&](const QString &) { called = true; });
-            QTest::qWait(50);
+            QTRY_COMPARE(server.requestsOfType(QStringLiteral("probe")).size(), 1); // the answer is on its way
         }
-        QTest::qWait(600);
+        // The answer has been sent in full; a second request, answered as
+        // late, gives the client time to take the first answer in.
+        const int first = server.requestsOfType(QStringLiteral("probe")).first().connectionNumber;
+        QTRY_VERIFY(server.closed.contains(first));
+        bool answered = false;
+        CorvaneWS::performWSRequest(QStringLiteral("probe"), {}, this, [&](const QString &) { answered = true; });
+        QTRY_VERIFY(answered);
         QVERIFY(!called);
     }
 };

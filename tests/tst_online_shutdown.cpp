@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -123,12 +124,14 @@ private slots:
         qApp->installEventFilter(&watch);
         QStringList before, atClose, whilePosting, afterOffer;
         bool offerPending = false, sendingAfterOffer = false;
+        QPointer<QTimer> menuTimer;
         QTimer inEditor;
         inEditor.setSingleShot(true);
         connect(&inEditor, &QTimer::timeout, this, [&] {
             // The notes editor is open, modal, over the others.
             before = visibleWindows();
-            UpdateCheck::instance()->Timer1()->start(MenuCheckMs);
+            menuTimer = UpdateCheck::instance()->Timer1();
+            menuTimer->start(MenuCheckMs);
             watch.active = true;
             MenuBar1::instance()->item(QStringLiteral("FileQuit"))->trigger();
             atClose = visibleWindows();
@@ -139,7 +142,9 @@ private slots:
                 ConnectMs + TokenMs + 2000));
             whilePosting = visibleWindows();
             static_cast<void>(QTest::qWaitFor([] { return !checksRunning(); }, 3 * OfferDelayMs + 1000));
-            QTest::qWait(MenuCheckMs + 200); // past the menu's check timer too
+            // past the menu's check timer too: run out, or gone with its window
+            static_cast<void>(
+                QTest::qWaitFor([&] { return !menuTimer || !menuTimer->isActive(); }, MenuCheckMs + 2000));
             afterOffer = visibleWindows();
             sendingAfterOffer = !app->quitRequested();
         });
@@ -156,10 +161,11 @@ private slots:
         QCOMPARE(afterOffer, QStringList());
         QVERIFY2(sendingAfterOffer, "the offer must arrive while the records are still being sent");
         QCOMPARE(watch.shown, QStringList());
-        QCOMPARE(server.requestsOfType(QStringLiteral("checkForUpdatesTessaly")).size(), 1); // no check after the close
 
         // The sending ends by the post's deadline, and then the run.
         QTRY_VERIFY_WITH_TIMEOUT(app->quitRequested(), PostMs + 2000);
+        // no check after the close (one would have arrived by now)
+        QCOMPARE(server.requestsOfType(QStringLiteral("checkForUpdatesTessaly")).size(), 1);
         QCOMPARE(app->exitCode(), 0);
         QCOMPARE(server.requestsOfType(QStringLiteral("sendUsageStats")).size(), 1);
         QCOMPARE(visibleWindows(), QStringList());

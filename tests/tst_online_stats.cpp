@@ -424,7 +424,7 @@ private slots:
         UsageStats::finishUsageStats(LicenseId, [&] { ++calls; });
         UsageStats::finishUsageStats(LicenseId, [&] { ++calls; });
         QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 3000);
-        QTest::qWait(200);
+        QCoreApplication::processEvents(); // a third call, were one on its way
         QCOMPARE(calls, 2);
         QCOMPARE(server.requestsOfType(QStringLiteral("sendUsageStats")).size(), 1);
     }

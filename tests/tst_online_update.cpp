@@ -70,7 +70,15 @@ class TestOnlineUpdate : public QObject {
         UpdateCheck::startAutomaticCheck();
         if (!QTest::qWaitFor([] { return !checksRunning(); }, waitMs))
             return false;
-        QTest::qWait(100);
+        return shownWindowActive();
+    }
+
+    // Whether the window, when the check shows it, has become the active one.
+    static bool shownWindowActive() {
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *widget : windows)
+            if (auto *check = qobject_cast<UpdateCheck *>(widget); check && check->isVisible())
+                return QTest::qWaitForWindowActive(check);
         return true;
     }
 
@@ -177,7 +185,7 @@ private slots:
         if (shown) {
             w = UpdateCheck::instance();
             w->ProgressWheel1()->setVisible(true);
-            QTest::qWait(50);
+            QVERIFY(QTest::qWaitForWindowActive(w));
         } else {
             w = UpdateCheck::createHidden();
         }
@@ -254,7 +262,7 @@ private slots:
 
         QPointer<UpdateCheck> w = UpdateCheck::instance();
         w->ProgressWheel1()->setVisible(true);
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitForWindowActive(w));
         const bool ran = runCheck(waitMs);
         WebServiceSettings::setCurrent(before);
         QVERIFY(ran);
@@ -263,12 +271,16 @@ private slots:
         verifyChecking(w);
         QVERIFY(!w->button1()->isVisible());
         QCOMPARE(w->newVersionURL, QString());
-        QTest::qWait(200); // a request sent again would come within a few milliseconds
         QCOMPARE(server.requests.size(), 1);
         if (delivery == QLatin1String("huge")) {
             QTRY_COMPARE(server.streamsCut, 1);
             QVERIFY2(server.bytesStreamed < Huge / 8, qPrintable(QString::number(server.bytesStreamed)));
         }
+        // A request sent again would be on its way by now: a check made
+        // after it, and answered, gives it time to arrive.
+        answerWith("N/A");
+        QVERIFY(runCheck());
+        QCOMPARE(server.requests.size(), 2);
     }
 
     // The menu command shows the window at once, turning, and asks 1000 ms later.
@@ -280,9 +292,14 @@ private slots:
         QVERIFY(w->Timer1()->isActive());
         QVERIFY(w->Timer1()->isSingleShot());
         QCOMPARE(w->Timer1()->interval(), 1000);
-        QTest::qWait(600);
-        QCOMPARE(server.requests.size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(w->statusLabel()->text(), Latest, 2000);
+        // Nothing is asked before the timer fires (the request goes out from
+        // its action, so it has not reached the server while the timer fires).
+        int requestsWhenFired = -1;
+        const QMetaObject::Connection fired =
+            connect(w->Timer1(), &QTimer::timeout, this, [&] { requestsWhenFired = int(server.requests.size()); });
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusLabel()->text(), Latest, 3000);
+        disconnect(fired);
+        QCOMPARE(requestsWhenFired, 0);
         QCOMPARE(server.requests.size(), 1);
         QVERIFY(!w->Timer1()->isActive());
         QVERIFY(!w->ProgressWheel1()->isVisible());
@@ -296,8 +313,6 @@ private slots:
         window()->button2()->click();
         QVERIFY(!window()->isVisible());
         QVERIFY(!window()->Timer1()->isActive());
-        QTest::qWait(1300);
-        QCOMPARE(server.requests.size(), 0);
 
         UpdateCheck::checkFromMenu();
         QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 2000);
@@ -305,9 +320,11 @@ private slots:
         QVERIFY(!window()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(window()->isVisible(), 2000);
         QTRY_VERIFY(!checksRunning());
-        QTest::qWait(100);
+        QVERIFY(shownWindowActive());
         QCOMPARE(window()->statusLabel()->text(), NewVersion);
         QCOMPARE(window()->newVersionURL, QStringLiteral("http://example.com/x"));
+        // the cancelled check, had it gone on, would have asked before the second
+        QCOMPARE(server.requests.size(), 1);
     }
 
     void updateNowOpensTheAddressAndHides() {
@@ -365,8 +382,6 @@ private slots:
         first->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(first.isNull());
-        QTest::qWait(1300);
-        QCOMPARE(server.requests.size(), 0);
 
         UpdateCheck *second = UpdateCheck::instance();
         QVERIFY(second->isVisible());
@@ -374,6 +389,13 @@ private slots:
         QVERIFY(!second->button1()->isVisible());
         QVERIFY(!second->subStatusLabel()->isVisible());
         QCOMPARE(second->size(), QSize(464, 121));
+
+        // The first window's timer, had it outlived the window, would have
+        // asked before a check started now.
+        answerWith("N/A");
+        UpdateCheck::checkFromMenu();
+        QTRY_COMPARE_WITH_TIMEOUT(second->statusLabel()->text(), Latest, 3000);
+        QCOMPARE(server.requests.size(), 1);
     }
 
     // Escape and Return press neither button.

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -237,9 +236,8 @@ private:
 
 // The page views of the main window and of the quiz window, through real
 // selections: a page shows its own text and loads nothing that its markup
-// names; a page of 1 MB shows in well under a second or so and a resize does
-// not parse it again; the dormant print command prints title, picture and
-// page.
+// names; a page of 1 MB shows and a resize does not parse it again; the
+// dormant print command prints title, picture and page.
 class TestPageViews : public TestSupport::WindowTest {
     Q_OBJECT
     QTemporaryDir files; // what pages must not read: a red picture, a pipe
@@ -251,13 +249,17 @@ class TestPageViews : public TestSupport::WindowTest {
 private slots:
     void initTestCase() {
         // A page that reads a device would take the memory it can get: here
-        // it ends at a few GB instead.
+        // it ends at a few GB instead. AddressSanitizer reserves far more
+        // address space than that for itself; under it, its own cap on one
+        // allocation (set where the sanitized suite runs) ends such a page.
+#ifndef TESSALY_SANITIZE
         const rlim_t limit = rlim_t(6) << 30;
         struct rlimit current;
         if (getrlimit(RLIMIT_AS, &current) == 0 && (current.rlim_cur == RLIM_INFINITY || current.rlim_cur > limit)) {
             current.rlim_cur = limit;
             setrlimit(RLIMIT_AS, &current);
         }
+#endif
 
         const QDir dir(files.path());
         QFile red(dir.filePath("red.png"));
@@ -356,19 +358,14 @@ private slots:
         QCOMPARE(pipe.readers(), 0);
     }
 
-    // A page of 1 MB shows at a selection in well under the seconds it used
-    // to take; resizing the window afterwards, taller or wider, does not
-    // parse it again and leaves the reader where he was on it.
+    // A page of 1 MB shows at a selection (how fast is measured by
+    // scripts/bench); resizing the window afterwards, taller or wider, does
+    // not parse it again and leaves the reader where he was on it.
     void largePage() {
         select("LU 1 Path");
-        QElapsedTimer clock;
-        clock.start();
         select("LU 6 Large");
         pageView()->viewport()->repaint();
-        const qint64 shownAfter = clock.elapsed();
         QVERIFY(pageView()->toPlainText().size() > 1000 * 1000);
-        // About 0.4 s on an idle machine; the bound leaves room for a busy one.
-        QVERIFY2(shownAfter < 2000, qPrintable(QString("%1 ms").arg(shownAfter)));
 
         QScrollBar *bar = pageView()->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
@@ -378,8 +375,7 @@ private slots:
         const QRect pageBefore = pageView()->geometry();
         for (const QSize grow : {QSize(0, 40), QSize(60, 0), QSize(-60, -40)}) {
             w->resize(w->size() + grow);
-            QTest::qWait(20); // the item is shown again once the resizes are over
-            QVERIFY(pageView()->isVisible());
+            QTRY_VERIFY(pageView()->isVisible()); // the item is shown again once the resizes are over
         }
         QCOMPARE(pageView()->geometry(), pageBefore);
         QCOMPARE(parsed.count(), 0);

@@ -867,7 +867,7 @@ private slots:
             QTest::mouseClick(adding ? e->AddToQuizButton : e->RemoveItemButton, Qt::LeftButton);
 
         QCOMPARE(stored(quiz).contains(chosen), adding);
-        QTest::qWait(50); // the lists lay their rows out anew
+        QCoreApplication::processEvents(); // a layout still pending comes now
         QCOMPARE(list->verticalScrollBar()->value(), scroll);
         QCOMPARE(otherList->verticalScrollBar()->value(), otherScroll);
         QCOMPARE(list->selectedItems().size(), 1);
@@ -1057,15 +1057,16 @@ private slots:
             app->myDBUtils->quizDB.close();
 
         // A menu that pops up all the same is closed again.
-        bool poppedUp = false;
+        bool poppedUp = false, looked = false;
         QTimer::singleShot(100, [&] {
             if (QWidget *popup = QApplication::activePopupWidget()) {
                 poppedUp = true;
                 popup->close();
             }
+            looked = true;
         });
         QuizMenu::popUp(QPoint(10, 10));
-        QTest::qWait(150);
+        QTRY_VERIFY(looked);
 
         if (locked)
             QVERIFY(other.exec("ROLLBACK"));

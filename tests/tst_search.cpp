@@ -328,7 +328,7 @@ private slots:
         const QStringList before = rows();
 
         typeTerm("cough");
-        QTest::qWait(150);
+        QCoreApplication::processEvents(); // whatever the typing left pending
         QCOMPARE(rows(), before);
         QCOMPARE(app->myDBUtils->searchTerm, QString());
 

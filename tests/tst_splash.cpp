@@ -88,23 +88,25 @@ private slots:
         QCOMPARE(splash->windowTitle(), QString("Tessaly Starting..."));
         QCOMPARE(splash->VersionLabel->text(), "Version " + App::versionString());
         QVERIFY(splash->mainWindowTimer->isActive());
+        QCOMPARE(splash->mainWindowTimer->interval(), 2000);
         QVERIFY(!Window1::existingInstance());
-        // What is on the screen at the moment the splash window goes.
+        QSignalSpy handOvers(splash->mainWindowTimer, &QTimer::timeout);
+        // What is on the screen at the moment the splash window goes, and when.
         bool splashHidden = false, mainOnScreen = false;
+        qint64 hiddenAfter = -1;
         HideWatcher watcher([&] {
             splashHidden = true;
+            hiddenAfter = clock.elapsed();
             Window1 *main = Window1::existingInstance();
             mainOnScreen = main && main->isVisible() && main->windowHandle() && main->windowHandle()->isExposed();
         });
         splash->installEventFilter(&watcher);
 
-        QTest::qWait(1500);
-        QVERIFY(!Window1::existingInstance());
-        QTRY_VERIFY_WITH_TIMEOUT(Window1::existingInstance() && Window1::existingInstance()->isVisible(), 3000);
-        QVERIFY(clock.elapsed() >= 1900);
+        QTRY_VERIFY_WITH_TIMEOUT(Window1::existingInstance() && Window1::existingInstance()->isVisible(), 10000);
         Window1 *window = Window1::existingInstance();
         QTRY_VERIFY(splashHidden);
         QVERIFY(mainOnScreen);
+        QVERIFY2(hiddenAfter >= 1900, qPrintable(QString::number(hiddenAfter)));
         QVERIFY(!splash->isVisible());
         QVERIFY(!splash->mainWindowTimer->isActive());
         // The frame of 2 pixels each side and the menu bar are part of the
@@ -121,10 +123,10 @@ private slots:
         QCOMPARE(TestSupport::control<CustomListBox>(window, "ItemsList")->ListCount(), 18);
         QCOMPARE(TestSupport::control<CustomListBox>(window, "ItemsList")->ListIndex(), 0);
 
-        // Only once.
-        QTest::qWait(2500);
+        // Only once: the single shot has fired and is not pending again.
+        QCOMPARE(handOvers.count(), 1);
+        QVERIFY(!splash->mainWindowTimer->isActive());
         QCOMPARE(Window1::existingInstance(), window);
-        QCOMPARE(TestSupport::control<CustomListBox>(window, "ItemsList")->ListCount(), 18);
         delete window;
     }
 };

@@ -191,6 +191,7 @@ public:
         requests.clear();
         connections = 0;
         handshakesStarted = 0;
+        closed.clear();
         bytesStreamed = 0;
         streamsCut = 0;
     }
@@ -207,6 +208,7 @@ public:
     QList<Request> requests;
     int handshakesStarted = 0; // every connection that reached the peer
     int connections = 0;       // those whose handshake completed
+    QList<int> closed;         // the numbers of those that have ended, in order
     // Of the streamed answers: the bytes handed to the connection, and how
     // many streams the client closed before their end.
     qint64 bytesStreamed = 0;
@@ -235,6 +237,7 @@ private:
                 continue;
             const int number = ++connections;
             auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QAbstractSocket::disconnected, socket, [this, number] { closed.append(number); });
             QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, buffer, number] {
                 *buffer += socket->readAll();
