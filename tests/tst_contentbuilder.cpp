@@ -121,7 +121,7 @@ struct Fixture {
         QJsonObject head = segments.at(0).toObject();
         QJsonArray nodes;
         int number = 0;
-        for (const QJsonValue &value : head["nodes"].toArray()) {
+        for (const QJsonValue value : head["nodes"].toArray()) {
             QJsonArray node = value.toArray();
             if (node.size() == 3 && node.at(0).isDouble()) {
                 if (++number <= 2)
@@ -437,7 +437,7 @@ private slots:
                    QVERIFY(real.open(QIODevice::ReadOnly));
                    f.extra = QJsonDocument::fromJson(real.readAll()).object();
                    QJsonArray closeUps;
-                   for (const QJsonValue &closeUp : f.extra["closeups"].toArray())
+                   for (const QJsonValue closeUp : f.extra["closeups"].toArray())
                        if (closeUp.toObject()["view"] != QJsonValue("hand-back"))
                            closeUps.append(closeUp);
                    f.extra["closeups"] = closeUps;

@@ -146,7 +146,7 @@ private slots:
 
         const auto posts = server.requestsOfType(QStringLiteral("probe"));
         QCOMPARE(posts.size(), 1);
-        const TestHttpsServer::Request sent = posts.first();
+        const TestHttpsServer::Request &sent = posts.first();
         QCOMPARE(sent.path, Endpoint);
         QCOMPARE(sent.query, QString());
         QCOMPARE(sent.contentType, QByteArray("application/x-www-form-urlencoded"));

@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(target.requests.size(), 2);
         QCOMPARE(target.requests.first().requestType, QStringLiteral("authRequest"));
         QCOMPARE(target.requests.first().connectionNumber, 2);
-        const TestHttpsServer::Request sent = posts.first();
+        const TestHttpsServer::Request &sent = posts.first();
         QCOMPARE(sent.connectionNumber, 3);
         QCOMPARE(sent.method, QByteArray("POST"));
 

@@ -84,7 +84,7 @@ class TestSearch : public TestSupport::WindowTest {
                 texts << list()->cell(row, 0);
         return texts;
     }
-    int rowOf(const QString &text) const { return rows().indexOf(text); }
+    int rowOf(const QString &text) const { return int(rows().indexOf(text)); }
     QColor textColour() const { return field()->palette().color(QPalette::Text); }
 
     // The user clicks into the field.
@@ -537,7 +537,7 @@ private slots:
         } else {
             QTest::keyClick(w, Qt::Key_E, Qt::AltModifier);
             QTRY_VERIFY(edit->isVisible());
-            const int letter = action->text().indexOf('&') + 1;
+            const int letter = int(action->text().indexOf('&')) + 1;
             QTest::keyClick(edit, action->text().at(letter).toLower().toLatin1());
         }
         QTRY_VERIFY(!edit->isVisible());
