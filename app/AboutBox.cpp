@@ -25,19 +25,17 @@ AboutBox *g_instance = nullptr;
 const QString SupportAddress = QStringLiteral("support@example.com");
 const QString SupportTelephone = QStringLiteral("Support: +1 555 0100");
 
-const QString PublishersNotice = QStringLiteral(
-    "Portions copyright \u00a9 2009 Greenfern Press,\n"
-    "from A Field Guide to Acupuncture Points.\n"
-    "\n"
-    "Portions copyright \u00a9 2011 Keystone Books,\n"
-    "from The Keystone Atlas of Acupuncture Charts.\n"
-    "\n"
-    "Used with permission.");
+const QString PublishersNotice = QStringLiteral("Portions copyright \u00a9 2009 Greenfern Press,\n"
+                                                "from A Field Guide to Acupuncture Points.\n"
+                                                "\n"
+                                                "Portions copyright \u00a9 2011 Keystone Books,\n"
+                                                "from The Keystone Atlas of Acupuncture Charts.\n"
+                                                "\n"
+                                                "Used with permission.");
 
-const QString MakersNotice = QStringLiteral(
-    "All other content and software\n"
-    "copyright \u00a9 2026 Tessaly Software.\n"
-    "All rights reserved.");
+const QString MakersNotice = QStringLiteral("All other content and software\n"
+                                            "copyright \u00a9 2026 Tessaly Software.\n"
+                                            "All rights reserved.");
 
 // The publishers' pages that their logos open.
 const QString GreenfernHomePage = QStringLiteral("https://www.example.org/");

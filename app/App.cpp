@@ -30,9 +30,7 @@ App *g_app = nullptr;
 
 // Loads the font database and finds the font that the splash window's text
 // is drawn in.
-void loadSplashFont() {
-    QFontMetrics(SplashScreen::versionFont()).averageCharWidth();
-}
+void loadSplashFont() { QFontMetrics(SplashScreen::versionFont()).averageCharWidth(); }
 
 // Every window, not only the main one: the update window, About, the
 // licence, the quiz windows, a notes editor (whose modal showing ends as a

@@ -33,7 +33,6 @@ public:
     // The splash window has no texts that change with the language.
     void TranslateUI() {}
 
-
 protected:
     bool event(QEvent *event) override;
 

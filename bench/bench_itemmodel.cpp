@@ -55,8 +55,8 @@ bool writeSyntheticContent(const QString &file) {
         for (int i = 1; i <= counts[c]; ++i) {
             const QString name = QString("%1 %2").arg(code).arg(i);
             names << name;
-            content.exec(insert, {name, code, "Zhongfu", "Central Treasury", "On the chest, " + para, para, para,
-                                  para, para, "Oblique insertion 0.5 to 0.8 cun.", "Deep needling may cause harm."});
+            content.exec(insert, {name, code, "Zhongfu", "Central Treasury", "On the chest, " + para, para, para, para,
+                                  para, "Oblique insertion 0.5 to 0.8 cun.", "Deep needling may cause harm."});
         }
     }
     for (int i = 1; i <= 40; ++i)

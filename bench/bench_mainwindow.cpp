@@ -191,8 +191,8 @@ void BM_LongNoteKeyPress(benchmark::State &state) {
     // A key of its own, which no item of the content has.
     const qint32 itemID = -7;
     const QString itemType = QStringLiteral("Bench");
-    if (!g_app->myDBUtils->notesDB.exec(
-            QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"), {itemID, itemType, note})) {
+    if (!g_app->myDBUtils->notesDB.exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
+                                        {itemID, itemType, note})) {
         state.SkipWithError("the note could not be stored");
         return;
     }
@@ -236,7 +236,11 @@ void BM_LongNoteKeyPress(benchmark::State &state) {
 BENCHMARK(BM_SelectEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_OpenWholeList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SearchFullContent)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LargePageSelect)->ArgNames({"search", "paragraph"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LargePageSelect)
+    ->ArgNames({"search", "paragraph"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_LargePageResize)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_LongNoteKeyPress)->Unit(benchmark::kMillisecond)->Iterations(60);
 

@@ -60,8 +60,8 @@ const Stage Stages[] = {
 constexpr int StageCount = int(std::size(Stages));
 
 struct Run {
-    double total = -1;               // ms to the marker, as it arrived
-    std::vector<double> stamps;      // ms from the start to each stage's end; -1 where not seen
+    double total = -1;          // ms to the marker, as it arrived
+    std::vector<double> stamps; // ms from the start to each stage's end; -1 where not seen
 };
 
 double monotonicMs() { return QDeadlineTimer::current().deadlineNSecs() / 1e6; }
@@ -168,7 +168,7 @@ void printRow(const char *what, double ours, double bare) {
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
     const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 21;
-    const QString platform = argc > 2                             ? QString::fromLocal8Bit(argv[2])
+    const QString platform = argc > 2                                 ? QString::fromLocal8Bit(argv[2])
                              : qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("offscreen")
                                                                       : QStringLiteral("xcb");
     const QDir bin(QCoreApplication::applicationDirPath());
@@ -222,8 +222,8 @@ int main(int argc, char *argv[]) {
     const double f = b + k;
     const std::vector<double> stages = stageMedians(ours), bareStages = stageMedians(floor);
 
-    std::printf("Start-up to the splash window's first paint, %s platform, medians of %d runs:\n",
-                qPrintable(platform), runs);
+    std::printf("Start-up to the splash window's first paint, %s platform, medians of %d runs:\n", qPrintable(platform),
+                runs);
     std::printf("  floor                                          %7.1f ms\n", f);
     std::printf("    bare Qt window                               %7.1f ms   (fastest %.1f, slowest %.1f)\n", b,
                 *std::min_element(bareTotals.begin(), bareTotals.end()),
@@ -236,8 +236,8 @@ int main(int argc, char *argv[]) {
                 *std::max_element(oursTotals.begin(), oursTotals.end()));
     // The bare window has only the first two stages and its paint.
     for (int i = 0; i < StageCount; ++i) {
-        const double bareStage = i == 0   ? bareStages[0]
-                                 : i == 1 ? bareStages[1]
+        const double bareStage = i == 0                ? bareStages[0]
+                                 : i == 1              ? bareStages[1]
                                  : i == StageCount - 1 ? bareStages[StageCount - 1]
                                                        : -1;
         printRow(Stages[i].what, stages[i], bareStage);

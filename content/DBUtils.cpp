@@ -164,8 +164,7 @@ DBUtils::Opened DBUtils::openUserDatabase(SqlConnection &db, const QString &path
         problem = QStringLiteral("the file is read-only");
     if (!problem.isEmpty()) {
         if (AppState *app = AppState::instance())
-            app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
-                          problem);
+            app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() + QStringLiteral(": ") + problem);
         db.close();
         return Opened::Unusable;
     }
@@ -386,7 +385,6 @@ bool DBUtils::checkQuizSchema(SqlConnection &db) {
     return statements.isEmpty() || execAll(db, statements);
 }
 
-
 QImage DBUtils::getDBImageNamed(const QString &name) {
     SqlStatement q = imgDB.select(QStringLiteral("SELECT image FROM image WHERE name = ?"), {name});
     if (!q.isValid() || q.atEnd())
@@ -398,10 +396,10 @@ QImage DBUtils::getDBImageNamed(const QString &name) {
         image = PictureDecoder::decodePng(bytes, &pngError);
     if (image.isNull()) {
         // The reason of the decoder whose format the bytes claim to be.
-        QString reason = bytes.isEmpty() ? QStringLiteral("no picture data")
+        QString reason = bytes.isEmpty()                               ? QStringLiteral("no picture data")
                          : jpegError != QLatin1String("not JPEG data") ? jpegError
                          : pngError != QLatin1String("not PNG data")   ? pngError
-                                                                        : QStringLiteral("neither JPEG nor PNG data");
+                                                                       : QStringLiteral("neither JPEG nor PNG data");
         if (AppState *app = AppState::instance())
             app->debugLog(QStringLiteral("Cannot decode the picture \"") + name + QStringLiteral("\": ") + reason);
     }

@@ -35,8 +35,7 @@ const char *const SqlConnection::CipherPragmas[] = {
     nullptr,
 };
 
-QByteArray SqlConnection::deriveKey(const QByteArray &password, const QByteArray &salt, int iterations,
-                                    int length) {
+QByteArray SqlConnection::deriveKey(const QByteArray &password, const QByteArray &salt, int iterations, int length) {
     // PBKDF2 with HMAC-SHA1 (RFC 8018). The inner and outer hash states
     // after the padded key are computed once; each round then hashes only
     // the 20 bytes of the previous round from copies of them.
@@ -61,7 +60,8 @@ QByteArray SqlConnection::deriveKey(const QByteArray &password, const QByteArray
     QByteArray key(length, Qt::Uninitialized);
     unsigned char u[SHA_DIGEST_LENGTH], sum[SHA_DIGEST_LENGTH];
     for (int offset = 0, index = 1; offset < length; offset += SHA_DIGEST_LENGTH, ++index) {
-        const unsigned char counter[4] = {static_cast<unsigned char>(index >> 24), static_cast<unsigned char>(index >> 16),
+        const unsigned char counter[4] = {static_cast<unsigned char>(index >> 24),
+                                          static_cast<unsigned char>(index >> 16),
                                           static_cast<unsigned char>(index >> 8), static_cast<unsigned char>(index)};
         SHA_CTX ctx = inner;
         SHA1_Update(&ctx, salt.constData(), size_t(salt.size()));
@@ -117,8 +117,8 @@ QByteArray rawKeyFor(const QString &path, const QByteArray &password) {
 SqlStatement::~SqlStatement() { finalize(); }
 
 SqlStatement::SqlStatement(SqlStatement &&other) noexcept
-    : m_stmt(std::exchange(other.m_stmt, nullptr)), m_db(other.m_db),
-      m_hasRow(other.m_hasRow), m_stepped(other.m_stepped), m_failed(other.m_failed) {}
+    : m_stmt(std::exchange(other.m_stmt, nullptr)), m_db(other.m_db), m_hasRow(other.m_hasRow),
+      m_stepped(other.m_stepped), m_failed(other.m_failed) {}
 
 SqlStatement &SqlStatement::operator=(SqlStatement &&other) noexcept {
     if (this != &other) {
@@ -171,8 +171,8 @@ bool SqlStatement::bind(int position, const QVariant &value) {
             break;
         default: {
             const QByteArray utf8 = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, position, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(m_stmt, position, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
             break;
         }
         }
@@ -233,8 +233,7 @@ QString SqlStatement::columnName(int column) const {
 }
 
 bool SqlStatement::isNull(int column) const {
-    return !m_hasRow || column < 0 || column >= columnCount() ||
-           sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+    return !m_hasRow || column < 0 || column >= columnCount() || sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
 QString SqlStatement::text(int column) const {
@@ -322,9 +321,15 @@ bool SqlConnection::open(const QString &path, const QByteArray &key, OpenMode mo
 
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
-    case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
-    case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
-    case OpenMode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case OpenMode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    case OpenMode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case OpenMode::Create:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
     }
 
     sqlite3 *db = nullptr;
@@ -448,8 +453,8 @@ SqlStatement SqlConnection::select(const QString &sql, const QVariantList &param
 bool SqlConnection::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
 
 bool SqlConnection::hasTable(const QString &name) {
-    const SqlStatement q = select(
-        QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ? collate nocase"), {name});
+    const SqlStatement q =
+        select(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ? collate nocase"), {name});
     return q.isValid() && !q.atEnd();
 }
 

@@ -100,14 +100,15 @@ QString ListItem::storedNote(bool ignoreType) {
 
     // A chart's note is found by its id alone, whatever type it was stored
     // with.
-    const SqlStatement chart = db->txtDBSQLSelect(
-        QStringLiteral("select 1 from PointInformation where rowid = ? and type = ?"), {myID, QStringLiteral("Charts")});
+    const SqlStatement chart =
+        db->txtDBSQLSelect(QStringLiteral("select 1 from PointInformation where rowid = ? and type = ?"),
+                           {myID, QStringLiteral("Charts")});
     const bool byIdAlone = ignoreType || hasRow(chart);
 
-    SqlStatement q = byIdAlone
-                         ? db->notesDB.select(QStringLiteral("select value from notes where item_id = ?"), {myID})
-                         : db->notesDB.select(QStringLiteral("select value from notes where item_id = ? and item_type = ?"),
-                                              {myID, ItemType});
+    SqlStatement q =
+        byIdAlone ? db->notesDB.select(QStringLiteral("select value from notes where item_id = ?"), {myID})
+                  : db->notesDB.select(QStringLiteral("select value from notes where item_id = ? and item_type = ?"),
+                                       {myID, ItemType});
     if (!q.isValid() || q.failed()) {
         if (db->notesDB.isOpen())
             db->reportReadFailure(db->notesDB);
@@ -145,7 +146,8 @@ QString ListItem::getTextIncludingName(bool includeName) {
         // there even when the description is empty.
         body += title;
         body += noteSection();
-        SqlStatement q = contentQuery(QStringLiteral("select attributes from PointInformation where rowid = ?"), {myID});
+        SqlStatement q =
+            contentQuery(QStringLiteral("select attributes from PointInformation where rowid = ?"), {myID});
         if (hasRow(q))
             body += QStringLiteral("<h3>Description:</h3>") + q.text(0) + LineBreak;
     } else if (isChartType(ItemType)) {
@@ -153,7 +155,8 @@ QString ListItem::getTextIncludingName(bool includeName) {
         if (includeName)
             body += title;
         body += noteSection();
-        SqlStatement q = contentQuery(QStringLiteral("select attributes from PointInformation where rowid = ?"), {myID});
+        SqlStatement q =
+            contentQuery(QStringLiteral("select attributes from PointInformation where rowid = ?"), {myID});
         if (hasRow(q))
             body += q.text(0);
     } else {
@@ -166,9 +169,15 @@ QString ListItem::getTextIncludingName(bool includeName) {
             {myID});
         if (hasRow(q)) {
             static const char *const labels[] = {
-                "<h3>Chinese Name:</h3>", "<h3>English Name:</h3>",     "<h3>Location:</h3>",
-                "<h3>Attributes:</h3>",   "<h3>TCM Actions:</h3>",      "<h3>Indications:</h3>",
-                "<h3>Secondary Indications:</h3>", "<h3>Needle Information:</h3>", "<h3>Cautions:</h3>",
+                "<h3>Chinese Name:</h3>",
+                "<h3>English Name:</h3>",
+                "<h3>Location:</h3>",
+                "<h3>Attributes:</h3>",
+                "<h3>TCM Actions:</h3>",
+                "<h3>Indications:</h3>",
+                "<h3>Secondary Indications:</h3>",
+                "<h3>Needle Information:</h3>",
+                "<h3>Cautions:</h3>",
             };
             // An extra point's Chinese name stands only on the titled page.
             const bool extra = q.text(0).compare(QLatin1String("Extra"), Qt::CaseInsensitive) == 0;

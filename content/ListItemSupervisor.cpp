@@ -11,9 +11,8 @@ namespace {
 class ReadTransaction {
 public:
     explicit ReadTransaction(SqlConnection &connection)
-        : m_connection(connection),
-          m_began(connection.isOpen() && !connection.inTransaction() &&
-                  connection.exec(QStringLiteral("BEGIN DEFERRED"))) {}
+        : m_connection(connection), m_began(connection.isOpen() && !connection.inTransaction() &&
+                                            connection.exec(QStringLiteral("BEGIN DEFERRED"))) {}
     ~ReadTransaction() {
         if (m_began)
             m_connection.exec(QStringLiteral("COMMIT"));

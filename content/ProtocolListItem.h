@@ -63,7 +63,7 @@ public:
     QList<ListItem> primaryPoints;
     QList<ListItem> secondaryPoints;
     ConditionalPointMap conditionalPoints;
-    QString protocolName; // the row's condition
+    QString protocolName;  // the row's condition
     qint32 protocolID = 0; // the row's id
 
     // Loads the protocol from every Cookbook row with that id, in rowid

@@ -18,9 +18,8 @@ void recursiveDelete(const QString &path) {
         return;
     if (info.isDir() && !info.isSymLink()) {
         QDir dir(path);
-        const QFileInfoList entries =
-            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                              QDir::Name | QDir::Reversed);
+        const QFileInfoList entries = dir.entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
         for (const QFileInfo &entry : entries) {
             if (entry.isDir() && !entry.isSymLink())
                 recursiveDelete(entry.filePath());
@@ -36,8 +35,7 @@ void recursiveDelete(const QString &path) {
 namespace {
 // Only the owner's bits. The "user" bits say what the running user may do (for
 // root: everything) and are no part of the file's mode.
-constexpr QFileDevice::Permissions OwnerBits =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions OwnerBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr QFileDevice::Permissions UserBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
 bool narrowToOwner(const QString &path) {
@@ -76,9 +74,8 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes) {
         return false;
     // The new file takes the old one's mode narrowed to its owner, and 0600
     // when there was none.
-    const QFileDevice::Permissions mode = QFileInfo::exists(path)
-                                              ? QFile::permissions(path) & OwnerBits
-                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions mode = QFileInfo::exists(path) ? QFile::permissions(path) & OwnerBits
+                                                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (!file.setPermissions(mode) || file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;

@@ -306,9 +306,8 @@ void CustomListBox::loadItem(int row) {
         if (same(cell(row, 0), Points)) {
             if (AppState *app = AppState::instance()) {
                 app->currItemType.clear();
-                app->currPicture = app->myDBUtils
-                                       ? app->myDBUtils->getDBImageNamed(QStringLiteral("InstructionsScreen"))
-                                       : QImage();
+                app->currPicture =
+                    app->myDBUtils ? app->myDBUtils->getDBImageNamed(QStringLiteral("InstructionsScreen")) : QImage();
                 app->currTitle.clear();
                 host.drawPicture(app->currPicture, app->currTitle);
             }
@@ -526,10 +525,10 @@ void CustomListBox::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_PageDown: {
         if (ListCount() == 0)
             break;
-        const CursorAction action = event->key() == Qt::Key_Home   ? MoveHome
-                                    : event->key() == Qt::Key_End  ? MoveEnd
+        const CursorAction action = event->key() == Qt::Key_Home     ? MoveHome
+                                    : event->key() == Qt::Key_End    ? MoveEnd
                                     : event->key() == Qt::Key_PageUp ? MovePageUp
-                                                                   : MovePageDown;
+                                                                     : MovePageDown;
         const QModelIndex target = moveCursor(action, event->modifiers());
         if (target.isValid() && target.row() != row)
             setListIndex(target.row());

@@ -111,7 +111,6 @@ QString ItemRowModel::cell(int row, int column) const {
     return m_rows.at(row).cells[column];
 }
 
-
 QString ItemRowModel::RowTag(int row) const {
     if (row < 0 || row >= m_rows.size())
         return {};
@@ -145,8 +144,7 @@ int ItemRowModel::lastDescendant(int row) const {
     return last;
 }
 
-void ItemRowModel::insertRow(RowKind kind, bool folder, const QString &text, const QString &key,
-                             const QString &extra) {
+void ItemRowModel::insertRow(RowKind kind, bool folder, const QString &text, const QString &key, const QString &extra) {
     Row row;
     row.cells[0] = text;
     row.cells[1] = key;
@@ -306,8 +304,8 @@ void ItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QRect textRect(left, r.top(), std::max(0, r.right() - left - 2), r.height());
     painter->setFont(font);
     painter->setPen(textColour);
-    const QString text = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                       textRect.width());
+    const QString text =
+        QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     painter->restore();
 }

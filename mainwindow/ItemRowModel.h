@@ -89,8 +89,7 @@ public:
 
     // Adds a folder row of that kind: the text in column 0, the key in
     // column 1, the kind's name in column 2 and the extra data in column 3.
-    void AddFolder(RowKind kind, const QString &text, const QString &key = QString(),
-                   const QString &extra = QString());
+    void AddFolder(RowKind kind, const QString &text, const QString &key = QString(), const QString &extra = QString());
     // Adds a plain row, with its cells laid out as a folder's.
     void AddRow(RowKind kind, const QString &text, const QString &key, const QString &extra = QString());
 
@@ -121,8 +120,8 @@ private:
         bool expanded = false;
     };
     struct Fill {
-        int folder;     // the folder being filled
-        int insertAt;   // where its next child goes
+        int folder;   // the folder being filled
+        int insertAt; // where its next child goes
     };
 
     void insertRow(RowKind kind, bool folder, const QString &text, const QString &key, const QString &extra);
@@ -143,7 +142,7 @@ class ItemRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int IndentStep = 16; // pixels per level
-    static constexpr int ArrowWidth = 16;  // the disclosure arrow's column
+    static constexpr int ArrowWidth = 16; // the disclosure arrow's column
     static constexpr int TextGap = 2;
 
     explicit ItemRowDelegate(QObject *parent = nullptr);

@@ -71,8 +71,10 @@ void placeOver(QWidget *editor, QWidget *parent) {
     const QSize size = editor->frameGeometry().size();
     QPoint topLeft(target.center().x() - size.width() / 2, target.center().y() - size.height() / 2);
     if (available.isValid()) {
-        topLeft.setX(qBound(available.left(), topLeft.x(), qMax(available.left(), available.right() + 1 - size.width())));
-        topLeft.setY(qBound(available.top(), topLeft.y(), qMax(available.top(), available.bottom() + 1 - size.height())));
+        topLeft.setX(
+            qBound(available.left(), topLeft.x(), qMax(available.left(), available.right() + 1 - size.width())));
+        topLeft.setY(
+            qBound(available.top(), topLeft.y(), qMax(available.top(), available.bottom() + 1 - size.height())));
     }
     editor->move(topLeft);
 }
@@ -231,9 +233,9 @@ bool NotesEditWindow::SaveNoteForItemIDAndType(qint32 itemID, const QString &ite
     {
         int count = -1;
         {
-            const SqlStatement q = db->select(
-                QStringLiteral("select count(*) as count from notes where item_id = ? and item_type = ?"),
-                {itemID, type});
+            const SqlStatement q =
+                db->select(QStringLiteral("select count(*) as count from notes where item_id = ? and item_type = ?"),
+                           {itemID, type});
             if (q.isValid() && !q.atEnd())
                 count = q.integer(0);
         }
@@ -400,12 +402,13 @@ void NotesEditWindow::NotesTextArea_ConstructContextualMenu(QMenu *menu, const Q
         const QStringList suggestions = checker->suggestions(word).mid(0, 8);
         for (const QString &suggestion : suggestions) {
             QAction *replace = new QAction(suggestion, menu);
-            connect(replace, &QAction::triggered, NotesTextArea, [area = NotesTextArea, from, to = from + length, suggestion] {
-                QTextCursor cursor(area->document());
-                cursor.setPosition(from);
-                cursor.setPosition(to, QTextCursor::KeepAnchor);
-                cursor.insertText(suggestion);
-            });
+            connect(replace, &QAction::triggered, NotesTextArea,
+                    [area = NotesTextArea, from, to = from + length, suggestion] {
+                        QTextCursor cursor(area->document());
+                        cursor.setPosition(from);
+                        cursor.setPosition(to, QTextCursor::KeepAnchor);
+                        cursor.insertText(suggestion);
+                    });
             menu->insertAction(first, replace);
         }
         if (suggestions.isEmpty()) {

@@ -77,8 +77,9 @@ int editDistanceClass(const QString &word, const QString &suggestion) {
 
 SpellChecker::SpellChecker(const QString &name, std::unique_ptr<Hunspell> hunspell)
     : m_name(name), m_hunspell(std::move(hunspell)) {
-    m_utf8 = QString::fromStdString(m_hunspell->get_dict_encoding()).compare(QLatin1String("UTF-8"),
-                                                                              Qt::CaseInsensitive) == 0;
+    m_utf8 =
+        QString::fromStdString(m_hunspell->get_dict_encoding()).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) ==
+        0;
 }
 
 SpellChecker::~SpellChecker() = default;
@@ -104,8 +105,8 @@ SpellChecker *SpellChecker::forLanguage(const QString &language) {
             const QString dic = dir.filePath(name + QStringLiteral(".dic"));
             if (!QFileInfo(aff).isFile() || !QFileInfo(dic).isFile())
                 continue;
-            auto hunspell = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(),
-                                                       QFile::encodeName(dic).constData());
+            auto hunspell =
+                std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
             checker.reset(new SpellChecker(name, std::move(hunspell)));
             break;
         }

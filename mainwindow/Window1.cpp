@@ -64,8 +64,7 @@ QFont designFont(const QString &family, int size, bool bold = false) {
     return font;
 }
 
-const QString SearchCue =
-    QStringLiteral("Enter a search term here to find matching charts, protocols, or points.");
+const QString SearchCue = QStringLiteral("Enter a search term here to find matching charts, protocols, or points.");
 
 // The content area's size at which the controls' positions are given.
 constexpr int DesignWidth = 1024;
@@ -233,8 +232,7 @@ void Window1::CreateControls() {
 
     // 4
     imageCanvas = new PictureCanvas(c);
-    place(imageCanvas, "imageCanvas", 284, 81, 456, 549,
-          Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    place(imageCanvas, "imageCanvas", 284, 81, 456, 549, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
     imageCanvas->paintHandler = [this](PictureCanvas *canvas) { imageCanvas_Paint(canvas); };
     imageCanvas->mouseDownHandler = [this](PictureCanvas *canvas, int x, int y, Qt::KeyboardModifiers m) {
         imageCanvas_MouseDown(canvas, x, y, m);
@@ -460,9 +458,7 @@ void Window1::Timer1_Action() {
 
 void Window1::Event_Paint(QPainter &g) { paintFadedBackground(g, m_content->size(), m_background); }
 
-void Window1::Event_Resized() {
-    m_reloadTimer->start();
-}
+void Window1::Event_Resized() { m_reloadTimer->start(); }
 
 void Window1::Event_Close() {
     AppState *app = AppState::instance();
@@ -609,8 +605,7 @@ bool Window1::eventFilter(QObject *watched, QEvent *event) {
                 m_menuSelectionLength = int(searchField->selectedText().size());
             }
             searchField_LostFocus();
-        }
-        else if (event->type() == QEvent::KeyPress)
+        } else if (event->type() == QEvent::KeyPress)
             searchField_KeyDown(static_cast<QKeyEvent *>(event)->key());
     }
     return QMainWindow::eventFilter(watched, event);
@@ -657,10 +652,9 @@ void Window1::DrawPictureToGraphics(const QImage &picture, const QString &title,
             const QFontMetricsF fm(g.font());
             const QString shownTitle = fm.elidedText(title, Qt::ElideRight, textRoom);
             const int TW = int(fm.horizontalAdvance(shownTitle));
-            const int TH =
-                shownTitle.isEmpty()
-                    ? 0
-                    : int(fm.boundingRect(QRectF(0, 0, W, INT_MAX), Qt::TextWordWrap, shownTitle).height());
+            const int TH = shownTitle.isEmpty()
+                               ? 0
+                               : int(fm.boundingRect(QRectF(0, 0, W, INT_MAX), Qt::TextWordWrap, shownTitle).height());
             const int TX = int(W / 2.0 - TW / 2.0);
             const int TY = int(T / 2.0 + TH / 2.0);
             if (!marginMode)

@@ -105,8 +105,8 @@ public:
     void DrawPictureToGraphics(const QImage &picture, const QString &title, QImage &graphics, bool drawBorder,
                                bool useBuffer, bool marginMode);
     // The same, composed at the canvas's size and handed to the canvas.
-    void DrawPictureToGraphics(const QImage &picture, const QString &title, PictureCanvas *graphics,
-                               bool drawBorder, bool useBuffer, bool marginMode);
+    void DrawPictureToGraphics(const QImage &picture, const QString &title, PictureCanvas *graphics, bool drawBorder,
+                               bool useBuffer, bool marginMode);
 
     // Prints the shown item: its title, its picture and its page, through
     // the hidden view ItemInformationPrinter, after the print dialog. The

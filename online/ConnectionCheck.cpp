@@ -92,12 +92,13 @@ void checkConnection(QObject *context, std::function<void(bool)> done) {
     auto *thread = new ConnectionCheckThread;
     thread->s = new ConnectionCheckSocket(thread);
     QObject *receiver = context ? context : QCoreApplication::instance();
-    QObject::connect(thread, &ConnectionCheckThread::finished, receiver,
-                     [done = std::move(done)](bool connected) {
-                         log(QStringLiteral("checkConnection() returning"));
-                         done(connected);
-                     },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        thread, &ConnectionCheckThread::finished, receiver,
+        [done = std::move(done)](bool connected) {
+            log(QStringLiteral("checkConnection() returning"));
+            done(connected);
+        },
+        Qt::QueuedConnection);
     // Deferred, so that a socket that has just said goodbye is not deleted
     // inside its own signal.
     QObject::connect(thread, &ConnectionCheckThread::finished, thread, &QObject::deleteLater, Qt::QueuedConnection);

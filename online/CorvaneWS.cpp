@@ -76,8 +76,8 @@ void performWSRequest(const QString &requestType, FormFields fields, QObject *co
             return;
         setField(fields, QStringLiteral("token"), token);
         setField(fields, QStringLiteral("request_type"), requestType);
-        WebRequest::post(endpoint(), encodeFormData(fields), WebServiceSettings::current().postTimeoutMs,
-                         guard.data(), [done = std::move(done)](const WebRequest::Result &result) {
+        WebRequest::post(endpoint(), encodeFormData(fields), WebServiceSettings::current().postTimeoutMs, guard.data(),
+                         [done = std::move(done)](const WebRequest::Result &result) {
                              done(result.answered ? QString::fromUtf8(result.body) : QString());
                          });
     });

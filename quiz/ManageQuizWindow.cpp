@@ -200,8 +200,8 @@ const QStringList ManageQuizWindow::ChannelCaptions = {
     QStringLiteral("GB"), QStringLiteral("KI"), QStringLiteral("TE"), QStringLiteral("CV"), QStringLiteral("Extra"),
 };
 
-const QString ManageQuizWindow::NoPointsMessage = QStringLiteral(
-    "This quiz has no points to ask yet.  Add points to the Quiz Contents list, then begin the quiz.");
+const QString ManageQuizWindow::NoPointsMessage =
+    QStringLiteral("This quiz has no points to ask yet.  Add points to the Quiz Contents list, then begin the quiz.");
 
 ManageQuizWindow *ManageQuizWindow::instance() {
     if (!g_editor)
@@ -213,8 +213,7 @@ ManageQuizWindow *ManageQuizWindow::existingInstance() { return g_editor; }
 
 ManageQuizWindow::~ManageQuizWindow() = default;
 
-ManageQuizWindow::ManageQuizWindow()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+ManageQuizWindow::ManageQuizWindow() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("ManageQuizWindow"));
     setWindowTitle(QStringLiteral("Manage Your Quiz"));
     m_menuBar = new WindowMenuBar(this);
@@ -359,10 +358,12 @@ void ManageQuizWindow::loadMeridian(const QString &channel) {
     SqlConnection *content = QuizData::txtDB();
     if (quiz && content) {
         bool readOK = true;
-        const QList<qint32> items = readIDs(quiz->select(
-            QStringLiteral("select qi.item_id from Quiz q, QuizItem qi where q.id = ? and q.id = qi.quiz_id "
-                           "order by qi.item_id asc"),
-            {quizID}), &readOK);
+        const QList<qint32> items =
+            readIDs(quiz->select(QStringLiteral(
+                                     "select qi.item_id from Quiz q, QuizItem qi where q.id = ? and q.id = qi.quiz_id "
+                                     "order by qi.item_id asc"),
+                                 {quizID}),
+                    &readOK);
         if (!readOK)
             QuizData::readFailed();
         // An item whose point no longer exists stays stored but is not listed.
@@ -489,8 +490,7 @@ void ManageQuizWindow::addSelectedPointsToQuiz() {
                 // When the check cannot be made nothing is written, so that
                 // a point never goes in twice.
                 const SqlStatement q = quiz->select(
-                    QStringLiteral("select count(*) from QuizItem where quiz_id = ? and item_id = ?"),
-                    {quizID, rowID});
+                    QStringLiteral("select count(*) from QuizItem where quiz_id = ? and item_id = ?"), {quizID, rowID});
                 if (!hasRow(q)) {
                     m_writeFailed = true;
                     continue;
@@ -515,8 +515,7 @@ void ManageQuizWindow::addSelectedPointsToQuiz() {
                 }
                 if (overview >= 0) {
                     removeAllPointsFromChannel(type);
-                    write(QStringLiteral("insert into QuizItem (quiz_id, item_id) values (?, ?)"),
-                          {quizID, overview});
+                    write(QStringLiteral("insert into QuizItem (quiz_id, item_id) values (?, ?)"), {quizID, overview});
                 }
             }
         }
@@ -549,8 +548,7 @@ bool ManageQuizWindow::areAllPointsAddedForChannel(const QString &channel) {
     if (!quiz || !content)
         return false;
 
-    SqlStatement itemsQuery =
-        quiz->select(QStringLiteral("select item_id from QuizItem where quiz_id = ?"), {quizID});
+    SqlStatement itemsQuery = quiz->select(QStringLiteral("select item_id from QuizItem where quiz_id = ?"), {quizID});
     if (!itemsQuery.isValid())
         return false;
     const QList<qint32> items = readIDs(std::move(itemsQuery));
@@ -568,9 +566,9 @@ bool ManageQuizWindow::areAllPointsAddedForChannel(const QString &channel) {
     if (!ordinary.isValid())
         return false;
     for (; !ordinary.atEnd(); ordinary.next()) {
-        const SqlStatement q = quiz->select(
-            QStringLiteral("select count(*) as count from QuizItem where quiz_id = ? and item_id = ?"),
-            {quizID, ordinary.integer(0)});
+        const SqlStatement q =
+            quiz->select(QStringLiteral("select count(*) as count from QuizItem where quiz_id = ? and item_id = ?"),
+                         {quizID, ordinary.integer(0)});
         if (!hasRow(q) || q.integer(0) == 0)
             return false;
     }

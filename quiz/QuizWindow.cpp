@@ -121,8 +121,8 @@ void QuizWindow::CreateControls() {
     Separator1->setFrameShape(QFrame::HLine);
     Separator1->setFrameShadow(QFrame::Sunken);
 
-    ExitQuizButton = button("ExitQuizButton", QStringLiteral("Exit Quiz"), 20, 568, 126, 20,
-                            Qt::LeftEdge | Qt::BottomEdge);
+    ExitQuizButton =
+        button("ExitQuizButton", QStringLiteral("Exit Quiz"), 20, 568, 126, 20, Qt::LeftEdge | Qt::BottomEdge);
     ExitQuizButton->setVisible(true);
     connect(ExitQuizButton, &QPushButton::clicked, this, &QuizWindow::ExitQuizButton_Action);
 
@@ -133,10 +133,10 @@ void QuizWindow::CreateControls() {
 
     ProgressLabel = label("ProgressLabel", QStringLiteral("Item 14 of 22"), 163, 35, 474, 24, 16, false,
                           Qt::AlignHCenter, Qt::black, LTR);
-    TitleLabel = label("TitleLabel", QStringLiteral("Quiz Title Here"), 163, 8, 474, 24, 22, false,
-                       Qt::AlignHCenter, Qt::black, LTR);
-    QuestionLabel = label("QuestionLabel", QStringLiteral("What point is pictured below?"), 163, 64, 474, 24, 16,
-                          false, Qt::AlignHCenter, Qt::black, LTR);
+    TitleLabel = label("TitleLabel", QStringLiteral("Quiz Title Here"), 163, 8, 474, 24, 22, false, Qt::AlignHCenter,
+                       Qt::black, LTR);
+    QuestionLabel = label("QuestionLabel", QStringLiteral("What point is pictured below?"), 163, 64, 474, 24, 16, false,
+                          Qt::AlignHCenter, Qt::black, LTR);
 
     PointImageCanvas = new QuizPictureCanvas(m_content);
     place(PointImageCanvas, "PointImageCanvas", 20, 159, 36, 45, LTR | Qt::BottomEdge, false);
@@ -159,8 +159,8 @@ void QuizWindow::CreateControls() {
 
     FinalScoreNumberLabel = label("FinalScoreNumberLabel", QStringLiteral("84%"), 163, 100, 474, 228, 100, true,
                                   Qt::AlignHCenter, QColor(0x00, 0x01, 0x94), LTR);
-    WantToRetryLabel = label("WantToRetryLabel", QStringLiteral("Would you like to retry the items you missed? "),
-                             163, 333, 474, 24, 18, false, Qt::AlignHCenter, Qt::black, LTR);
+    WantToRetryLabel = label("WantToRetryLabel", QStringLiteral("Would you like to retry the items you missed? "), 163,
+                             333, 474, 24, 18, false, Qt::AlignHCenter, Qt::black, LTR);
 
     RetryNoButton = button("RetryNoButton", QStringLiteral("No"), 341, 427, 118, 20, LTR);
     connect(RetryNoButton, &QPushButton::clicked, this, &QuizWindow::RetryNoButton_Action);
@@ -267,27 +267,27 @@ void showAll(std::initializer_list<QWidget *> widgets) {
 
 void QuizWindow::SetUpTextQuestionUI() {
     applyAnchors();
-    hideAll({FinalScoreNumberLabel, NoButton, CorrectLabel, PointImageCanvas, RetryNoButton, RetryYesButton,
-             YesButton, WantToRetryLabel});
+    hideAll({FinalScoreNumberLabel, NoButton, CorrectLabel, PointImageCanvas, RetryNoButton, RetryYesButton, YesButton,
+             WantToRetryLabel});
     const int top = QuestionLabel->y() + QuestionLabel->height() + 20;
     const int bottom = RevealSolutionButton->y() - 20;
     PointInfoViewer->setGeometry(20, top, Width() - 40, bottom - top);
     m_anchors->recapture(PointInfoViewer);
-    showAll({ExitQuizButton, PointInfoViewer, ProgressLabel, QuestionLabel, RevealSolutionButton, Separator1,
-             TitleLabel});
+    showAll(
+        {ExitQuizButton, PointInfoViewer, ProgressLabel, QuestionLabel, RevealSolutionButton, Separator1, TitleLabel});
     QuestionLabel->setText(QStringLiteral("What point is described below?"));
 }
 
 void QuizWindow::SetUpImageQuestionUI() {
     applyAnchors();
-    hideAll({FinalScoreNumberLabel, NoButton, PointInfoViewer, CorrectLabel, RetryNoButton, RetryYesButton,
-             YesButton, WantToRetryLabel});
+    hideAll({FinalScoreNumberLabel, NoButton, PointInfoViewer, CorrectLabel, RetryNoButton, RetryYesButton, YesButton,
+             WantToRetryLabel});
     const int top = QuestionLabel->y() + QuestionLabel->height() + 20;
     const int bottom = RevealSolutionButton->y() - 20;
     PointImageCanvas->setGeometry(20, top, Width() - 40, bottom - top);
     m_anchors->recapture(PointImageCanvas);
-    showAll({ExitQuizButton, PointImageCanvas, ProgressLabel, QuestionLabel, RevealSolutionButton, Separator1,
-             TitleLabel});
+    showAll(
+        {ExitQuizButton, PointImageCanvas, ProgressLabel, QuestionLabel, RevealSolutionButton, Separator1, TitleLabel});
     QuestionLabel->setText(QStringLiteral("What point is pictured below?"));
 }
 
@@ -402,10 +402,10 @@ bool QuizWindow::loadQuiz(qint32 id) {
         if (QuizData::isOverviewEntry(name, type)) {
             // The overview entry asks all the channel's other points, as one
             // block in an order of its own.
-            SqlStatement q = content->select(
-                QStringLiteral("select rowid from PointInformation where type = ? and point_name != ? "
-                               "order by random()"),
-                {type, name});
+            SqlStatement q =
+                content->select(QStringLiteral("select rowid from PointInformation where type = ? and point_name != ? "
+                                               "order by random()"),
+                                {type, name});
             for (; q.isValid() && !q.atEnd(); q.next()) {
                 QuizItem item;
                 item.pointID = q.integer(0);

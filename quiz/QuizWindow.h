@@ -139,8 +139,8 @@ public:
     // mirrored when the main window's item asks for it; with drawBorder
     // framed in black. With marginMode a margin of a twentieth is kept and
     // no title is drawn.
-    void DrawPictureToGraphics(const QImage &picture, const QString &title, QImage &g, bool drawBorder,
-                               bool useBuffer, bool marginMode);
+    void DrawPictureToGraphics(const QImage &picture, const QString &title, QImage &g, bool drawBorder, bool useBuffer,
+                               bool marginMode);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

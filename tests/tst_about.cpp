@@ -17,18 +17,19 @@
 namespace {
 
 // English and Spanish texts for every key the two windows use.
-const QByteArray FullLang = QByteArrayLiteral(
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Lang><English>"
-    "<CLOSE>Close</CLOSE><VERSION>Version</VERSION>"
-    "<LICENSE_AGREEMENT>Tessaly\xe2\x84\xa2 License Agreement</LICENSE_AGREEMENT>"
-    "<EULA>1. ACCEPTANCE.\r\rBy using the program you agree.</EULA>"
-    "<CHECK_OUT_OTHER_GREAT_ACUPUNCTURE_PRODUCTS>Check out other great acupuncture products!"
-    "</CHECK_OUT_OTHER_GREAT_ACUPUNCTURE_PRODUCTS></English>"
-    "<Espa\xc3\xb1ol><CLOSE>Cerrar</CLOSE><VERSION>Versi\xc3\xb3n</VERSION>"
-    "<LICENSE_AGREEMENT>Contrato de licencia de Tessaly\xe2\x84\xa2</LICENSE_AGREEMENT>"
-    "<EULA>1. ACEPTACI\xc3\x93N.</EULA>"
-    "<CHECK_OUT_OTHER_GREAT_ACUPUNCTURE_PRODUCTS>\xc2\xa1" "Descubra otros excelentes productos de acupuntura!"
-    "</CHECK_OUT_OTHER_GREAT_ACUPUNCTURE_PRODUCTS></Espa\xc3\xb1ol></Lang>");
+const QByteArray FullLang =
+    QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Lang><English>"
+                      "<CLOSE>Close</CLOSE><VERSION>Version</VERSION>"
+                      "<LICENSE_AGREEMENT>Tessaly\xe2\x84\xa2 License Agreement</LICENSE_AGREEMENT>"
+                      "<EULA>1. ACCEPTANCE.\r\rBy using the program you agree.</EULA>"
+                      "<CHECK_OUT_OTHER_GREAT_ACUPUNCTURE_PRODUCTS>Check out other great acupuncture products!"
+                      "</CHECK_OUT_OTHER_GREAT_ACUPUNCTURE_PRODUCTS></English>"
+                      "<Espa\xc3\xb1ol><CLOSE>Cerrar</CLOSE><VERSION>Versi\xc3\xb3n</VERSION>"
+                      "<LICENSE_AGREEMENT>Contrato de licencia de Tessaly\xe2\x84\xa2</LICENSE_AGREEMENT>"
+                      "<EULA>1. ACEPTACI\xc3\x93N.</EULA>"
+                      "<CHECK_OUT_OTHER_GREAT_ACUPUNCTURE_PRODUCTS>\xc2\xa1"
+                      "Descubra otros excelentes productos de acupuntura!"
+                      "</CHECK_OUT_OTHER_GREAT_ACUPUNCTURE_PRODUCTS></Espa\xc3\xb1ol></Lang>");
 
 // Spanish lacks the link text (English stands in); nobody has CLOSE or EULA.
 const QByteArray SparseLang = QByteArrayLiteral(
@@ -132,13 +133,14 @@ private slots:
         QTest::addColumn<bool>("hides");
         const QString redirect =
             QStringLiteral("http://%1/desktop-redirects/tessaly-desktop.php?product=").arg(Settings::MakerHost);
-        QTest::newRow("support address") << "StaticText1" << "mailto:support@example.com" << true;
+        QTest::newRow("support address") << "StaticText1"
+                                         << "mailto:support@example.com" << true;
         QTest::newRow("website") << "StaticText2" << redirect + "Tessaly" << true;
         QTest::newRow("other products") << "StaticText3" << redirect + "all" << true;
-        QTest::newRow("greenfern logo") << "Canvas2" << "https://www.example.org/" << false;
+        QTest::newRow("greenfern logo") << "Canvas2"
+                                        << "https://www.example.org/" << false;
         QTest::newRow("keystone logo") << "Canvas3"
-                                       << "https://www.example.net/books/keystone-atlas-of-acupuncture-charts"
-                                       << false;
+                                       << "https://www.example.net/books/keystone-atlas-of-acupuncture-charts" << false;
     }
     void linksAndLogos() {
         QFETCH(QString, control);
@@ -239,17 +241,23 @@ private slots:
         QTest::addColumn<QString>("licence");
         QTest::addColumn<QString>("otherProducts");
         QTest::addColumn<QString>("eula");
-        QTest::newRow("english") << FullLang << Strings::English << "Close" << "Tessaly\u2122 License Agreement"
+        QTest::newRow("english") << FullLang << Strings::English << "Close"
+                                 << "Tessaly\u2122 License Agreement"
                                  << "Check out other great acupuncture products!"
                                  << "1. ACCEPTANCE.\n\nBy using the program you agree.";
         QTest::newRow("spanish") << FullLang << Strings::Spanish << "Cerrar"
                                  << "Contrato de licencia de Tessaly\u2122"
-                                 << "\u00a1" "Descubra otros excelentes productos de acupuntura!"
+                                 << "\u00a1"
+                                    "Descubra otros excelentes productos de acupuntura!"
                                  << "1. ACEPTACI\u00d3N.";
-        QTest::newRow("spanish, gaps") << SparseLang << Strings::Spanish << "CLOSE" << "Licencia"
-                                       << "More products" << "EULA";
-        QTest::newRow("english, gaps") << SparseLang << Strings::English << "CLOSE" << "Licence"
-                                       << "More products" << "EULA";
+        QTest::newRow("spanish, gaps") << SparseLang << Strings::Spanish << "CLOSE"
+                                       << "Licencia"
+                                       << "More products"
+                                       << "EULA";
+        QTest::newRow("english, gaps") << SparseLang << Strings::English << "CLOSE"
+                                       << "Licence"
+                                       << "More products"
+                                       << "EULA";
     }
     void captions() {
         QFETCH(QByteArray, langXml);

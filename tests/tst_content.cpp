@@ -99,8 +99,9 @@ class TestContent : public QObject {
 
     // The stored picture of the point whose name begins with `prefix` ("BL 23").
     QImage pointPicture(const QString &prefix) {
-        SqlStatement name = txt.select("select point_name from PointInformation where point_name like ? || ' %' escape '\\'",
-                                       {escapeLikePattern(prefix)});
+        SqlStatement name =
+            txt.select("select point_name from PointInformation where point_name like ? || ' %' escape '\\'",
+                       {escapeLikePattern(prefix)});
         if (name.atEnd())
             return {};
         SqlStatement q = img.select("select image from image where name = ?", {name.text(0)});
@@ -109,8 +110,10 @@ class TestContent : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(txt.open(resource("tu.dat"), Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly), qPrintable(txt.lastError()));
-        QVERIFY2(img.open(resource("hinh.dat"), Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly), qPrintable(img.lastError()));
+        QVERIFY2(txt.open(resource("tu.dat"), Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly),
+                 qPrintable(txt.lastError()));
+        QVERIFY2(img.open(resource("hinh.dat"), Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly),
+                 qPrintable(img.lastError()));
         QVERIFY(QFileInfo(resource("hinh.dat")).size() < 60LL * 1024 * 1024);
     }
 
@@ -137,8 +140,10 @@ private slots:
         int total = 0;
         for (const auto &[code, count] : Channels) {
             // the same selection as the item tree
-            SqlStatement q = txt.select("select point_name from PointInformation where type = ? and point_name not like '% ALL' "
-                                        "order by rowid asc", {code});
+            SqlStatement q =
+                txt.select("select point_name from PointInformation where type = ? and point_name not like '% ALL' "
+                           "order by rowid asc",
+                           {code});
             int n = 0;
             for (; !q.atEnd(); q.next()) {
                 ++n;
@@ -148,7 +153,8 @@ private slots:
             total += n;
         }
         QCOMPARE(total, 361);
-        SqlStatement extras = txt.select("select count(*) from PointInformation where type = 'Extra' and point_name not like '% ALL'");
+        SqlStatement extras =
+            txt.select("select count(*) from PointInformation where type = 'Extra' and point_name not like '% ALL'");
         QVERIFY(extras.integer(0) >= 40);
     }
 
@@ -221,8 +227,9 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(QStringList, points);
         for (const QString &point : points) {
-            SqlStatement q = txt.select("select attributes from PointInformation where point_name like ? || ' %' escape '\\'",
-                                        {escapeLikePattern(point)});
+            SqlStatement q =
+                txt.select("select attributes from PointInformation where point_name like ? || ' %' escape '\\'",
+                           {escapeLikePattern(point)});
             QVERIFY2(!q.atEnd(), qPrintable("no point " + point));
             QVERIFY2(q.text(0).contains(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption)),
                      qPrintable(point + ": " + q.text(0)));
@@ -256,7 +263,8 @@ private slots:
 
     void elevenChartsWithTapAreas() {
         QStringList titles;
-        for (SqlStatement q = txt.select("select point_name, attributes, indications from PointInformation where type = 'Charts' order by rowid");
+        for (SqlStatement q = txt.select("select point_name, attributes, indications from PointInformation where type "
+                                         "= 'Charts' order by rowid");
              !q.atEnd(); q.next()) {
             titles << q.text(0);
             QVERIFY(q.text(1).contains("<h3>")); // a section per row of the chart
@@ -274,23 +282,27 @@ private slots:
             SqlStatement charts = txt.select("select count(*) from Charts where name like ? || '%' escape '\\'",
                                              {escapeLikePattern(title)});
             QCOMPARE(charts.integer(0), 1);
-            SqlStatement q = txt.select("select ctc.*, c.original_width, c.original_height from Charts c, ChartTapCoords ctc "
-                                        "where ctc.chart_rowid = c.rowid and c.name like ? || '%' escape '\\'",
-                                        {escapeLikePattern(title)});
+            SqlStatement q =
+                txt.select("select ctc.*, c.original_width, c.original_height from Charts c, ChartTapCoords ctc "
+                           "where ctc.chart_rowid = c.rowid and c.name like ? || '%' escape '\\'",
+                           {escapeLikePattern(title)});
             int areas = 0;
             for (; !q.atEnd(); q.next(), ++areas) {
                 const QRect area(q.integer("left"), q.integer("top"), q.integer("width"), q.integer("height"));
                 const QRect stored(0, 0, q.integer("original_width"), q.integer("original_height"));
-                QVERIFY2(!area.isEmpty() && stored.contains(area), qPrintable(title + " " + q.text("target_point_name")));
+                QVERIFY2(!area.isEmpty() && stored.contains(area),
+                         qPrintable(title + " " + q.text("target_point_name")));
                 SqlStatement target = txt.select("select count(*) from PointInformation where point_name = ?",
                                                  {q.text("target_point_name")});
                 QVERIFY2(target.integer(0) == 1, qPrintable(title + ": " + q.text("target_point_name")));
             }
             QVERIFY2(areas > 0, qPrintable(title));
             // the stored size is the size of the picture as stored
-            SqlStatement size = txt.select("select original_width, original_height from Charts where name like ? || '%' escape '\\'",
-                                           {escapeLikePattern(title)});
-            SqlStatement picture = img.select("select image from image where name = ?", {ListItem::chartPictureName(title)});
+            SqlStatement size =
+                txt.select("select original_width, original_height from Charts where name like ? || '%' escape '\\'",
+                           {escapeLikePattern(title)});
+            SqlStatement picture =
+                img.select("select image from image where name = ?", {ListItem::chartPictureName(title)});
             const QImage image = PictureDecoder::decodePng(picture.blob(0));
             QCOMPARE(image.size(), QSize(size.integer(0), size.integer(1)));
         }
@@ -310,12 +322,14 @@ private slots:
             if (!conditional.isEmpty()) {
                 for (const QString &group : conditional.split('|')) {
                     const QStringList parts = group.split('@');
-                    QVERIFY2(parts.size() == 2 && !parts.at(0).trimmed().isEmpty(), qPrintable(condition + ": " + group));
+                    QVERIFY2(parts.size() == 2 && !parts.at(0).trimmed().isEmpty(),
+                             qPrintable(condition + ": " + group));
                     names += listNames(parts.at(1));
                 }
             }
             for (const QString &name : names) {
-                SqlStatement p = txt.select("select count(*) from PointInformation where point_name = ? and type <> 'Charts'", {name});
+                SqlStatement p = txt.select(
+                    "select count(*) from PointInformation where point_name = ? and type <> 'Charts'", {name});
                 QVERIFY2(p.integer(0) == 1, qPrintable(condition + ": " + name));
             }
         }
@@ -328,15 +342,33 @@ private slots:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("point");
         QTest::addColumn<QString>("label");
-        QTest::newRow("Low Back Pain, BL 60") << "Low Back Pain" << "BL 60 Kunlun" << "Avoid in pregnancy";
-        QTest::newRow("Low Back Pain, BL 23") << "Low Back Pain" << "BL 23 Shenshu" << "";
-        QTest::newRow("Headache, LI 4") << "Headache (Frontal)" << "LI 4 Hegu" << "Avoid in pregnancy";
-        QTest::newRow("Headache, CV 12") << "Headache (Frontal)" << "CV 12 Zhongwan" << "Use care in pregnancy";
-        QTest::newRow("Menstrual Cramps, SP 6") << "Menstrual Cramps" << "SP 6 Sanyinjiao" << "Avoid in pregnancy";
-        QTest::newRow("Irregular Menstruation, SP 6") << "Irregular Menstruation" << "SP 6 Sanyinjiao" << "Avoid in pregnancy";
-        QTest::newRow("Cough, LU 1") << "Cough" << "LU 1 Zhongfu" << "Lung below: not deep";
-        QTest::newRow("Cough, LU 7") << "Cough" << "LU 7 Lieque" << "";
-        QTest::newRow("Neck Stiffness, GB 20") << "Neck Stiffness" << "GB 20 Fengchi" << "Large vessels: not deep";
+        QTest::newRow("Low Back Pain, BL 60") << "Low Back Pain"
+                                              << "BL 60 Kunlun"
+                                              << "Avoid in pregnancy";
+        QTest::newRow("Low Back Pain, BL 23") << "Low Back Pain"
+                                              << "BL 23 Shenshu"
+                                              << "";
+        QTest::newRow("Headache, LI 4") << "Headache (Frontal)"
+                                        << "LI 4 Hegu"
+                                        << "Avoid in pregnancy";
+        QTest::newRow("Headache, CV 12") << "Headache (Frontal)"
+                                         << "CV 12 Zhongwan"
+                                         << "Use care in pregnancy";
+        QTest::newRow("Menstrual Cramps, SP 6") << "Menstrual Cramps"
+                                                << "SP 6 Sanyinjiao"
+                                                << "Avoid in pregnancy";
+        QTest::newRow("Irregular Menstruation, SP 6") << "Irregular Menstruation"
+                                                      << "SP 6 Sanyinjiao"
+                                                      << "Avoid in pregnancy";
+        QTest::newRow("Cough, LU 1") << "Cough"
+                                     << "LU 1 Zhongfu"
+                                     << "Lung below: not deep";
+        QTest::newRow("Cough, LU 7") << "Cough"
+                                     << "LU 7 Lieque"
+                                     << "";
+        QTest::newRow("Neck Stiffness, GB 20") << "Neck Stiffness"
+                                               << "GB 20 Fengchi"
+                                               << "Large vessels: not deep";
     }
     void protocolsNameTheirPointsCautions() {
         QFETCH(QString, condition);
@@ -354,7 +386,8 @@ private slots:
     // named under a pregnancy caution of that protocol, and no other point.
     void protocolPregnancyCautionsFollowThePoints() {
         int named = 0;
-        for (SqlStatement q = txt.select("select condition, primaryPoints, secondaryPoints, conditionalPoints from Cookbook");
+        for (SqlStatement q =
+                 txt.select("select condition, primaryPoints, secondaryPoints, conditionalPoints from Cookbook");
              !q.atEnd(); q.next()) {
             const QString condition = q.text(0);
             QStringList points = listNames(q.text(1)) + listNames(q.text(2));
@@ -383,16 +416,19 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("chinese");
         QTest::addColumn<QStringList>("neighbours");
-        QTest::newRow("Anmian") << "EX-HN 16 Anmian" << "安眠" << QStringList{"TE 17", "GB 20"};
-        QTest::newRow("Jianqian") << "EX-UE 12 Jianqian" << "肩前" << QStringList{"LI 15"};
+        QTest::newRow("Anmian") << "EX-HN 16 Anmian"
+                                << "安眠" << QStringList{"TE 17", "GB 20"};
+        QTest::newRow("Jianqian") << "EX-UE 12 Jianqian"
+                                  << "肩前" << QStringList{"LI 15"};
     }
     void addedExtraPointsAreComplete() {
         QFETCH(QString, name);
         QFETCH(QString, chinese);
         QFETCH(QStringList, neighbours);
-        SqlStatement q = txt.select("select type, chinese_name, english_name, location, attributes, tcmActions, indications, "
-                                    "secondaryIndications, needle_info, cautions from PointInformation where point_name = ?",
-                                    {name});
+        SqlStatement q =
+            txt.select("select type, chinese_name, english_name, location, attributes, tcmActions, indications, "
+                       "secondaryIndications, needle_info, cautions from PointInformation where point_name = ?",
+                       {name});
         QVERIFY2(!q.atEnd(), qPrintable(name));
         QCOMPARE(q.text(0), QString("Extra"));
         QCOMPARE(q.text(1), chinese);
@@ -427,15 +463,24 @@ private slots:
     void neighbouringPointPicturesDifferOnlyAtTheirMarks_data() {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("palm") << "LU 9" << "LU 10";
-        QTest::newRow("back of the hand") << "LI 2" << "LI 3";
-        QTest::newRow("back, beside the spine") << "BL 23" << "BL 24";
-        QTest::newRow("abdomen, midline") << "CV 12" << "CV 13";
-        QTest::newRow("chest") << "KI 24" << "KI 25";
-        QTest::newRow("head from the side") << "GB 15" << "GB 16";
-        QTest::newRow("foot, inner side") << "KI 3" << "KI 4";
-        QTest::newRow("foot from above") << "LR 2" << "LR 3";
-        QTest::newRow("extra points of the face") << "EX-HN 3" << "EX-HN 4";
+        QTest::newRow("palm") << "LU 9"
+                              << "LU 10";
+        QTest::newRow("back of the hand") << "LI 2"
+                                          << "LI 3";
+        QTest::newRow("back, beside the spine") << "BL 23"
+                                                << "BL 24";
+        QTest::newRow("abdomen, midline") << "CV 12"
+                                          << "CV 13";
+        QTest::newRow("chest") << "KI 24"
+                               << "KI 25";
+        QTest::newRow("head from the side") << "GB 15"
+                                            << "GB 16";
+        QTest::newRow("foot, inner side") << "KI 3"
+                                          << "KI 4";
+        QTest::newRow("foot from above") << "LR 2"
+                                         << "LR 3";
+        QTest::newRow("extra points of the face") << "EX-HN 3"
+                                                  << "EX-HN 4";
     }
     void neighbouringPointPicturesDifferOnlyAtTheirMarks() {
         QFETCH(QString, first);
@@ -446,14 +491,16 @@ private slots:
         // a mark with its halo is about 50 pixels across; marks close
         // together make one spot
         const QList<QRect> spots = spotsOf(differingPixels(a, b), 64);
-        QVERIFY2(!spots.isEmpty() && spots.size() <= 2, qPrintable(QStringLiteral("%1 spots differ").arg(spots.size())));
+        QVERIFY2(!spots.isEmpty() && spots.size() <= 2,
+                 qPrintable(QStringLiteral("%1 spots differ").arg(spots.size())));
     }
 
     // The main window mirrors a point's picture to show the other side of
     // the body: every point's picture must look different mirrored.
     void everyPointPictureChangesWhenMirrored() {
         int checked = 0;
-        for (SqlStatement q = txt.select("select point_name from PointInformation where type <> 'Charts' and point_name not like '% ALL'");
+        for (SqlStatement q = txt.select(
+                 "select point_name from PointInformation where type <> 'Charts' and point_name not like '% ALL'");
              !q.atEnd(); q.next()) {
             SqlStatement picture = img.select("select image from image where name = ?", {q.text(0)});
             QVERIFY2(!picture.atEnd(), qPrintable(q.text(0)));

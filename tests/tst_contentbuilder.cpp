@@ -20,17 +20,23 @@
 namespace {
 
 const QStringList Codes{"LU", "LI", "ST", "SP", "HT", "SI", "BL", "KI", "PC", "TE", "GB", "LR", "CV", "GV"};
-const QStringList ChartTitles{"5 Element Yang Points", "5 Element Yin Points", "The Master Plan 1",
-                              "The Master Plan 2",     "8 Influential Points", "Windows Of The Sky",
-                              "4 Command Points",      "8 Extra Meridians",    "Group Points",
-                              "Back Shu",              "Front Mu"};
+const QStringList ChartTitles{"5 Element Yang Points",
+                              "5 Element Yin Points",
+                              "The Master Plan 1",
+                              "The Master Plan 2",
+                              "8 Influential Points",
+                              "Windows Of The Sky",
+                              "4 Command Points",
+                              "8 Extra Meridians",
+                              "Group Points",
+                              "Back Shu",
+                              "Front Mu"};
 
 QJsonObject point(const QString &name) {
-    return QJsonObject{{"point_name", name},         {"chinese_name", "穴名"},
-                       {"english_name", "A Name"},   {"location", "Somewhere."},
-                       {"attributes", "Attr."},      {"tcmActions", "Acts."},
-                       {"indications", "Helps."},    {"secondaryIndications", "Also."},
-                       {"needle_info", "0.5 cun."},  {"cautions", "Care."}};
+    return QJsonObject{{"point_name", name},       {"chinese_name", "穴名"},          {"english_name", "A Name"},
+                       {"location", "Somewhere."}, {"attributes", "Attr."},           {"tcmActions", "Acts."},
+                       {"indications", "Helps."},  {"secondaryIndications", "Also."}, {"needle_info", "0.5 cun."},
+                       {"cautions", "Care."}};
 }
 
 // A complete set of small sources: two points per channel, one extra
@@ -55,17 +61,19 @@ struct Fixture {
         extra = QJsonObject{{"overview", QJsonObject{{"point_name", "Extra All"}, {"attributes", "<p>Extras.</p>"}}},
                             {"points", QJsonArray{yintang}}};
         for (const QString &title : ChartTitles)
-            charts.append(QJsonObject{{"title", title},
-                                      {"intro", "<p>Intro.</p>"},
-                                      {"indications", "search words"},
-                                      {"columns", QJsonArray{"Channel", "Point"}},
-                                      {"rows", QJsonArray{QJsonArray{"Lung", "LU 1 First"}, QJsonArray{"Extra", "EX-HN 3 Yintang"}}}});
+            charts.append(QJsonObject{
+                {"title", title},
+                {"intro", "<p>Intro.</p>"},
+                {"indications", "search words"},
+                {"columns", QJsonArray{"Channel", "Point"}},
+                {"rows", QJsonArray{QJsonArray{"Lung", "LU 1 First"}, QJsonArray{"Extra", "EX-HN 3 Yintang"}}}});
         protocols.append(QJsonObject{
             {"id", 1},
             {"condition", "Headache"},
             {"primary", QJsonArray{"LU 1 First", "EX-HN 3 Yintang"}},
             {"secondary", QJsonArray{"LI 2 Second"}},
-            {"conditional", QJsonArray{QJsonObject{{"label", "With fever"}, {"points", QJsonArray{"GV 1 First", "ST 2 Second"}}}}}});
+            {"conditional",
+             QJsonArray{QJsonObject{{"label", "With fever"}, {"points", QJsonArray{"GV 1 First", "ST 2 Second"}}}}}});
         QFile real(QStringLiteral(CONTENT_SOURCE_DIR "/pathways.json"));
         if (real.open(QIODevice::ReadOnly))
             pathways = QJsonDocument::fromJson(real.readAll()).object();
@@ -195,9 +203,11 @@ private slots:
         QStringList expected = ChartTitles;
         for (const QString &code : Codes)
             expected << code + " All" << code + " 1 First" << code + " 2 Second";
-        expected << "Extra All" << "EX-HN 3 Yintang";
+        expected << "Extra All"
+                 << "EX-HN 3 Yintang";
         QStringList names;
-        for (SqlStatement q = db.select("select rowid, point_name, type from PointInformation order by rowid"); !q.atEnd(); q.next()) {
+        for (SqlStatement q = db.select("select rowid, point_name, type from PointInformation order by rowid");
+             !q.atEnd(); q.next()) {
             QCOMPARE(q.integer(0), names.size() + 1);
             names << q.text(1);
         }
@@ -205,7 +215,8 @@ private slots:
         SqlStatement type = db.select("select type from PointInformation where point_name = ?", {"Extra All"});
         QCOMPARE(type.text(0), QString("Extra"));
 
-        SqlStatement cook = db.select("select id, condition, primaryPoints, secondaryPoints, conditionalPoints from Cookbook");
+        SqlStatement cook =
+            db.select("select id, condition, primaryPoints, secondaryPoints, conditionalPoints from Cookbook");
         QCOMPARE(cook.integer(0), 1);
         QCOMPARE(cook.text(2), QString("LU 1 First, EX-HN 3 Yintang"));
         QCOMPARE(cook.text(3), QString("LI 2 Second"));
@@ -214,9 +225,10 @@ private slots:
         // every chart has its stored size and an area over each point cell,
         // found the way the main window finds them: by a name beginning with the title
         for (const QString &title : ChartTitles) {
-            SqlStatement q = db.select("select ctc.*, c.original_width, c.original_height from Charts c, ChartTapCoords ctc "
-                                       "where ctc.chart_rowid = c.rowid and c.name like ? || '%' escape '\\'",
-                                       {escapeLikePattern(title)});
+            SqlStatement q =
+                db.select("select ctc.*, c.original_width, c.original_height from Charts c, ChartTapCoords ctc "
+                          "where ctc.chart_rowid = c.rowid and c.name like ? || '%' escape '\\'",
+                          {escapeLikePattern(title)});
             QStringList targets;
             for (; !q.atEnd(); q.next()) {
                 const QRect area(q.integer("left"), q.integer("top"), q.integer("width"), q.integer("height"));
@@ -271,7 +283,8 @@ private slots:
         const QString src = dir.filePath("src"), out = dir.filePath("out");
         Fixture fixture;
         fixture.crowdTheFace();
-        fixture.extra["closeups"] = QJsonArray{QJsonObject{{"view", "front"}, {"window", QJsonArray{480, 45, 520, 80}}}};
+        fixture.extra["closeups"] =
+            QJsonArray{QJsonObject{{"view", "front"}, {"window", QJsonArray{480, 45, 520, 80}}}};
         fixture.write(src);
         const Run run = runBuilder(src, out);
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
@@ -291,7 +304,9 @@ private slots:
         cautions("LI", 1, "Keep clear of the carotid artery and needle shallowly.");
         cautions("GV", 0, "Traditionally avoided, or used only with great care, in pregnancy.");
         cautions("ST", 1, "Avoid the radial artery.");
-        fixture.editExtra(0, [](QJsonObject &p) { p["cautions"] = "Use with care in pregnancy; deep needling may puncture the lung."; });
+        fixture.editExtra(0, [](QJsonObject &p) {
+            p["cautions"] = "Use with care in pregnancy; deep needling may puncture the lung.";
+        });
         fixture.editPoint("GB", 1, [](QJsonObject &p) {
             p["needle_info"] = "Oblique 0.5 cun towards GB 21, or through to the same point of the other side.";
             p["location"] = "Below GB 1 First.";
@@ -304,101 +319,88 @@ private slots:
         QVERIFY2(db.open(QDir(out).filePath("tu.dat"), Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly),
                  qPrintable(db.lastError()));
         SqlStatement cook = db.select("select conditionalPoints from Cookbook where id = 1");
-        QCOMPARE(cook.text(0).split('|'), QStringList({"With fever@GV 1 First, ST 2 Second",
-                                                       "Avoid in pregnancy@LU 1 First, GV 1 First",
-                                                       "Use care in pregnancy@EX-HN 3 Yintang",
-                                                       "Lung below: not deep@EX-HN 3 Yintang",
-                                                       "Large vessels: not deep@LI 2 Second"}));
+        QCOMPARE(cook.text(0).split('|'),
+                 QStringList({"With fever@GV 1 First, ST 2 Second", "Avoid in pregnancy@LU 1 First, GV 1 First",
+                              "Use care in pregnancy@EX-HN 3 Yintang", "Lung below: not deep@EX-HN 3 Yintang",
+                              "Large vessels: not deep@LI 2 Second"}));
     }
 
     void badSourcesAreRefused_data() {
         QTest::addColumn<Breakage>("breakage");
         QTest::addColumn<QStringList>("expected"); // all must appear in one message line
 
-        QTest::newRow("single quote in a name")
-            << Breakage([](Fixture &f, const QString &) { f.editPoint("GB", 1, [](QJsonObject &p) { p["point_name"] = "GB 2 Sec'ond"; }); })
-            << QStringList{"channels/GB.json: GB 2 Sec'ond:", "single quote"};
-        QTest::newRow("point name ending in blank and all")
-            << Breakage([](Fixture &f, const QString &) { f.editPoint("GB", 1, [](QJsonObject &p) { p["point_name"] = "GB 2 Second aLL"; }); })
-            << QStringList{"channels/GB.json: GB 2 Second aLL:", "blank and \"all\""};
-        QTest::newRow("duplicate point name")
-            << Breakage([](Fixture &f, const QString &) {
-                   QJsonArray points = f.extra["points"].toArray();
-                   points.append(points.at(0));
-                   f.extra["points"] = points;
-               })
-            << QStringList{"extra.json: EX-HN 3 Yintang:", "duplicate point_name"};
-        QTest::newRow("protocol names a missing point")
-            << Breakage([](Fixture &f, const QString &) {
-                   QJsonObject p = f.protocols.at(0).toObject();
-                   p["secondary"] = QJsonArray{"TE 5 Waiguan"};
-                   f.protocols[0] = p;
-               })
-            << QStringList{"protocols.json: Headache:", "\"TE 5 Waiguan\" does not exist"};
-        QTest::newRow("conditional point missing")
-            << Breakage([](Fixture &f, const QString &) {
-                   QJsonObject p = f.protocols.at(0).toObject();
-                   p["conditional"] = QJsonArray{QJsonObject{{"label", "With nausea"}, {"points", QJsonArray{"PC 6 Neiguan"}}}};
-                   f.protocols[0] = p;
-               })
-            << QStringList{"protocols.json: Headache:", "conditional point \"PC 6 Neiguan\" does not exist"};
-        QTest::newRow("a protocol's own label that the cautions use")
-            << Breakage([](Fixture &f, const QString &) {
-                   QJsonObject p = f.protocols.at(0).toObject();
-                   p["conditional"] = QJsonArray{QJsonObject{{"label", "Avoid in pregnancy"}, {"points", QJsonArray{"LU 2 Second"}}}};
-                   f.protocols[0] = p;
-               })
-            << QStringList{"protocols.json: Headache:", "\"Avoid in pregnancy\" is the builder's own label"};
+        QTest::newRow("single quote in a name") << Breakage([](Fixture &f, const QString &) {
+            f.editPoint("GB", 1, [](QJsonObject &p) { p["point_name"] = "GB 2 Sec'ond"; });
+        }) << QStringList{"channels/GB.json: GB 2 Sec'ond:", "single quote"};
+        QTest::newRow("point name ending in blank and all") << Breakage([](Fixture &f, const QString &) {
+            f.editPoint("GB", 1, [](QJsonObject &p) { p["point_name"] = "GB 2 Second aLL"; });
+        }) << QStringList{"channels/GB.json: GB 2 Second aLL:", "blank and \"all\""};
+        QTest::newRow("duplicate point name") << Breakage([](Fixture &f, const QString &) {
+            QJsonArray points = f.extra["points"].toArray();
+            points.append(points.at(0));
+            f.extra["points"] = points;
+        }) << QStringList{"extra.json: EX-HN 3 Yintang:", "duplicate point_name"};
+        QTest::newRow("protocol names a missing point") << Breakage([](Fixture &f, const QString &) {
+            QJsonObject p = f.protocols.at(0).toObject();
+            p["secondary"] = QJsonArray{"TE 5 Waiguan"};
+            f.protocols[0] = p;
+        }) << QStringList{"protocols.json: Headache:", "\"TE 5 Waiguan\" does not exist"};
+        QTest::newRow("conditional point missing") << Breakage([](Fixture &f, const QString &) {
+            QJsonObject p = f.protocols.at(0).toObject();
+            p["conditional"] =
+                QJsonArray{QJsonObject{{"label", "With nausea"}, {"points", QJsonArray{"PC 6 Neiguan"}}}};
+            f.protocols[0] = p;
+        }) << QStringList{"protocols.json: Headache:", "conditional point \"PC 6 Neiguan\" does not exist"};
+        QTest::newRow("a protocol's own label that the cautions use") << Breakage([](Fixture &f, const QString &) {
+            QJsonObject p = f.protocols.at(0).toObject();
+            p["conditional"] =
+                QJsonArray{QJsonObject{{"label", "Avoid in pregnancy"}, {"points", QJsonArray{"LU 2 Second"}}}};
+            f.protocols[0] = p;
+        }) << QStringList{"protocols.json: Headache:", "\"Avoid in pregnancy\" is the builder's own label"};
         // QJsonValue(...) keeps a one-row table nested: under some compilers
         // braces around a lone QJsonArray copy it instead of nesting it
-        QTest::newRow("chart cell names a missing point")
-            << Breakage([](Fixture &f, const QString &) {
-                   f.editChart(9, [](QJsonObject &c) { c["rows"] = QJsonArray{QJsonValue(QJsonArray{"Lung", "BL 13 Feishu"})}; });
-               })
-            << QStringList{"charts.json: Back Shu:", "\"BL 13 Feishu\"", "names no existing point"};
-        QTest::newRow("chart cell names a missing extra point")
-            << Breakage([](Fixture &f, const QString &) {
-                   f.editChart(0, [](QJsonObject &c) { c["rows"] = QJsonArray{QJsonValue(QJsonArray{"Head", "EX-HN 5 Taiyang"})}; });
-               })
-            << QStringList{"charts.json: 5 Element Yang Points:", "\"EX-HN 5 Taiyang\""};
-        QTest::newRow("chart title not mapped to a picture")
-            << Breakage([](Fixture &f, const QString &) { f.editChart(9, [](QJsonObject &c) { c["title"] = "Back Shu Points"; }); })
-            << QStringList{"charts.json: Back Shu Points:", "not one of the chart picture titles"};
-        QTest::newRow("tap area outside its picture")
-            << Breakage([](Fixture &f, const QString &) {
-                   f.editChart(10, [](QJsonObject &c) {
-                       QJsonArray rows;
-                       for (int i = 0; i < 80; ++i)
-                           rows.append(QJsonArray{QString("Row %1").arg(i), "LU 1 First"});
-                       c["rows"] = rows;
-                   });
-               })
-            << QStringList{"charts.json: Front Mu:", "tap area of \"LU 1 First\"", "outside the"};
+        QTest::newRow("chart cell names a missing point") << Breakage([](Fixture &f, const QString &) {
+            f.editChart(9, [](QJsonObject &c) {
+                c["rows"] = QJsonArray{QJsonValue(QJsonArray{"Lung", "BL 13 Feishu"})};
+            });
+        }) << QStringList{"charts.json: Back Shu:", "\"BL 13 Feishu\"", "names no existing point"};
+        QTest::newRow("chart cell names a missing extra point") << Breakage([](Fixture &f, const QString &) {
+            f.editChart(0, [](QJsonObject &c) {
+                c["rows"] = QJsonArray{QJsonValue(QJsonArray{"Head", "EX-HN 5 Taiyang"})};
+            });
+        }) << QStringList{"charts.json: 5 Element Yang Points:", "\"EX-HN 5 Taiyang\""};
+        QTest::newRow("chart title not mapped to a picture") << Breakage([](Fixture &f, const QString &) {
+            f.editChart(9, [](QJsonObject &c) { c["title"] = "Back Shu Points"; });
+        }) << QStringList{"charts.json: Back Shu Points:", "not one of the chart picture titles"};
+        QTest::newRow("tap area outside its picture") << Breakage([](Fixture &f, const QString &) {
+            f.editChart(10, [](QJsonObject &c) {
+                QJsonArray rows;
+                for (int i = 0; i < 80; ++i)
+                    rows.append(QJsonArray{QString("Row %1").arg(i), "LU 1 First"});
+                c["rows"] = rows;
+            });
+        }) << QStringList{"charts.json: Front Mu:", "tap area of \"LU 1 First\"", "outside the"};
         QTest::newRow("extra point without a picture")
             << Breakage([](Fixture &f, const QString &) { f.editExtra(0, [](QJsonObject &p) { p.remove("view"); }); })
             << QStringList{"extra.json: EX-HN 3 Yintang:", "no picture"};
         QTest::newRow("channel without a drawn pathway")
             << Breakage([](Fixture &f, const QString &) { f.pathways.remove("GB"); })
             << QStringList{"pathways.json: GB:", "no picture"};
-        QTest::newRow("point beyond its pathway")
-            << Breakage([](Fixture &f, const QString &) {
-                   QJsonObject gb = f.pathways["GB"].toObject();
-                   gb["segments"] = QJsonArray{QJsonObject{{"view", "side"}, {"nodes", QJsonArray{QJsonValue(QJsonArray{1, 500, 100})}}}};
-                   f.pathways["GB"] = gb;
-               })
-            << QStringList{"channels/GB.json: GB 2 Second:", "no picture"};
-        QTest::newRow("close-up of an unknown view")
-            << Breakage([](Fixture &f, const QString &) {
-                   QJsonObject bl = f.pathways["BL"].toObject();
-                   bl["closeups"] = QJsonArray{QJsonObject{{"view", "backside"}, {"window", QJsonArray{470, 160, 610, 335}}}};
-                   f.pathways["BL"] = bl;
-               })
-            << QStringList{"pathways.json: BL:", "close-up of an unknown view \"backside\""};
-        QTest::newRow("extra points' close-up of an unknown view")
-            << Breakage([](Fixture &f, const QString &) {
-                   f.extra["closeups"] = QJsonArray{QJsonObject{{"view", "backside"}, {"window", QJsonArray{470, 160, 610, 335}}}};
-               })
-            << QStringList{"extra.json: closeups:", "close-up of an unknown view \"backside\""};
+        QTest::newRow("point beyond its pathway") << Breakage([](Fixture &f, const QString &) {
+            QJsonObject gb = f.pathways["GB"].toObject();
+            gb["segments"] =
+                QJsonArray{QJsonObject{{"view", "side"}, {"nodes", QJsonArray{QJsonValue(QJsonArray{1, 500, 100})}}}};
+            f.pathways["GB"] = gb;
+        }) << QStringList{"channels/GB.json: GB 2 Second:", "no picture"};
+        QTest::newRow("close-up of an unknown view") << Breakage([](Fixture &f, const QString &) {
+            QJsonObject bl = f.pathways["BL"].toObject();
+            bl["closeups"] = QJsonArray{QJsonObject{{"view", "backside"}, {"window", QJsonArray{470, 160, 610, 335}}}};
+            f.pathways["BL"] = bl;
+        }) << QStringList{"pathways.json: BL:", "close-up of an unknown view \"backside\""};
+        QTest::newRow("extra points' close-up of an unknown view") << Breakage([](Fixture &f, const QString &) {
+            f.extra["closeups"] =
+                QJsonArray{QJsonObject{{"view", "backside"}, {"window", QJsonArray{470, 160, 610, 335}}}};
+        }) << QStringList{"extra.json: closeups:", "close-up of an unknown view \"backside\""};
         // an overview whose numbers hide each other is refused, not drawn unreadable
         QTest::newRow("crowded numbers in the extra points' overview")
             << Breakage([](Fixture &f, const QString &) { f.crowdTheFace(); })
@@ -411,24 +413,26 @@ private slots:
                        {"view", "front"}, {"nodes", QJsonArray{QJsonArray{1, 400, 300}, QJsonArray{2, 401, 300}}}}};
                    f.pathways["LU"] = lu;
                })
-            << QStringList{"(pictures): LU All:", "the marks of \"1\" and \"2\" cover each other", "give them a close-up"};
+            << QStringList{"(pictures): LU All:", "the marks of \"1\" and \"2\" cover each other",
+                           "give them a close-up"};
         // a number that hides its own dot leaves the dot unseen, or another
         // number's dot read as its own; here the dot sits in the close-up's
         // corner, hemmed in by three others
-        QTest::newRow("number over its own dot in the extra points' overview")
-            << Breakage([](Fixture &f, const QString &) {
-                   QJsonArray points = f.extra["points"].toArray();
-                   for (const auto &[name, x, y] : {std::tuple{"EX-HN 15 Corner", 512.0, 144.0}, {"EX-B 1 Beside", 515.0, 145.5},
-                                                    {"EX-B 2 Below", 512.9, 147.0}, {"EX-B 3 Across", 515.0, 147.0}}) {
-                       QJsonObject p = point(name);
-                       p["view"] = "back";
-                       p["pos"] = QJsonArray{x, y};
-                       points.append(p);
-                   }
-                   f.extra["points"] = points;
-                   f.extra["closeups"] = QJsonArray{QJsonObject{{"view", "back"}, {"window", QJsonArray{512, 144, 532, 184}}}};
-               })
-            << QStringList{"(pictures): Extra All:", "the number \"HN 15\" overlaps its own dot"};
+        QTest::newRow("number over its own dot in the extra points' overview") << Breakage([](Fixture &f,
+                                                                                              const QString &) {
+            QJsonArray points = f.extra["points"].toArray();
+            for (const auto &[name, x, y] : {std::tuple{"EX-HN 15 Corner", 512.0, 144.0},
+                                             {"EX-B 1 Beside", 515.0, 145.5},
+                                             {"EX-B 2 Below", 512.9, 147.0},
+                                             {"EX-B 3 Across", 515.0, 147.0}}) {
+                QJsonObject p = point(name);
+                p["view"] = "back";
+                p["pos"] = QJsonArray{x, y};
+                points.append(p);
+            }
+            f.extra["points"] = points;
+            f.extra["closeups"] = QJsonArray{QJsonObject{{"view", "back"}, {"window", QJsonArray{512, 144, 532, 184}}}};
+        }) << QStringList{"(pictures): Extra All:", "the number \"HN 15\" overlaps its own dot"};
         // the real extra points without the enlarged back of the hand: there
         // a number has no place but right beside a neighbour's dot
         QTest::newRow("number beside another dot in the extra points' overview")
@@ -448,10 +452,13 @@ private slots:
         QTest::newRow("point drawn away from the hairline distance its text gives")
             << Breakage([](Fixture &f, const QString &) {
                    f.headPathwayForGV();
-                   f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, 3 cun above the posterior hairline."; });
+                   f.editPoint("GV", 1, [](QJsonObject &p) {
+                       p["location"] = "On the nape, 3 cun above the posterior hairline.";
+                   });
                })
-            << QStringList{"channels/GV.json: GV 2 Second:", "cun from the posterior hairline along its head-side pathway",
-                           "\"3 cun above the posterior hairline\""};
+            << QStringList{
+                   "channels/GV.json: GV 2 Second:", "cun from the posterior hairline along its head-side pathway",
+                   "\"3 cun above the posterior hairline\""};
         QTest::newRow("point drawn away from the distance to its neighbour")
             << Breakage([](Fixture &f, const QString &) {
                    f.headPathwayForGV();
@@ -461,16 +468,22 @@ private slots:
         QTest::newRow("point drawn away from the nearer hairline")
             << Breakage([](Fixture &f, const QString &) {
                    f.headPathwayForGV();
-                   f.editPoint("GV", 1, [](QJsonObject &p) { p["location"] = "On the nape, about 2 cun within the hairline."; });
+                   f.editPoint("GV", 1,
+                               [](QJsonObject &p) { p["location"] = "On the nape, about 2 cun within the hairline."; });
                })
-            << QStringList{"channels/GV.json: GV 2 Second:", "cun from the hairline along", "\"2 cun within the hairline\""};
+            << QStringList{"channels/GV.json: GV 2 Second:", "cun from the hairline along",
+                           "\"2 cun within the hairline\""};
         // ST 1 and BL 2 lie 1.3 cun apart in height in the head-side view
         QTest::newRow("points level with one landmark drawn apart in height")
             << Breakage([](Fixture &f, const QString &) {
-                   f.editPoint("ST", 0, [](QJsonObject &p) { p["location"] = "Below the eye, level with the root of the nose."; });
-                   f.editPoint("BL", 1, [](QJsonObject &p) { p["location"] = "Level with the root of the nose, on the brow."; });
+                   f.editPoint("ST", 0, [](QJsonObject &p) {
+                       p["location"] = "Below the eye, level with the root of the nose.";
+                   });
+                   f.editPoint("BL", 1,
+                               [](QJsonObject &p) { p["location"] = "Level with the root of the nose, on the brow."; });
                })
-            << QStringList{"channels/BL.json: BL 2 Second:", "higher or lower than ST 1 First", "level with the root of the nose"};
+            << QStringList{"channels/BL.json: BL 2 Second:", "higher or lower than ST 1 First",
+                           "level with the root of the nose"};
         QTest::newRow("hairline node off the figure's hairline")
             << Breakage([](Fixture &f, const QString &) {
                    f.headPathwayForGV();
@@ -486,57 +499,50 @@ private slots:
                    gv["segments"] = segments;
                    f.pathways["GV"] = gv;
                })
-            << QStringList{"pathways.json: GV segment 1:", "anterior hairline node does not lie where the curve crosses"};
-        QTest::newRow("close-up window upside down")
-            << Breakage([](Fixture &f, const QString &) {
-                   QJsonObject bl = f.pathways["BL"].toObject();
-                   bl["closeups"] = QJsonArray{QJsonObject{{"view", "back"}, {"window", QJsonArray{470, 335, 610, 160}}}};
-                   f.pathways["BL"] = bl;
-               })
-            << QStringList{"pathways.json: BL:", "window is [left, top, right, bottom]"};
-        for (const char *column : {"chinese_name", "english_name", "location", "tcmActions", "indications", "needle_info",
-                                   "cautions"}) {
-            QTest::addRow("missing %s", column)
-                << Breakage([column](Fixture &f, const QString &) { f.editPoint("SP", 1, [column](QJsonObject &p) { p.remove(column); }); })
-                << QStringList{"channels/SP.json: SP 2 Second:", QString("required column '%1'").arg(column)};
-            QTest::addRow("blank %s of an extra point", column)
-                << Breakage([column](Fixture &f, const QString &) { f.editExtra(0, [column](QJsonObject &p) { p[column] = " \n "; }); })
-                << QStringList{"extra.json: EX-HN 3 Yintang:", QString("required column '%1'").arg(column)};
+            << QStringList{"pathways.json: GV segment 1:",
+                           "anterior hairline node does not lie where the curve crosses"};
+        QTest::newRow("close-up window upside down") << Breakage([](Fixture &f, const QString &) {
+            QJsonObject bl = f.pathways["BL"].toObject();
+            bl["closeups"] = QJsonArray{QJsonObject{{"view", "back"}, {"window", QJsonArray{470, 335, 610, 160}}}};
+            f.pathways["BL"] = bl;
+        }) << QStringList{"pathways.json: BL:", "window is [left, top, right, bottom]"};
+        for (const char *column :
+             {"chinese_name", "english_name", "location", "tcmActions", "indications", "needle_info", "cautions"}) {
+            QTest::addRow("missing %s", column) << Breakage([column](Fixture &f, const QString &) {
+                f.editPoint("SP", 1, [column](QJsonObject &p) { p.remove(column); });
+            }) << QStringList{"channels/SP.json: SP 2 Second:", QString("required column '%1'").arg(column)};
+            QTest::addRow("blank %s of an extra point", column) << Breakage([column](Fixture &f, const QString &) {
+                f.editExtra(0, [column](QJsonObject &p) { p[column] = " \n "; });
+            }) << QStringList{"extra.json: EX-HN 3 Yintang:", QString("required column '%1'").arg(column)};
         }
         // a Descriptions question shows these columns without the point's name
-        QTest::newRow("a point's text names its own code")
-            << Breakage([](Fixture &f, const QString &) {
-                   f.editPoint("GB", 1, [](QJsonObject &p) { p["needle_info"] = "Transverse 1 cun, through to the gb2 of the other side."; });
-               })
-            << QStringList{"channels/GB.json: GB 2 Second:", "the needle_info names the point itself (\"gb2\")"};
-        QTest::newRow("an English name that repeats the pinyin")
-            << Breakage([](Fixture &f, const QString &) { f.editPoint("BL", 1, [](QJsonObject &p) { p["english_name"] = "Sec Ond"; }); })
-            << QStringList{"channels/BL.json: BL 2 Second:", "the english_name names the point itself (\"Sec Ond\")"};
-        QTest::newRow("an extra point's pinyin inside a longer name")
-            << Breakage([](Fixture &f, const QString &) {
-                   f.editExtra(0, [](QJsonObject &p) { p["attributes"] = "Also called Shangyintang."; });
-               })
-            << QStringList{"extra.json: EX-HN 3 Yintang:", "the attributes names the point itself (\"yintang\")"};
-        QTest::newRow("featured point lacks a column")
-            << Breakage([](Fixture &f, const QString &) { f.editPoint("LI", 1, [](QJsonObject &p) { p.remove("secondaryIndications"); }); })
-            << QStringList{"channels/LI.json: LI 2 Second:", "missing: secondaryIndications"};
-        QTest::newRow("points out of number order")
-            << Breakage([](Fixture &f, const QString &) { f.editPoint("HT", 1, [](QJsonObject &p) { p["point_name"] = "HT 3 Third"; }); })
-            << QStringList{"channels/HT.json: HT 3 Third:", "number order"};
-        QTest::newRow("broken JSON")
-            << Breakage([](Fixture &fixture, const QString &folder) {
-                   fixture.write(folder);
-                   QFile f(QDir(folder).filePath("protocols.json"));
-                   f.open(QIODevice::WriteOnly);
-                   f.write("[\n  {\"id\": 1,\n");
-               })
-            << QStringList{"protocols.json:", "not valid JSON (line"};
-        QTest::newRow("missing file")
-            << Breakage([](Fixture &fixture, const QString &folder) {
-                   fixture.write(folder);
-                   QFile::remove(QDir(folder).filePath("channels/KI.json"));
-               })
-            << QStringList{"channels/KI.json:", "missing"};
+        QTest::newRow("a point's text names its own code") << Breakage([](Fixture &f, const QString &) {
+            f.editPoint("GB", 1, [](QJsonObject &p) {
+                p["needle_info"] = "Transverse 1 cun, through to the gb2 of the other side.";
+            });
+        }) << QStringList{"channels/GB.json: GB 2 Second:", "the needle_info names the point itself (\"gb2\")"};
+        QTest::newRow("an English name that repeats the pinyin") << Breakage([](Fixture &f, const QString &) {
+            f.editPoint("BL", 1, [](QJsonObject &p) { p["english_name"] = "Sec Ond"; });
+        }) << QStringList{"channels/BL.json: BL 2 Second:", "the english_name names the point itself (\"Sec Ond\")"};
+        QTest::newRow("an extra point's pinyin inside a longer name") << Breakage([](Fixture &f, const QString &) {
+            f.editExtra(0, [](QJsonObject &p) { p["attributes"] = "Also called Shangyintang."; });
+        }) << QStringList{"extra.json: EX-HN 3 Yintang:", "the attributes names the point itself (\"yintang\")"};
+        QTest::newRow("featured point lacks a column") << Breakage([](Fixture &f, const QString &) {
+            f.editPoint("LI", 1, [](QJsonObject &p) { p.remove("secondaryIndications"); });
+        }) << QStringList{"channels/LI.json: LI 2 Second:", "missing: secondaryIndications"};
+        QTest::newRow("points out of number order") << Breakage([](Fixture &f, const QString &) {
+            f.editPoint("HT", 1, [](QJsonObject &p) { p["point_name"] = "HT 3 Third"; });
+        }) << QStringList{"channels/HT.json: HT 3 Third:", "number order"};
+        QTest::newRow("broken JSON") << Breakage([](Fixture &fixture, const QString &folder) {
+            fixture.write(folder);
+            QFile f(QDir(folder).filePath("protocols.json"));
+            f.open(QIODevice::WriteOnly);
+            f.write("[\n  {\"id\": 1,\n");
+        }) << QStringList{"protocols.json:", "not valid JSON (line"};
+        QTest::newRow("missing file") << Breakage([](Fixture &fixture, const QString &folder) {
+            fixture.write(folder);
+            QFile::remove(QDir(folder).filePath("channels/KI.json"));
+        }) << QStringList{"channels/KI.json:", "missing"};
     }
 
     void badSourcesAreRefused() {

@@ -19,7 +19,8 @@ class TestDatabase : public QObject {
 private slots:
     void writtenFileIsEncryptedAndReopens() {
         const QString file = path("enc.dat");
-        QVERIFY(TestSupport::createDatabase(file, {"CREATE TABLE t (v text)", "INSERT INTO t VALUES ('secret words')"}));
+        QVERIFY(
+            TestSupport::createDatabase(file, {"CREATE TABLE t (v text)", "INSERT INTO t VALUES ('secret words')"}));
         QFile raw(file);
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray bytes = raw.readAll();
@@ -47,9 +48,9 @@ private slots:
                                   << QByteArray("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957");
         QTest::newRow("4096 rounds") << QByteArray("password") << QByteArray("salt") << 4096
                                      << QByteArray("4b007901b765489abead49d926f721d065a429c1");
-        QTest::newRow("two blocks")
-            << QByteArray("passwordPASSWORDpassword") << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096
-            << QByteArray("3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038");
+        QTest::newRow("two blocks") << QByteArray("passwordPASSWORDpassword")
+                                    << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096
+                                    << QByteArray("3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038");
         QTest::newRow("password longer than a block (RFC 3962)")
             << QByteArray(65, 'X') << QByteArray("pass phrase exceeds block size") << 1200
             << QByteArray("9ccad6d468770cd51b10e6a68721be611a8b4d282601db3b36be9246915ec82a");
@@ -71,15 +72,15 @@ private slots:
     void fileKeyedBySqlcipherOpensThroughTheLayer() {
         const QString file = path("keyed-by-sqlcipher.dat");
         sqlite3 *handle = nullptr;
-        QCOMPARE(sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+            SQLITE_OK);
         QCOMPARE(sqlite3_key(handle, Settings::DatabaseKey, int(strlen(Settings::DatabaseKey))), SQLITE_OK);
         for (const char *const *pragma = SqlConnection::CipherPragmas; *pragma; ++pragma)
             QCOMPARE(sqlite3_exec(handle, *pragma, nullptr, nullptr, nullptr), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(handle, "CREATE TABLE t (v text); INSERT INTO t VALUES ('kept');", nullptr, nullptr,
-                              nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(handle, "CREATE TABLE t (v text); INSERT INTO t VALUES ('kept');", nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(handle);
 
         SqlConnection db;
@@ -99,8 +100,8 @@ private slots:
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         QCOMPARE(sqlite3_key(db, Settings::DatabaseKey, int(strlen(Settings::DatabaseKey))), SQLITE_OK);
-        for (const char *pragma : {"PRAGMA cipher_page_size = 1024", "PRAGMA kdf_iter = 64000",
-                                   "PRAGMA cipher_use_hmac = ON"})
+        for (const char *pragma :
+             {"PRAGMA cipher_page_size = 1024", "PRAGMA kdf_iter = 64000", "PRAGMA cipher_use_hmac = ON"})
             QCOMPARE(sqlite3_exec(db, pragma, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_stmt *stmt = nullptr;
         QCOMPARE(sqlite3_prepare_v2(db, "select v from t", -1, &stmt, nullptr), SQLITE_OK);
@@ -174,10 +175,10 @@ private slots:
             sqlite3_close(db);
             return value;
         };
-        QCOMPARE(readByHand({"PRAGMA cipher_page_size = 1024", "PRAGMA kdf_iter = 64000", "PRAGMA cipher_use_hmac = ON",
-                             "PRAGMA cipher_hmac_algorithm = HMAC_SHA1",
-                             "PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1"}),
-                 7);
+        QCOMPARE(
+            readByHand({"PRAGMA cipher_page_size = 1024", "PRAGMA kdf_iter = 64000", "PRAGMA cipher_use_hmac = ON",
+                        "PRAGMA cipher_hmac_algorithm = HMAC_SHA1", "PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1"}),
+            7);
         // The changed defaults were in force: with them alone the file does
         // not open.
         QCOMPARE(readByHand({}), -1);
@@ -268,10 +269,14 @@ private slots:
     void likePatternEscaping_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("escaped");
-        QTest::newRow("plain") << "Back Shu" << "Back Shu";
-        QTest::newRow("percent") << "50%" << "50\\%";
-        QTest::newRow("underscore") << "a_b" << "a\\_b";
-        QTest::newRow("backslash") << "a\\b" << "a\\\\b";
+        QTest::newRow("plain") << "Back Shu"
+                               << "Back Shu";
+        QTest::newRow("percent") << "50%"
+                                 << "50\\%";
+        QTest::newRow("underscore") << "a_b"
+                                    << "a\\_b";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "a\\\\b";
     }
     void likePatternEscaping() {
         QFETCH(QString, text);

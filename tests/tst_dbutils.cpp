@@ -66,8 +66,9 @@ private slots:
 
     void laterStartLeavesGoodFilesAlone() {
         { DBUtils first; }
-        QVERIFY(TestSupport::createDatabase(DBUtils::quizPath(), {"INSERT INTO Quiz (name) VALUES ('Mine')",
-                                                                  "INSERT INTO QuizItem (item_id, quiz_id) VALUES (5, 1)"}));
+        QVERIFY(TestSupport::createDatabase(
+            DBUtils::quizPath(),
+            {"INSERT INTO Quiz (name) VALUES ('Mine')", "INSERT INTO QuizItem (item_id, quiz_id) VALUES (5, 1)"}));
         const QStringList before = schemaOf(DBUtils::quizPath());
         DBUtils second;
         QVERIFY(!second.quitRequested());
@@ -103,8 +104,7 @@ private slots:
         QTest::newRow("letter case differs only: kept")
             << QStringList{quiz.toLower(), item.toUpper(), fill1, fill2} << 1 << 1;
         QTest::newRow("other QuizItem definition: dropped")
-            << QStringList{quiz, "CREATE TABLE QuizItem (a, b)", fill1, "INSERT INTO QuizItem VALUES (1, 2)"} << 1
-            << 0;
+            << QStringList{quiz, "CREATE TABLE QuizItem (a, b)", fill1, "INSERT INTO QuizItem VALUES (1, 2)"} << 1 << 0;
         QTest::newRow("empty file: everything made") << QStringList{"CREATE TABLE unrelated (x)"} << 0 << 0;
         // No statements: a file of 0 bytes, as a start cut short may leave.
         QTest::newRow("0-byte file: everything made, no quiz") << QStringList{} << 0 << 0;
@@ -155,9 +155,11 @@ private slots:
             << "hinh-missing"
             << "Sorry, there was an error connecting to the images database.  Please re-install and try again.";
         QTest::newRow("content database with wrong key")
-            << "tu-wrongkey" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
+            << "tu-wrongkey"
+            << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
         QTest::newRow("content database is a folder")
-            << "tu-folder" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
+            << "tu-folder"
+            << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
         // SQLite opens an empty file as an empty database; without its table
         // the file is no content.
         QTest::newRow("empty picture database")
@@ -167,9 +169,11 @@ private slots:
             << "hinh-notable"
             << "Sorry, there was an error connecting to the images database.  Please re-install and try again.";
         QTest::newRow("empty content database")
-            << "tu-empty" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
+            << "tu-empty"
+            << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
         QTest::newRow("content database without its table")
-            << "tu-notable" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
+            << "tu-notable"
+            << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
         QTest::newRow("per-user folder is a file") << "userfolder-file" << dbError;
         QTest::newRow("notes with wrong key") << "notes-wrongkey" << dbError;
         QTest::newRow("notes not a database") << "notes-text" << dbError;
@@ -212,21 +216,37 @@ private slots:
             TestSupport::createDatabase(path, {"CREATE TABLE unrelated (x)"});
         };
         QString userFile;
-        if (setup == "hinh-missing") QFile::remove(QDir(res).filePath("hinh.dat"));
-        if (setup == "hinh-empty") empty(QDir(res).filePath("hinh.dat"));
-        if (setup == "hinh-notable") noTable(QDir(res).filePath("hinh.dat"));
-        if (setup == "tu-empty") empty(QDir(res).filePath("tu.dat"));
-        if (setup == "tu-notable") noTable(QDir(res).filePath("tu.dat"));
-        if (setup == "tu-wrongkey") { QFile::remove(QDir(res).filePath("tu.dat")); wrongKey(QDir(res).filePath("tu.dat")); }
-        if (setup == "tu-folder") { QFile::remove(QDir(res).filePath("tu.dat")); QDir(res).mkdir("tu.dat"); }
-        if (setup == "userfolder-file") writeText(user);
+        if (setup == "hinh-missing")
+            QFile::remove(QDir(res).filePath("hinh.dat"));
+        if (setup == "hinh-empty")
+            empty(QDir(res).filePath("hinh.dat"));
+        if (setup == "hinh-notable")
+            noTable(QDir(res).filePath("hinh.dat"));
+        if (setup == "tu-empty")
+            empty(QDir(res).filePath("tu.dat"));
+        if (setup == "tu-notable")
+            noTable(QDir(res).filePath("tu.dat"));
+        if (setup == "tu-wrongkey") {
+            QFile::remove(QDir(res).filePath("tu.dat"));
+            wrongKey(QDir(res).filePath("tu.dat"));
+        }
+        if (setup == "tu-folder") {
+            QFile::remove(QDir(res).filePath("tu.dat"));
+            QDir(res).mkdir("tu.dat");
+        }
+        if (setup == "userfolder-file")
+            writeText(user);
         if (setup.startsWith("notes") || setup.startsWith("quiz")) {
             QDir().mkpath(user);
             userFile = QDir(user).filePath(setup.startsWith("notes") ? "notes.dat" : "quiz.dat");
-            if (setup.endsWith("wrongkey")) wrongKey(userFile);
-            if (setup.endsWith("text")) writeText(userFile);
-            if (setup.endsWith("truncated")) truncated(userFile);
-            if (setup.endsWith("folder")) QDir().mkpath(userFile);
+            if (setup.endsWith("wrongkey"))
+                wrongKey(userFile);
+            if (setup.endsWith("text"))
+                writeText(userFile);
+            if (setup.endsWith("truncated"))
+                truncated(userFile);
+            if (setup.endsWith("folder"))
+                QDir().mkpath(userFile);
             // A link into a folder that does not exist: the file cannot be made.
             if (setup.endsWith("uncreatable"))
                 QVERIFY(QFile::link(QDir(resources.path()).filePath("no-such-folder/notes.dat"), userFile));

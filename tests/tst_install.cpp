@@ -43,10 +43,10 @@ private slots:
         QVERIFY(scratch.isValid());
         prefix = QDir(QDir(scratch.path()).filePath(QStringLiteral("prefix")));
         QByteArray output;
-        const int status = run(QStringLiteral(TESSALY_CMAKE_COMMAND),
-                               {QStringLiteral("--install"), QStringLiteral(TESSALY_BUILD_DIR),
-                                QStringLiteral("--prefix"), prefix.path()},
-                               output);
+        const int status = run(
+            QStringLiteral(TESSALY_CMAKE_COMMAND),
+            {QStringLiteral("--install"), QStringLiteral(TESSALY_BUILD_DIR), QStringLiteral("--prefix"), prefix.path()},
+            output);
         QVERIFY2(status == 0, output.constData());
     }
 
@@ -92,8 +92,8 @@ private slots:
     }
     void iconInEveryThemeSize() {
         QFETCH(int, size);
-        const QString path = installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + appId +
-                                       QStringLiteral(".png"));
+        const QString path =
+            installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + appId + QStringLiteral(".png"));
         QImageReader reader(path);
         QCOMPARE(reader.format(), QByteArray("png"));
         QCOMPARE(reader.size(), QSize(size, size));
@@ -107,8 +107,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList()
                                        << "share/applications/" + appId + ".desktop";
-        QTest::newRow("AppStream metadata") << "appstreamcli" << QStringList{"validate", "--no-net"}
-                                            << "share/metainfo/" + appId + ".metainfo.xml";
+        QTest::newRow("AppStream metadata")
+            << "appstreamcli" << QStringList{"validate", "--no-net"} << "share/metainfo/" + appId + ".metainfo.xml";
     }
     void desktopFilesValidate() {
         QFETCH(QString, tool);

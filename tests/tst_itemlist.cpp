@@ -52,14 +52,14 @@ public:
 // The content: rowids are given in the comments.
 const QStringList ContentRows = {
     // point_name, type, indications
-    "LU All|LU|lung overview zebra",          // 1
-    "LU 1 Zhongfu|LU|cough wheezing",         // 2
-    "LU 7 Lieque|LU|stiff neck",              // 3
-    "ST All|ST|stomach overview okapi",       // 4
-    "ST 36 Zusanli|ST|nausea fatigue",        // 5
-    "EX-HN 3 Yintang|Extra|insomnia worry",   // 6
-    "Five Elements|Charts|element cycle",     // 7
-    "Command Points|Charts|command regions",  // 8
+    "LU All|LU|lung overview zebra",         // 1
+    "LU 1 Zhongfu|LU|cough wheezing",        // 2
+    "LU 7 Lieque|LU|stiff neck",             // 3
+    "ST All|ST|stomach overview okapi",      // 4
+    "ST 36 Zusanli|ST|nausea fatigue",       // 5
+    "EX-HN 3 Yintang|Extra|insomnia worry",  // 6
+    "Five Elements|Charts|element cycle",    // 7
+    "Command Points|Charts|command regions", // 8
 };
 
 struct Recipe {
@@ -67,7 +67,8 @@ struct Recipe {
     QString condition, primary, secondary, conditional;
 };
 const QList<Recipe> Recipes = {
-    {1, "Headache", "LU 7 Lieque, EX-HN 3 Yintang", "ST 36 Zusanli", "With nausea@ST 36 Zusanli|With cough@LU 1 Zhongfu"},
+    {1, "Headache", "LU 7 Lieque, EX-HN 3 Yintang", "ST 36 Zusanli",
+     "With nausea@ST 36 Zusanli|With cough@LU 1 Zhongfu"},
     {2, "Cough", "LU 1 Zhongfu", "", ""},
     {3, "Empty", "", "", ""},
     {4, "Twin", "LU 1 Zhongfu", "", ""},
@@ -75,7 +76,7 @@ const QList<Recipe> Recipes = {
     {6, "Odd labels", "", "", "Charts@LU 1 Zhongfu"},
 };
 
-const QStringList Channels = {"LU", "LI", "ST", "SP", "HT", "SI", "BL", "KI",
+const QStringList Channels = {"LU", "LI", "ST", "SP", "HT", "SI", "BL",   "KI",
                               "PC", "TE", "GB", "LR", "CV", "GV", "Extra"};
 
 QImage solid(QRgb colour) {
@@ -189,8 +190,8 @@ private slots:
             QVERIFY(content.exec("INSERT INTO Cookbook VALUES (?, ?, ?, ?, ?)",
                                  {r.id, r.condition, r.primary, r.secondary, r.conditional}));
         content.close();
-        QVERIFY(TestSupport::addPicture(path("hinh.dat"), "InstructionsScreen",
-                                        TestSupport::encodeImage(40, 30, "PNG")));
+        QVERIFY(
+            TestSupport::addPicture(path("hinh.dat"), "InstructionsScreen", TestSupport::encodeImage(40, 30, "PNG")));
 
         app->myDBUtils = std::make_unique<DBUtils>(DBUtils::NoConnect{});
         QVERIFY(db().txtDB.open(path("tu.dat"), key(), SqlConnection::OpenMode::ReadOnly));
@@ -228,32 +229,44 @@ private slots:
         QStringList allChannels;
         for (const QString &c : Channels)
             allChannels << QString("-%1|%1|Channel|%2|folder").arg(c, c == "LU" ? "1" : c == "ST" ? "4" : "0");
-        const QStringList allProtocols = {
-            "-Headache|1|Protocol||folder", "-Cough|2|Protocol||folder",      "-Empty|3|Protocol||folder",
-            "-Twin|4|Protocol||folder",     "-Twin|5|Protocol||folder", "-Odd labels|6|Protocol||folder"};
+        const QStringList allProtocols = {"-Headache|1|Protocol||folder", "-Cough|2|Protocol||folder",
+                                          "-Empty|3|Protocol||folder",    "-Twin|4|Protocol||folder",
+                                          "-Twin|5|Protocol||folder",     "-Odd labels|6|Protocol||folder"};
         const QStringList allCharts = {"Five Elements|7|Chart||", "Command Points|8|Chart||"};
 
-        QTest::newRow("points, no term") << "" << "Points" << allChannels;
-        QTest::newRow("points, blank term") << "   " << "Points" << allChannels;
-        QTest::newRow("points, term in one point") << "nausea" << "Points" << QStringList{"-ST|ST|Channel|4|folder"};
-        QTest::newRow("points, letter case ignored")
-            << "NAUSEA" << "Points" << QStringList{"-ST|ST|Channel|4|folder"};
+        QTest::newRow("points, no term") << ""
+                                         << "Points" << allChannels;
+        QTest::newRow("points, blank term") << "   "
+                                            << "Points" << allChannels;
+        QTest::newRow("points, term in one point") << "nausea"
+                                                   << "Points" << QStringList{"-ST|ST|Channel|4|folder"};
+        QTest::newRow("points, letter case ignored") << "NAUSEA"
+                                                     << "Points" << QStringList{"-ST|ST|Channel|4|folder"};
         QTest::newRow("points, term in points of two groups")
-            << "i" << "Points"
+            << "i"
+            << "Points"
             << QStringList{"-LU|LU|Channel|1|folder", "-ST|ST|Channel|4|folder", "-Extra|Extra|Channel|0|folder"};
-        QTest::newRow("points, term only in a channel overview") << "zebra" << "Points" << QStringList{};
-        QTest::newRow("points, term matches nothing") << "xyzzy" << "Points" << QStringList{};
-        QTest::newRow("charts, no term") << "" << "Charts" << allCharts;
-        QTest::newRow("charts, term") << "Cycle" << "Charts" << QStringList{"Five Elements|7|Chart||"};
-        QTest::newRow("charts, term matches nothing") << "xyzzy" << "Charts" << QStringList{};
-        QTest::newRow("protocols, no term") << "" << "Protocols" << allProtocols;
+        QTest::newRow("points, term only in a channel overview") << "zebra"
+                                                                 << "Points" << QStringList{};
+        QTest::newRow("points, term matches nothing") << "xyzzy"
+                                                      << "Points" << QStringList{};
+        QTest::newRow("charts, no term") << ""
+                                         << "Charts" << allCharts;
+        QTest::newRow("charts, term") << "Cycle"
+                                      << "Charts" << QStringList{"Five Elements|7|Chart||"};
+        QTest::newRow("charts, term matches nothing") << "xyzzy"
+                                                      << "Charts" << QStringList{};
+        QTest::newRow("protocols, no term") << ""
+                                            << "Protocols" << allProtocols;
         QTest::newRow("protocols, by name only")
-            << "twin" << "Protocols" << QStringList{"-Twin|4|Protocol||folder", "-Twin|5|Protocol||folder"};
+            << "twin"
+            << "Protocols" << QStringList{"-Twin|4|Protocol||folder", "-Twin|5|Protocol||folder"};
         // "cough" is in LU 1's text and in the label "With cough" of
         // Headache, but only Cough has it in its name.
-        QTest::newRow("protocols, points do not count")
-            << "cough" << "Protocols" << QStringList{"-Cough|2|Protocol||folder"};
-        QTest::newRow("protocols, term matches nothing") << "xyzzy" << "Protocols" << QStringList{};
+        QTest::newRow("protocols, points do not count") << "cough"
+                                                        << "Protocols" << QStringList{"-Cough|2|Protocol||folder"};
+        QTest::newRow("protocols, term matches nothing") << "xyzzy"
+                                                         << "Protocols" << QStringList{};
     }
     void openTopFolder() {
         QFETCH(QString, term);
@@ -277,11 +290,14 @@ private slots:
         QTest::addColumn<QString>("term");
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QStringList>("points");
-        QTest::newRow("LU, no term") << "" << "LU"
-                                      << QStringList{"LU 1 Zhongfu|2|Point|LU|", "LU 7 Lieque|3|Point|LU|"};
-        QTest::newRow("LU, term") << "neck" << "LU" << QStringList{"LU 7 Lieque|3|Point|LU|"};
-        QTest::newRow("Extra") << "" << "Extra" << QStringList{"EX-HN 3 Yintang|6|Point|Extra|"};
-        QTest::newRow("a group without points") << "" << "GV" << QStringList{};
+        QTest::newRow("LU, no term") << ""
+                                     << "LU" << QStringList{"LU 1 Zhongfu|2|Point|LU|", "LU 7 Lieque|3|Point|LU|"};
+        QTest::newRow("LU, term") << "neck"
+                                  << "LU" << QStringList{"LU 7 Lieque|3|Point|LU|"};
+        QTest::newRow("Extra") << ""
+                               << "Extra" << QStringList{"EX-HN 3 Yintang|6|Point|Extra|"};
+        QTest::newRow("a group without points") << ""
+                                                << "GV" << QStringList{};
     }
     void openChannel() {
         QFETCH(QString, term);
@@ -301,19 +317,13 @@ private slots:
         QTest::addColumn<QStringList>("tree");
         QTest::newRow("all three groups")
             << "" << 0 << "Headache"
-            << QStringList{"+Primary Points|1|Primary||",
-                           "  LU 7 Lieque|3|Point|LU|",
-                           "  EX-HN 3 Yintang|6|Point|Extra|",
-                           "+Secondary Points|1|Secondary||",
-                           "  ST 36 Zusanli|5|Point|ST|",
-                           "+Conditional Points|1|Conditional||",
-                           "  +With nausea|1|ConditionalLabel||",
-                           "    ST 36 Zusanli|5|Point|ST|",
-                           "  +With cough|1|ConditionalLabel||",
-                           "    LU 1 Zhongfu|2|Point|LU|"};
-        QTest::newRow("only primary points") << "" << 0 << "Cough"
-                                              << QStringList{"+Primary Points|2|Primary||",
-                                                             "  LU 1 Zhongfu|2|Point|LU|"};
+            << QStringList{"+Primary Points|1|Primary||",         "  LU 7 Lieque|3|Point|LU|",
+                           "  EX-HN 3 Yintang|6|Point|Extra|",    "+Secondary Points|1|Secondary||",
+                           "  ST 36 Zusanli|5|Point|ST|",         "+Conditional Points|1|Conditional||",
+                           "  +With nausea|1|ConditionalLabel||", "    ST 36 Zusanli|5|Point|ST|",
+                           "  +With cough|1|ConditionalLabel||",  "    LU 1 Zhongfu|2|Point|LU|"};
+        QTest::newRow("only primary points")
+            << "" << 0 << "Cough" << QStringList{"+Primary Points|2|Primary||", "  LU 1 Zhongfu|2|Point|LU|"};
         QTest::newRow("no points at all") << "" << 0 << "Empty" << QStringList{};
         // Either row of a shared name gets the group folders of both
         // protocols, all with its own key, so they list its points only.
@@ -322,10 +332,9 @@ private slots:
             << QStringList{"+Primary Points|4|Primary||", "  LU 1 Zhongfu|2|Point|LU|",
                            "+Secondary Points|4|Secondary||", "+Conditional Points|4|Conditional||"};
         QTest::newRow("two protocols of one name, second")
-            << "" << 1 << "Twin"
-            << QStringList{"+Primary Points|5|Primary||", "+Secondary Points|5|Secondary||",
-                           "  ST 36 Zusanli|5|Point|ST|", "+Conditional Points|5|Conditional||",
-                           "  +Late|5|ConditionalLabel||", "    LU 7 Lieque|3|Point|LU|"};
+            << "" << 1 << "Twin" << QStringList{"+Primary Points|5|Primary||",  "+Secondary Points|5|Secondary||",
+                                                "  ST 36 Zusanli|5|Point|ST|",  "+Conditional Points|5|Conditional||",
+                                                "  +Late|5|ConditionalLabel||", "    LU 7 Lieque|3|Point|LU|"};
         // A label named like a top folder also gets that folder's rows.
         QTest::newRow("label named Charts")
             << "" << 0 << "Odd labels"
@@ -333,17 +342,13 @@ private slots:
                            "    Five Elements|7|Chart||", "    Command Points|8|Chart||",
                            "    LU 1 Zhongfu|2|Point|LU|"};
         // Found by name, shown with points that do not hold the term.
-        QTest::newRow("points not filtered") << "Headache" << 0 << "Headache"
-                                              << QStringList{"+Primary Points|1|Primary||",
-                                                             "  LU 7 Lieque|3|Point|LU|",
-                                                             "  EX-HN 3 Yintang|6|Point|Extra|",
-                                                             "+Secondary Points|1|Secondary||",
-                                                             "  ST 36 Zusanli|5|Point|ST|",
-                                                             "+Conditional Points|1|Conditional||",
-                                                             "  +With nausea|1|ConditionalLabel||",
-                                                             "    ST 36 Zusanli|5|Point|ST|",
-                                                             "  +With cough|1|ConditionalLabel||",
-                                                             "    LU 1 Zhongfu|2|Point|LU|"};
+        QTest::newRow("points not filtered")
+            << "Headache" << 0 << "Headache"
+            << QStringList{"+Primary Points|1|Primary||",         "  LU 7 Lieque|3|Point|LU|",
+                           "  EX-HN 3 Yintang|6|Point|Extra|",    "+Secondary Points|1|Secondary||",
+                           "  ST 36 Zusanli|5|Point|ST|",         "+Conditional Points|1|Conditional||",
+                           "  +With nausea|1|ConditionalLabel||", "    ST 36 Zusanli|5|Point|ST|",
+                           "  +With cough|1|ConditionalLabel||",  "    LU 1 Zhongfu|2|Point|LU|"};
     }
     void openProtocol() {
         QFETCH(QString, term);
@@ -408,22 +413,64 @@ private slots:
         QTest::addColumn<QString>("term");
         QTest::addColumn<QStringList>("shown"); // column 0 of every row, in order
         QTest::newRow("no term") << ""
-                                 << QStringList{"Points", "LU", "LU 1 Zhongfu", "LU 7 Lieque", "LI", "ST",
-                                                "ST 36 Zusanli", "SP", "HT", "SI", "BL", "KI", "PC", "TE",
-                                                "GB", "LR", "CV", "GV", "Extra", "EX-HN 3 Yintang",
-                                                "Protocols", "Headache", "Primary Points", "LU 7 Lieque",
-                                                "EX-HN 3 Yintang", "Secondary Points", "ST 36 Zusanli",
-                                                "Conditional Points", "With nausea", "ST 36 Zusanli",
-                                                "With cough", "LU 1 Zhongfu", "Cough", "Primary Points",
-                                                "LU 1 Zhongfu", "Empty", "Twin", "Primary Points",
-                                                "LU 1 Zhongfu", "Secondary Points", "Conditional Points",
-                                                "Twin", "Primary Points", "Secondary Points", "ST 36 Zusanli",
-                                                "Conditional Points", "Late", "LU 7 Lieque", "Odd labels",
-                                                "Conditional Points", "Charts", "Five Elements",
-                                                "Command Points", "LU 1 Zhongfu", "Charts", "Five Elements",
+                                 << QStringList{"Points",
+                                                "LU",
+                                                "LU 1 Zhongfu",
+                                                "LU 7 Lieque",
+                                                "LI",
+                                                "ST",
+                                                "ST 36 Zusanli",
+                                                "SP",
+                                                "HT",
+                                                "SI",
+                                                "BL",
+                                                "KI",
+                                                "PC",
+                                                "TE",
+                                                "GB",
+                                                "LR",
+                                                "CV",
+                                                "GV",
+                                                "Extra",
+                                                "EX-HN 3 Yintang",
+                                                "Protocols",
+                                                "Headache",
+                                                "Primary Points",
+                                                "LU 7 Lieque",
+                                                "EX-HN 3 Yintang",
+                                                "Secondary Points",
+                                                "ST 36 Zusanli",
+                                                "Conditional Points",
+                                                "With nausea",
+                                                "ST 36 Zusanli",
+                                                "With cough",
+                                                "LU 1 Zhongfu",
+                                                "Cough",
+                                                "Primary Points",
+                                                "LU 1 Zhongfu",
+                                                "Empty",
+                                                "Twin",
+                                                "Primary Points",
+                                                "LU 1 Zhongfu",
+                                                "Secondary Points",
+                                                "Conditional Points",
+                                                "Twin",
+                                                "Primary Points",
+                                                "Secondary Points",
+                                                "ST 36 Zusanli",
+                                                "Conditional Points",
+                                                "Late",
+                                                "LU 7 Lieque",
+                                                "Odd labels",
+                                                "Conditional Points",
+                                                "Charts",
+                                                "Five Elements",
+                                                "Command Points",
+                                                "LU 1 Zhongfu",
+                                                "Charts",
+                                                "Five Elements",
                                                 "Command Points"};
-        QTest::newRow("term") << "neck"
-                              << QStringList{"Points", "LU", "LU 7 Lieque", "Protocols", "Charts"};
+        QTest::newRow("term") << "neck" << QStringList{"Points", "LU", "LU 7 Lieque", "Protocols", "Charts"};
     }
     void setAllExpanded() {
         QFETCH(QString, term);
@@ -504,8 +551,8 @@ private slots:
         QTest::newRow("Protocols folder") << QStringList{"Protocols"} << off + QStringList{"show(1)"};
         QTest::newRow("Charts folder") << QStringList{"Charts"} << off + QStringList{"show(1)"};
         QTest::newRow("protocol") << QStringList{"Protocols", "Cough"} << off + QStringList{"show(1)"};
-        QTest::newRow("group folder")
-            << QStringList{"Protocols", "Headache", "Secondary Points"} << off + QStringList{"show(1)"};
+        QTest::newRow("group folder") << QStringList{"Protocols", "Headache", "Secondary Points"}
+                                      << off + QStringList{"show(1)"};
         QTest::newRow("condition-label folder")
             << QStringList{"Protocols", "Headache", "Conditional Points", "With nausea"}
             << off + QStringList{"show(1)"};
@@ -644,13 +691,17 @@ private slots:
     // down; the selection goes with it, so that the notes icon still acts on
     // the item the user chose.
     void selectionStaysWhenFolderDirectlyAboveOpens_data() {
-        QTest::addColumn<QStringList>("opened");   // opened first, in turn
+        QTest::addColumn<QStringList>("opened"); // opened first, in turn
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("folderAbove"); // the row just above the selection
-        QTest::newRow("top folder") << QStringList{} << "Protocols" << "Points";
-        QTest::newRow("top folder below an open one") << QStringList{"Points"} << "Charts" << "Protocols";
-        QTest::newRow("channel") << QStringList{"Points"} << "LI" << "LU";
-        QTest::newRow("protocol") << QStringList{"Protocols"} << "Cough" << "Headache";
+        QTest::newRow("top folder") << QStringList{} << "Protocols"
+                                    << "Points";
+        QTest::newRow("top folder below an open one") << QStringList{"Points"} << "Charts"
+                                                      << "Protocols";
+        QTest::newRow("channel") << QStringList{"Points"} << "LI"
+                                 << "LU";
+        QTest::newRow("protocol") << QStringList{"Protocols"} << "Cough"
+                                  << "Headache";
     }
     void selectionStaysWhenFolderDirectlyAboveOpens() {
         QFETCH(QStringList, opened);
@@ -700,7 +751,7 @@ private slots:
         const ItemRowModel *m = list->rowModel();
         for (int r = 0; r < 6; ++r) {
             const QModelIndex i = m->index(r);
-            const QColor expected = r == 3 ? QColor(204, 204, 204)
+            const QColor expected = r == 3       ? QColor(204, 204, 204)
                                     : r % 2 == 0 ? QColor(249, 249, 249)
                                                  : QColor(240, 240, 255);
             QCOMPARE(i.data(Qt::BackgroundRole).value<QBrush>().color(), expected);
@@ -743,8 +794,7 @@ private slots:
         // selection; the channel's own item is shown again.
         const int lu = find("LU");
         host.calls.clear();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          ItemRowDelegate::arrowRect(rect(lu), 1).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ItemRowDelegate::arrowRect(rect(lu), 1).center());
         QVERIFY(list->Expanded(lu));
         QCOMPARE(list->ListIndex(), find("ST"));
         QCOMPARE(host.loads(), QStringList{"loadChannel(ST)"});

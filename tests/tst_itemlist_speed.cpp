@@ -105,8 +105,8 @@ private slots:
             QVERIFY(db.exec("INSERT INTO PointInformation VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", values));
         };
         for (const QString &code : ListItemSupervisor::GroupNames) {
-            const QString file = code == "Extra" ? content.filePath("extra.json")
-                                                 : content.filePath("channels/" + code + ".json");
+            const QString file =
+                code == "Extra" ? content.filePath("extra.json") : content.filePath("channels/" + code + ".json");
             const QJsonObject channel = readJson(file).object();
             QVERIFY2(!channel.isEmpty(), qPrintable(file));
             addPoint(channel["overview"].toObject(), code);

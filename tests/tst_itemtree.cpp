@@ -91,8 +91,8 @@ class TestItemTree : public QObject {
 
     // The points that the protocol tests look up.
     QList<Point> protocolPoints() {
-        return {{"A", "LU", ""}, {"B", "ST", ""}, {"C", "Extra", ""}, {"Li's Point", "SP", ""},
-                {"Twin", "HT", ""}, {"Twin", "Extra", ""}};
+        return {{"A", "LU", ""},          {"B", "ST", ""},    {"C", "Extra", ""},
+                {"Li's Point", "SP", ""}, {"Twin", "HT", ""}, {"Twin", "Extra", ""}};
     }
 
 private slots:
@@ -151,14 +151,15 @@ private slots:
         QTest::addColumn<int>("overviewIndex"); // index in points, -1: none
 
         QTest::newRow("channel in rowid order")
-            << QList<Point>{{"LU 2", "LU", ""}, {"LU All", "LU", ""}, {"LU 10", "LU", ""}, {"LU 1", "LU", ""}}
-            << "LU" << QStringList{"LU 2", "LU 10", "LU 1"} << 1;
+            << QList<Point>{{"LU 2", "LU", ""}, {"LU All", "LU", ""}, {"LU 10", "LU", ""}, {"LU 1", "LU", ""}} << "LU"
+            << QStringList{"LU 2", "LU 10", "LU 1"} << 1;
         QTest::newRow("extra points by name")
-            << QList<Point>{{"Yintang", "Extra", ""}, {"Anmian", "Extra", ""}, {"Taiyang", "Extra", ""}}
-            << "Extra" << QStringList{"Anmian", "Taiyang", "Yintang"} << -1;
+            << QList<Point>{{"Yintang", "Extra", ""}, {"Anmian", "Extra", ""}, {"Taiyang", "Extra", ""}} << "Extra"
+            << QStringList{"Anmian", "Taiyang", "Yintang"} << -1;
         QTest::newRow(" ALL in any letter case")
-            << QList<Point>{{"ST 1", "ST", ""}, {"ST ALL", "ST", ""}, {"ST 2 all", "ST", ""}, {"ST 3 aLl", "ST", ""},
-                            {"ST Ball", "ST", ""}, {"ST Allergy", "ST", ""}, {"ST All", "ST", ""}}
+            << QList<Point>{{"ST 1", "ST", ""},     {"ST ALL", "ST", ""},  {"ST 2 all", "ST", ""},
+                            {"ST 3 aLl", "ST", ""}, {"ST Ball", "ST", ""}, {"ST Allergy", "ST", ""},
+                            {"ST All", "ST", ""}}
             << "ST" << QStringList{"ST 1", "ST Ball", "ST Allergy"} << 6;
         QTest::newRow("overview found by exact name only")
             << QList<Point>{{"HT ALL", "HT", ""}, {"HT 1", "HT", ""}} << "HT" << QStringList{"HT 1"} << -1;
@@ -207,7 +208,8 @@ private slots:
         QCOMPARE(tree.charts[0].keywords, QString("abcxyz"));
         QCOMPARE(tree.charts[1].keywords, QString());
         QCOMPARE(tree.charts[2].keywords, QString("grp"));
-        QCOMPARE(tree.Points[0].listItems[0].keywords, "LU 1" + QString(6, u' ') + "cough" + QString(3, u' ') + "my<BR>note");
+        QCOMPARE(tree.Points[0].listItems[0].keywords,
+                 "LU 1" + QString(6, u' ') + "cough" + QString(3, u' ') + "my<BR>note");
     }
 
     // How the three point columns of a protocol are split and looked up.
@@ -219,23 +221,84 @@ private slots:
         QTest::addColumn<QString>("secondaryNames");
         QTest::addColumn<QString>("groupsExpected");
 
-        QTest::newRow("blanks around names") << "A, B ,C" << " C,A " << "" << "A,B,C" << "C,A" << "";
-        QTest::newRow("empty columns") << "" << "" << "" << "" << "" << "";
-        QTest::newRow("empty parts") << "A,,B," << ",C" << "" << "A,B" << "C" << "";
-        QTest::newRow("unknown names add nothing") << "A, Nope, B" << "Nope" << "X@Nope" << "A,B" << ""
+        QTest::newRow("blanks around names") << "A, B ,C"
+                                             << " C,A "
+                                             << ""
+                                             << "A,B,C"
+                                             << "C,A"
+                                             << "";
+        QTest::newRow("empty columns") << ""
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("empty parts") << "A,,B,"
+                                     << ",C"
+                                     << ""
+                                     << "A,B"
+                                     << "C"
+                                     << "";
+        QTest::newRow("unknown names add nothing") << "A, Nope, B"
+                                                   << "Nope"
+                                                   << "X@Nope"
+                                                   << "A,B"
+                                                   << ""
                                                    << "[X]";
-        QTest::newRow("name with a quote") << "Li's Point" << "" << "X@ Li's Point" << "Li's Point" << ""
+        QTest::newRow("name with a quote") << "Li's Point"
+                                           << ""
+                                           << "X@ Li's Point"
+                                           << "Li's Point"
+                                           << ""
                                            << "[X]Li's Point";
-        QTest::newRow("label kept as written") << "" << "" << "X@A| X@B" << "" << "" << "[X]A [ X]B";
-        QTest::newRow("second @ ignored") << "" << "" << "X@A,B@C" << "" << "" << "[X]A,B";
-        QTest::newRow("same label replaced in place") << "" << "" << "X@A|Y@C|X@B" << "" << "" << "[X]B [Y]C";
-        QTest::newRow("labels in written order") << "" << "" << "Zeta@A|Mu@B|Alpha@C" << "" << ""
+        QTest::newRow("label kept as written") << ""
+                                               << ""
+                                               << "X@A| X@B"
+                                               << ""
+                                               << ""
+                                               << "[X]A [ X]B";
+        QTest::newRow("second @ ignored") << ""
+                                          << ""
+                                          << "X@A,B@C"
+                                          << ""
+                                          << ""
+                                          << "[X]A,B";
+        QTest::newRow("same label replaced in place") << ""
+                                                      << ""
+                                                      << "X@A|Y@C|X@B"
+                                                      << ""
+                                                      << ""
+                                                      << "[X]B [Y]C";
+        QTest::newRow("labels in written order") << ""
+                                                 << ""
+                                                 << "Zeta@A|Mu@B|Alpha@C"
+                                                 << ""
+                                                 << ""
                                                  << "[Zeta]A [Mu]B [Alpha]C";
-        QTest::newRow("labels differing in case") << "" << "" << "x@A|X@B" << "" << "" << "[x]A [X]B";
-        QTest::newRow("group without @ left out") << "" << "" << "X@A|junk||Y@B|" << "" << ""
+        QTest::newRow("labels differing in case") << ""
+                                                  << ""
+                                                  << "x@A|X@B"
+                                                  << ""
+                                                  << ""
+                                                  << "[x]A [X]B";
+        QTest::newRow("group without @ left out") << ""
+                                                  << ""
+                                                  << "X@A|junk||Y@B|"
+                                                  << ""
+                                                  << ""
                                                   << "[X]A [Y]B";
-        QTest::newRow("empty label and list") << "" << "" << "@A|Z@" << "" << "" << "[]A [Z]";
-        QTest::newRow("name of two rows") << "Twin, A" << "" << "" << "Twin,Twin,A" << "" << "";
+        QTest::newRow("empty label and list") << ""
+                                              << ""
+                                              << "@A|Z@"
+                                              << ""
+                                              << ""
+                                              << "[]A [Z]";
+        QTest::newRow("name of two rows") << "Twin, A"
+                                          << ""
+                                          << ""
+                                          << "Twin,Twin,A"
+                                          << ""
+                                          << "";
     }
     void protocolColumns() {
         QFETCH(QString, primary);
@@ -272,9 +335,8 @@ private slots:
     }
 
     void protocolsInRowidOrderSharingIds() {
-        useContent(protocolPoints(), {{3, "Third", "A", "", ""},
-                                      {1, "First", "B", "", "X@A"},
-                                      {3, "Third again", "C", "B", "X@C|Y@A"}});
+        useContent(protocolPoints(),
+                   {{3, "Third", "A", "", ""}, {1, "First", "B", "", "X@A"}, {3, "Third again", "C", "B", "X@C|Y@A"}});
         const ListItemSupervisor tree(db());
         QStringList summary;
         for (const ProtocolListItem &p : tree.protocols.listItems)
@@ -284,8 +346,8 @@ private slots:
                                 groups(p.conditionalPoints));
         // Both rows of id 3 make one protocol each, named after the later
         // row and holding the points of both.
-        QCOMPARE(summary, QStringList({"3 Third again A,C/B [X]C [Y]A", "1 First B/ [X]A",
-                                       "3 Third again A,C/B [X]C [Y]A"}));
+        QCOMPARE(summary,
+                 QStringList({"3 Third again A,C/B [X]C [Y]A", "1 First B/ [X]A", "3 Third again A,C/B [X]C [Y]A"}));
 
         // Loaded on its own, a protocol comes out the same.
         ProtocolListItem alone;

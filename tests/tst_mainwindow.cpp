@@ -69,8 +69,7 @@ void writeMainWindowFixture(const QString &folder) {
                 ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', '', 'fatigue')",
             "INSERT INTO PointInformation (" + columns +
                 ") VALUES ('Back Shu', 'Charts', '', '', '', 'Back shu table', 'back shu')",
-            "INSERT INTO PointInformation (" + columns +
-                ") VALUES ('Back%', 'Charts', '', '', '', 'Odd name', 'odd')",
+            "INSERT INTO PointInformation (" + columns + ") VALUES ('Back%', 'Charts', '', '', '', 'Odd name', 'odd')",
             "INSERT INTO PointInformation (" + columns +
                 ") VALUES ('8 Influential Points', 'Charts', '', '', '', 'Influential', 'influential')",
             "INSERT INTO Cookbook VALUES (1, 'Headache', 'LU 7 Lieque', 'ST 36 Zusanli', 'Cold@LU 1 Zhongfu')",
@@ -210,17 +209,27 @@ private slots:
         QTest::addColumn<QString>("pageHas");
         QTest::addColumn<bool>("notes");
         // Before each row, "LU 7 Lieque" is shown.
-        QTest::newRow("point") << "LU 1 Zhongfu" << "LU" << "LU 1 Zhongfu" << QSize(400, 100) << "Central Treasury"
-                               << true;
-        QTest::newRow("channel") << "LU" << "Channel" << "" << QSize(120, 80) << "pathway runs" << true;
-        QTest::newRow("chart") << "Back Shu" << "Charts" << "" << QSize(200, 100) << "Back shu table" << true;
-        QTest::newRow("Points folder") << "Points" << "" << "" << QSize(40, 30) << "" << false;
-        QTest::newRow("Charts folder") << "Charts" << "LU" << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence"
-                                       << false;
-        QTest::newRow("protocol") << "Headache" << "LU" << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence"
-                                  << false;
-        QTest::newRow("protocol group") << "Primary Points" << "LU" << "LU 7 Lieque" << QSize(100, 400)
-                                        << "Broken Sequence" << false;
+        QTest::newRow("point") << "LU 1 Zhongfu"
+                               << "LU"
+                               << "LU 1 Zhongfu" << QSize(400, 100) << "Central Treasury" << true;
+        QTest::newRow("channel") << "LU"
+                                 << "Channel"
+                                 << "" << QSize(120, 80) << "pathway runs" << true;
+        QTest::newRow("chart") << "Back Shu"
+                               << "Charts"
+                               << "" << QSize(200, 100) << "Back shu table" << true;
+        QTest::newRow("Points folder") << "Points"
+                                       << ""
+                                       << "" << QSize(40, 30) << "" << false;
+        QTest::newRow("Charts folder") << "Charts"
+                                       << "LU"
+                                       << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence" << false;
+        QTest::newRow("protocol") << "Headache"
+                                  << "LU"
+                                  << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence" << false;
+        QTest::newRow("protocol group") << "Primary Points"
+                                        << "LU"
+                                        << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence" << false;
     }
     void rowKindShows() {
         QFETCH(QString, row);
@@ -599,9 +608,8 @@ private slots:
 
         const QRect titleInk = ink(narrow, 0, B + 5);
         QVERIFY(!titleInk.isEmpty());
-        QVERIFY2(titleInk.left() > 2 && titleInk.right() < W - 3, qPrintable(QString("title ink %1 to %2")
-                                                                            .arg(titleInk.left())
-                                                                            .arg(titleInk.right())));
+        QVERIFY2(titleInk.left() > 2 && titleInk.right() < W - 3,
+                 qPrintable(QString("title ink %1 to %2").arg(titleInk.left()).arg(titleInk.right())));
 
         const QRect lineInk = ink(narrow, H - B - 5, H);
         const QRect wideLineInk = ink(wide, H - B - 5, H);

@@ -35,19 +35,18 @@ const QRgb BackgroundColour = 0xffd8e4f0;
 void writeNotesFixture(const QString &folder) {
     const QString columns = "point_name, type, chinese_name, english_name, location, indications";
     QVERIFY(TestSupport::writeWindowFixture(
-        folder,
-        {
-            "INSERT INTO PointInformation (" + columns + ") VALUES ('LU All', 'LU', '', '', '', '')",
-            "INSERT INTO PointInformation (" + columns +
-                ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', 'cough')",
-            "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', '')",
-            "INSERT INTO PointInformation (" + columns +
-                ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', 'fatigue')",
-            "INSERT INTO PointInformation (" + columns + ") VALUES ('Back Shu', 'Charts', '', '', '', 'back')",
-            "INSERT INTO PointInformation (" + columns +
-                ") VALUES ('Yintang', 'Extra', 'Yintang', 'Hall of Impression', 'Brow', 'insomnia')",
-            "INSERT INTO Charts VALUES ('Back Shu', 200, 100)",
-        }));
+        folder, {
+                    "INSERT INTO PointInformation (" + columns + ") VALUES ('LU All', 'LU', '', '', '', '')",
+                    "INSERT INTO PointInformation (" + columns +
+                        ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', 'cough')",
+                    "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', '')",
+                    "INSERT INTO PointInformation (" + columns +
+                        ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', 'fatigue')",
+                    "INSERT INTO PointInformation (" + columns + ") VALUES ('Back Shu', 'Charts', '', '', '', 'back')",
+                    "INSERT INTO PointInformation (" + columns +
+                        ") VALUES ('Yintang', 'Extra', 'Yintang', 'Hall of Impression', 'Brow', 'insomnia')",
+                    "INSERT INTO Charts VALUES ('Back Shu', 200, 100)",
+                }));
 
     QVERIFY(TestSupport::savePicture(folder, "save_icon", SaveColour));
     QVERIFY(TestSupport::savePicture(folder, "save_over", 0xff00ff00));
@@ -142,8 +141,8 @@ private slots:
     void initTestCase() {
         writeNotesFixture(resources.path());
         QVERIFY(startApp(resources.path()));
-        QVERIFY(other.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),
-                           SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(
+            other.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
     }
 
@@ -204,8 +203,8 @@ private slots:
     // nothing, an emptied note stays as an empty row. After each save the
     // selected item's page shows the note, and the search finds a word of it.
     void noteLifecycle_data() {
-        QTest::addColumn<QString>("row");   // the list row the user selected
-        QTest::addColumn<int>("itemID");    // the key the notes icon hands over
+        QTest::addColumn<QString>("row"); // the list row the user selected
+        QTest::addColumn<int>("itemID");  // the key the notes icon hands over
         QTest::addColumn<QString>("itemType");
         QTest::addColumn<bool>("onPage");   // the item's page shows its note
         QTest::addColumn<bool>("searched"); // the search looks in the note
@@ -232,13 +231,16 @@ private slots:
         QString shownOnOpen = "not opened";
         bool modal = false;
         bool leftOpen = false;
-        QVERIFY(edit(itemID, itemType, [&](NotesEditWindow *e) {
-            shownOnOpen = e->NotesTextArea->toPlainText();
-            modal = QApplication::activeModalWidget() == e && e->windowModality() == Qt::WindowModal &&
-                    e->parentWidget() == w;
-            typeNote(e, first);
-            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
-        }, &leftOpen));
+        QVERIFY(edit(
+            itemID, itemType,
+            [&](NotesEditWindow *e) {
+                shownOnOpen = e->NotesTextArea->toPlainText();
+                modal = QApplication::activeModalWidget() == e && e->windowModality() == Qt::WindowModal &&
+                        e->parentWidget() == w;
+                typeNote(e, first);
+                QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+            },
+            &leftOpen));
         QVERIFY(!leftOpen);
         QVERIFY(modal);
         QCOMPARE(shownOnOpen, QString());
@@ -274,14 +276,17 @@ private slots:
         // Cancel and Escape discard the edit; the tree is rebuilt all the same.
         for (const bool byEscape : {false, true}) {
             const ListItemSupervisor *treeBefore = list()->LIS.get();
-            QVERIFY(!edit(itemID, itemType, [&](NotesEditWindow *e) {
-                shownOnOpen = e->NotesTextArea->toPlainText();
-                typeNote(e, "discard me");
-                if (byEscape)
-                    QTest::keyClick(e->NotesTextArea, Qt::Key_Escape);
-                else
-                    QTest::mouseClick(e->CancelIcon, Qt::LeftButton);
-            }, &leftOpen));
+            QVERIFY(!edit(
+                itemID, itemType,
+                [&](NotesEditWindow *e) {
+                    shownOnOpen = e->NotesTextArea->toPlainText();
+                    typeNote(e, "discard me");
+                    if (byEscape)
+                        QTest::keyClick(e->NotesTextArea, Qt::Key_Escape);
+                    else
+                        QTest::mouseClick(e->CancelIcon, Qt::LeftButton);
+                },
+                &leftOpen));
             QVERIFY(!leftOpen);
             QCOMPARE(shownOnOpen, second);
             QVERIFY(!editor->isVisible());
@@ -314,10 +319,14 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("term");
 
-        QTest::newRow("comparison") << "Use if pulse < 60 and BP > 140" << "< 60";
-        QTest::newRow("markup") << "<tag> stays, <b>not bold</b> either" << "<b>";
-        QTest::newRow("entity") << "write &amp; or &lt; as typed" << "&amp;";
-        QTest::newRow("lines") << "first < line\nsecond & line\n  indented third" << "second & line";
+        QTest::newRow("comparison") << "Use if pulse < 60 and BP > 140"
+                                    << "< 60";
+        QTest::newRow("markup") << "<tag> stays, <b>not bold</b> either"
+                                << "<b>";
+        QTest::newRow("entity") << "write &amp; or &lt; as typed"
+                                << "&amp;";
+        QTest::newRow("lines") << "first < line\nsecond & line\n  indented third"
+                               << "second & line";
     }
     void noteShownAsTyped() {
         QFETCH(QString, note);
@@ -370,10 +379,14 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("previous"); // the stored note, empty for none
 
-        QTest::newRow("another program writing, note stored") << "writer" << "old note";
-        QTest::newRow("another program reading, note stored (COMMIT fails)") << "reader" << "old note";
-        QTest::newRow("another program reading, no note yet (COMMIT fails)") << "reader" << "";
-        QTest::newRow("notes table gone") << "drop" << "";
+        QTest::newRow("another program writing, note stored") << "writer"
+                                                              << "old note";
+        QTest::newRow("another program reading, note stored (COMMIT fails)") << "reader"
+                                                                             << "old note";
+        QTest::newRow("another program reading, no note yet (COMMIT fails)") << "reader"
+                                                                             << "";
+        QTest::newRow("notes table gone") << "drop"
+                                          << "";
     }
     void failingSave() {
         QFETCH(QString, cause);
@@ -390,31 +403,34 @@ private slots:
         QStringList messagesAfterFailure;
         Stored storedAfterFailure;
         bool leftOpen = false;
-        const bool saved = edit(id, type, [&](NotesEditWindow *e) {
-            if (cause == "writer") {
-                causeSet = other.exec("BEGIN IMMEDIATE");
-            } else if (cause == "reader") {
-                causeSet = other.exec("BEGIN");
-                causeSet = causeSet && other.select("select count(*) from notes").isValid();
-            } else {
-                causeSet = other.exec("DROP TABLE notes");
-            }
-            typeNote(e, typed);
-            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
-            openAfterFailure = e->isVisible();
-            textAfterFailure = e->NotesTextArea->toPlainText();
-            messagesAfterFailure = messages;
-            inTransaction = app->myDBUtils->notesDB.inTransaction();
+        const bool saved = edit(
+            id, type,
+            [&](NotesEditWindow *e) {
+                if (cause == "writer") {
+                    causeSet = other.exec("BEGIN IMMEDIATE");
+                } else if (cause == "reader") {
+                    causeSet = other.exec("BEGIN");
+                    causeSet = causeSet && other.select("select count(*) from notes").isValid();
+                } else {
+                    causeSet = other.exec("DROP TABLE notes");
+                }
+                typeNote(e, typed);
+                QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+                openAfterFailure = e->isVisible();
+                textAfterFailure = e->NotesTextArea->toPlainText();
+                messagesAfterFailure = messages;
+                inTransaction = app->myDBUtils->notesDB.inTransaction();
 
-            if (cause == "writer")
-                released = other.exec("ROLLBACK");
-            else if (cause == "reader")
-                released = other.exec("COMMIT");
-            else
-                released = other.exec(DBUtils::NotesTableSQL);
-            storedAfterFailure = stored(id, type);
-            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
-        }, &leftOpen);
+                if (cause == "writer")
+                    released = other.exec("ROLLBACK");
+                else if (cause == "reader")
+                    released = other.exec("COMMIT");
+                else
+                    released = other.exec(DBUtils::NotesTableSQL);
+                storedAfterFailure = stored(id, type);
+                QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+            },
+            &leftOpen);
 
         QVERIFY(causeSet);
         QVERIFY(released);
@@ -450,11 +466,11 @@ private slots:
             typeNote(e, typed);
             writer = std::thread([&] {
                 SqlConnection db;
-                const bool began = db.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),
-                                           SqlConnection::OpenMode::ReadWrite) &&
-                                   db.exec("BEGIN IMMEDIATE") &&
-                                   db.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)",
-                                           {id, type, "other"});
+                const bool began =
+                    db.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),
+                            SqlConnection::OpenMode::ReadWrite) &&
+                    db.exec("BEGIN IMMEDIATE") &&
+                    db.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)", {id, type, "other"});
                 holding.release();
                 if (!began)
                     return;
@@ -485,8 +501,9 @@ private slots:
         const QRect available = w->screen()->availableGeometry();
         const QRect frame = w->frameGeometry();
         // The main window's far corner that much past the screen's.
-        const QPoint topLeft = overhang.x() > 0 ? available.bottomRight() + overhang - QPoint(frame.width(), frame.height())
-                                                : available.topLeft() + overhang;
+        const QPoint topLeft = overhang.x() > 0
+                                   ? available.bottomRight() + overhang - QPoint(frame.width(), frame.height())
+                                   : available.topLeft() + overhang;
         w->move(topLeft + (w->pos() - frame.topLeft()));
         QTRY_VERIFY(!available.contains(w->frameGeometry()));
         selectRow("LU 1 Zhongfu");

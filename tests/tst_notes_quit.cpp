@@ -45,12 +45,11 @@ private slots:
     void initTestCase() {
         // Rowids: 1 LU All, 2 LU 1 Zhongfu, 3 LU 7 Lieque.
         QVERIFY(TestSupport::writeWindowFixture(
-            resources.path(),
-            {
-                "INSERT INTO PointInformation (point_name, type) VALUES ('LU All', 'LU')",
-                "INSERT INTO PointInformation (point_name, type) VALUES ('LU 1 Zhongfu', 'LU')",
-                "INSERT INTO PointInformation (point_name, type) VALUES ('LU 7 Lieque', 'LU')",
-            }));
+            resources.path(), {
+                                  "INSERT INTO PointInformation (point_name, type) VALUES ('LU All', 'LU')",
+                                  "INSERT INTO PointInformation (point_name, type) VALUES ('LU 1 Zhongfu', 'LU')",
+                                  "INSERT INTO PointInformation (point_name, type) VALUES ('LU 7 Lieque', 'LU')",
+                              }));
         QVERIFY(startApp(resources.path()));
         setMsgBoxHandler([](const QString &) {});
     }
@@ -74,8 +73,8 @@ private slots:
 
         // Another program reads the file, so the COMMIT of this save fails.
         SqlConnection other;
-        QVERIFY(other.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),
-                           SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(
+            other.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite));
         bool failedAndOpen = false;
         QVERIFY(!edit(3, "LU", [&](NotesEditWindow *e) {
             other.exec("BEGIN");
@@ -109,8 +108,8 @@ private slots:
         // The program ends: its connections close; then the file is read anew.
         app->myDBUtils.reset();
         SqlConnection reopened;
-        QVERIFY(reopened.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),
-                              SqlConnection::OpenMode::ReadOnly));
+        QVERIFY(
+            reopened.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadOnly));
         SqlStatement q = reopened.select("select item_id, item_type, value from notes order by id");
         QStringList rows;
         for (; q.isValid() && !q.atEnd(); q.next())

@@ -135,7 +135,8 @@ class TestNotesSpelling : public TestSupport::WindowTest {
 private slots:
     void initTestCase() {
         QVERIFY(TestSupport::writeWindowFixture(
-            resources.path(), {"INSERT INTO PointInformation (point_name, type, location) VALUES ('LU 1', 'LU', 'Chest')"}));
+            resources.path(),
+            {"INSERT INTO PointInformation (point_name, type, location) VALUES ('LU 1', 'LU', 'Chest')"}));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
         startIn(Strings::English);
     }
@@ -164,20 +165,20 @@ private slots:
         const QString spanish = Strings::Spanish;
         QTest::newRow("English") << "English" << true << "The pacient's cough eased with LI 4 and ST36, don't stop."
                                  << QStringList{"pacient's"};
-        QTest::newRow("English, two lines") << "English" << true << "Needle obliqely\nthen moxa the pont"
-                                            << QStringList{"obliqely", "pont"};
-        QTest::newRow("English, words with digits") << "English" << true << "Needle du20 and Du20 3cun obliqely, 2cun"
-                                                    << QStringList{"obliqely"};
+        QTest::newRow("English, two lines")
+            << "English" << true << "Needle obliqely\nthen moxa the pont" << QStringList{"obliqely", "pont"};
+        QTest::newRow("English, words with digits")
+            << "English" << true << "Needle du20 and Du20 3cun obliqely, 2cun" << QStringList{"obliqely"};
         QTest::newRow("no dictionary") << "English" << false << "The pacient obliqely" << QStringList{};
         QTest::newRow("Spanish") << spanish << true << "El coraz\u00f3n del paciente tiene dolr de cabeza"
                                  << QStringList{"dolr"};
-        QTest::newRow("English words in Spanish") << spanish << true << "La tos y the cough"
-                                                  << QStringList{"the", "cough"};
-        QTest::newRow("Spanish, words with digits") << spanish << true << "Punci\u00f3n du20 a 3cun con dolr"
-                                                    << QStringList{"dolr"};
+        QTest::newRow("English words in Spanish")
+            << spanish << true << "La tos y the cough" << QStringList{"the", "cough"};
+        QTest::newRow("Spanish, words with digits")
+            << spanish << true << "Punci\u00f3n du20 a 3cun con dolr" << QStringList{"dolr"};
         QTest::newRow("no Spanish dictionary") << spanish << false << "dolr de cabeza" << QStringList{};
-        QTest::newRow("Spanish, in small letters") << spanish.toLower() << true << "Cabesa y cabeza"
-                                                   << QStringList{"Cabesa"};
+        QTest::newRow("Spanish, in small letters")
+            << spanish.toLower() << true << "Cabesa y cabeza" << QStringList{"Cabesa"};
     }
     void underlinedAsTyped() {
         QFETCH(QString, currLangDat);
@@ -212,11 +213,20 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("correction");
         QTest::addColumn<bool>("first");
-        QTest::newRow("swapped, capital") << "English" << "Teh" << "The" << true;
-        QTest::newRow("swapped") << "English" << "recieve" << "receive" << true;
-        QTest::newRow("letter missing") << "English" << "acupunture" << "acupuncture" << true;
-        QTest::newRow("capital missing") << "English" << "chinese" << "Chinese" << true;
-        QTest::newRow("letter wrong, Spanish") << Strings::Spanish << "Cabesa" << "Cabeza" << false;
+        QTest::newRow("swapped, capital") << "English"
+                                          << "Teh"
+                                          << "The" << true;
+        QTest::newRow("swapped") << "English"
+                                 << "recieve"
+                                 << "receive" << true;
+        QTest::newRow("letter missing") << "English"
+                                        << "acupunture"
+                                        << "acupuncture" << true;
+        QTest::newRow("capital missing") << "English"
+                                         << "chinese"
+                                         << "Chinese" << true;
+        QTest::newRow("letter wrong, Spanish") << Strings::Spanish << "Cabesa"
+                                               << "Cabeza" << false;
     }
     void correctionOffered() {
         QFETCH(QString, currLangDat);
@@ -280,7 +290,8 @@ private slots:
             QVERIFY(!texts(menu).contains("Add to Dictionary for This Session"));
             menu->close();
         });
-        QVERIFY2(offered.indexOf("patient") >= 0 && offered.indexOf("patient") < offered.indexOf("Add to Dictionary for This Session"),
+        QVERIFY2(offered.indexOf("patient") >= 0 &&
+                     offered.indexOf("patient") < offered.indexOf("Add to Dictionary for This Session"),
                  qPrintable(offered.join('|')));
         QCOMPARE(afterReplace, QString("The patient felt Zhongfuish today"));
         QCOMPARE(afterAdd, QStringList{"zhongfuish"}); // added with its capital only
@@ -299,9 +310,10 @@ private slots:
         startIn(Strings::English);
         QString note;
         while (note.size() < 100 * 1000)
-            note += QString("Paragraf %1 of the pacient's notes: cough, wheezing and obliqely needling. ")
-                        .arg(note.size());
-        QVERIFY(app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (1, 'LU', ?)", {note}));
+            note +=
+                QString("Paragraf %1 of the pacient's notes: cough, wheezing and obliqely needling. ").arg(note.size());
+        QVERIFY(
+            app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (1, 'LU', ?)", {note}));
 
         QString opened;
         QStringList marked;

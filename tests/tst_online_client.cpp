@@ -98,7 +98,8 @@ private slots:
         QTest::newRow("10 non-ASCII, 20 bytes")
             << QString::fromUtf8("äöüßéèêëïñ").toUtf8() << "246791995102383362423456581647";
         QTest::newRow("10 beyond the BMP, 40 bytes")
-            << QString::fromUtf8("😀😁😂🤣😃😄😅😆😉😊").toUtf8() << "71974077237959683686890099419";
+            << QString::fromUtf8("😀😁😂🤣😃😄😅😆😉😊").toUtf8()
+            << "71974077237959683686890099419";
         QTest::newRow("9") << QByteArray("abcdefghi") << none;
         QTest::newRow("11") << QByteArray("abcdefghijk") << none;
         QTest::newRow("10 and a line break") << QByteArray("abcdefghij\n") << none;
@@ -176,11 +177,10 @@ private slots:
         const QByteArray own;
         QTest::newRow("OK") << 200 << QByteArray("OK") << 0 << false << own << "OK";
         QTest::newRow("OK with a line break") << 200 << QByteArray("OK\n") << 0 << false << own << "OK\n";
-        QTest::newRow("server error page") << 500 << QByteArray("Internal error") << 0 << false << own
-                                           << "Internal error";
+        QTest::newRow("server error page")
+            << 500 << QByteArray("Internal error") << 0 << false << own << "Internal error";
         QTest::newRow("redirect, not followed") << 302 << QByteArray("moved") << 0 << false << own << "moved";
-        QTest::newRow("slow but in time") << 200 << QByteArray("late OK") << PostMs / 3 << false << own
-                                          << "late OK";
+        QTest::newRow("slow but in time") << 200 << QByteArray("late OK") << PostMs / 3 << false << own << "late OK";
         QTest::newRow("too slow") << 200 << QByteArray("OK") << PostMs * 3 << false << own << "";
         QTest::newRow("hang") << 200 << QByteArray() << 0 << true << own << "";
         QTest::newRow("cut off: 50 announced, OK sent, closed")
@@ -203,8 +203,8 @@ private slots:
         if (!reply.noContentLength)
             reply.contentLength = length;
         if (status == 302) {
-            const QByteArray elsewhere = "https://127.0.0.1:" + QByteArray::number(server.port()) +
-                                         "/elsewhere?request_type=probe";
+            const QByteArray elsewhere =
+                "https://127.0.0.1:" + QByteArray::number(server.port()) + "/elsewhere?request_type=probe";
             reply.headers.append({"Location", elsewhere});
         }
         server.script(QStringLiteral("probe"), reply);

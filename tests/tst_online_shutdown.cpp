@@ -96,7 +96,7 @@ private slots:
                               }));
         app = TestSupport::startApp(resources.path());
         QVERIFY(!app->quitRequested());
-        app->licenseID = LicenseId; // so that the main window records and sends
+        app->licenseID = LicenseId;  // so that the main window records and sends
         app->updateRequested = true; // the test starts the automatic check itself
         setMsgBoxHandler([](const QString &) {});
     }
@@ -137,9 +137,9 @@ private slots:
             atClose = visibleWindows();
             offerPending = checksRunning();
             // Waits at most so long; what the windows show is judged below.
-            static_cast<void>(QTest::qWaitFor(
-                [&] { return !server.requestsOfType(QStringLiteral("sendUsageStats")).isEmpty(); },
-                ConnectMs + TokenMs + 2000));
+            static_cast<void>(
+                QTest::qWaitFor([&] { return !server.requestsOfType(QStringLiteral("sendUsageStats")).isEmpty(); },
+                                ConnectMs + TokenMs + 2000));
             whilePosting = visibleWindows();
             static_cast<void>(QTest::qWaitFor([] { return !checksRunning(); }, 3 * OfferDelayMs + 1000));
             // past the menu's check timer too: run out, or gone with its window
@@ -151,8 +151,8 @@ private slots:
         inEditor.start(0);
         QVERIFY(!NotesEditWindow::editNoteFor(2, QStringLiteral("LU"))); // ended by the close, nothing saved
 
-        const QStringList open = {"AboutBox",           "CreateNewQuizWindow", "LicenseAgreement",
-                                  "NotesEditWindow",    "UpdateCheck",         "Window1"};
+        const QStringList open = {"AboutBox",        "CreateNewQuizWindow", "LicenseAgreement",
+                                  "NotesEditWindow", "UpdateCheck",         "Window1"};
         for (const QString &name : open)
             QVERIFY2(before.contains(name), qPrintable(name + QStringLiteral(" was not open: ") + before.join(' ')));
         QCOMPARE(atClose, QStringList());

@@ -56,7 +56,6 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &m
 }
 } // namespace
 
-
 // The usage records: "stat.dat" over a run's life, and the sending when the
 // main window closes, against a real HTTPS peer.
 class TestOnlineStats : public QObject {
@@ -90,8 +89,7 @@ class TestOnlineStats : public QObject {
         return out;
     }
 
-    static bool seed(const QStringList &statements,
-                     const QString &createTable = UsageStats::CreateTableSQL) {
+    static bool seed(const QStringList &statements, const QString &createTable = UsageStats::CreateTableSQL) {
         QDir().mkpath(QFileInfo(statPath()).absolutePath());
         return TestSupport::createDatabase(statPath(), QStringList{createTable} + statements);
     }
@@ -160,8 +158,7 @@ private slots:
     // A start drops every period a run left open (null or empty stop), so it
     // is never sent, and keeps the finished ones.
     void startDropsPeriodsLeftOpen() {
-        QVERIFY(seed({"insert into stats(start, stop) values ('100', '200')",
-                      "insert into stats(start) values ('300')",
+        QVERIFY(seed({"insert into stats(start, stop) values ('100', '200')", "insert into stats(start) values ('300')",
                       "insert into stats(start, stop) values ('400', '')",
                       "insert into stats(start, stop) values ('500', '600')"}));
         UsageStats::startUsageStats(AppName);
@@ -273,32 +270,30 @@ private slots:
                             << own;
         QTest::newRow("ok") << "trusted" << 200 << QByteArray("ok") << false << answered << true << true << false
                             << own;
-        QTest::newRow("OK and a line break") << "trusted" << 200 << QByteArray("OK\n") << false << answered << true
-                                             << false << false << own;
+        QTest::newRow("OK and a line break")
+            << "trusted" << 200 << QByteArray("OK\n") << false << answered << true << false << false << own;
         QTest::newRow("OK.") << "trusted" << 200 << QByteArray("OK.") << false << answered << true << false << false
                              << own;
         QTest::newRow("empty") << "trusted" << 200 << QByteArray() << false << answered << true << false << false
                                << own;
-        QTest::newRow("500") << "trusted" << 500 << QByteArray("Internal Server Error") << false << answered
-                             << true << false << false << own;
+        QTest::newRow("500") << "trusted" << 500 << QByteArray("Internal Server Error") << false << answered << true
+                             << false << false << own;
         QTest::newRow("no answer") << "trusted" << 200 << QByteArray() << true << answered << true << false << false
                                    << own;
         QTest::newRow("closed without an answer, posted once")
             << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << true << own;
         QTest::newRow("OK cut off: 50 announced, closed")
-            << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << false
-            << QByteArray("50");
+            << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << false << QByteArray("50");
         QTest::newRow("OK with a length that is no number")
-            << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << false
-            << QByteArray("abc");
+            << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << false << QByteArray("abc");
         QTest::newRow("no challenge, posted all the same")
             << "trusted" << 200 << QByteArray("OK") << false << "hangs" << true << true << false << own;
         QTest::newRow("challenge closed unanswered, asked once, posted all the same")
             << "trusted" << 200 << QByteArray("OK") << false << "closes" << true << true << false << own;
-        QTest::newRow("untrusted certificate") << "untrusted" << 200 << QByteArray("OK") << false << answered << false
-                                               << false << false << own;
-        QTest::newRow("refused") << "refused" << 200 << QByteArray("OK") << false << answered << false << false
-                                 << false << own;
+        QTest::newRow("untrusted certificate")
+            << "untrusted" << 200 << QByteArray("OK") << false << answered << false << false << false << own;
+        QTest::newRow("refused") << "refused" << 200 << QByteArray("OK") << false << answered << false << false << false
+                                 << own;
     }
     void shutdown() {
         QFETCH(QString, peer);
@@ -327,7 +322,8 @@ private slots:
         QString earlier;
         for (int i = 0; i < 6; ++i) {
             const qint64 start = 1700000000 + i * 86400;
-            inserts.append(QStringLiteral("insert into stats(start, stop) values ('%1', '%2')").arg(start).arg(start + 3600 + i));
+            inserts.append(
+                QStringLiteral("insert into stats(start, stop) values ('%1', '%2')").arg(start).arg(start + 3600 + i));
             earlier += QStringLiteral("%1|%2&").arg(start).arg(start + 3600 + i);
         }
         QVERIFY(seed(inserts));
@@ -475,7 +471,8 @@ private slots:
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLatin1(stored.readAll()).trimmed(), first);
         stored.close();
-        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
 
         QFile::remove(path);
         const QString second = InstallationId::loadOrCreate();

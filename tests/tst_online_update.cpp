@@ -25,14 +25,15 @@ const QString IsAvailable = QStringLiteral("is out. Upgrade?");
 const QString RequestType = QStringLiteral("checkForUpdatesTessaly");
 
 QByteArray languageXml() {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Lang><English>"
-                          "<CHECKING_FOR_UPDATES__PLEASE_WAIT>%1</CHECKING_FOR_UPDATES__PLEASE_WAIT>"
-                          "<YOU_ARE_USING_THE_LATEST_VERSION>%2</YOU_ARE_USING_THE_LATEST_VERSION>"
-                          "<NEW_VERSION_AVAILABLE>%3</NEW_VERSION_AVAILABLE>"
-                          "<YOU_ARE_USING_VERSION>%4</YOU_ARE_USING_VERSION>"
-                          "<IS_NOW_AVAILABLE_WOULD_YOU_LIKE_TO_UPGRADE_NOW>%5</IS_NOW_AVAILABLE_WOULD_YOU_LIKE_TO_UPGRADE_NOW>"
-                          "<UPDATE_NOW>Get it</UPDATE_NOW><CLOSE>Shut</CLOSE>"
-                          "</English></Lang>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Lang><English>"
+               "<CHECKING_FOR_UPDATES__PLEASE_WAIT>%1</CHECKING_FOR_UPDATES__PLEASE_WAIT>"
+               "<YOU_ARE_USING_THE_LATEST_VERSION>%2</YOU_ARE_USING_THE_LATEST_VERSION>"
+               "<NEW_VERSION_AVAILABLE>%3</NEW_VERSION_AVAILABLE>"
+               "<YOU_ARE_USING_VERSION>%4</YOU_ARE_USING_VERSION>"
+               "<IS_NOW_AVAILABLE_WOULD_YOU_LIKE_TO_UPGRADE_NOW>%5</IS_NOW_AVAILABLE_WOULD_YOU_LIKE_TO_UPGRADE_NOW>"
+               "<UPDATE_NOW>Get it</UPDATE_NOW><CLOSE>Shut</CLOSE>"
+               "</English></Lang>")
         .arg(Checking, Latest, NewVersion, YouAreUsing, IsAvailable)
         .toUtf8();
 }
@@ -149,8 +150,8 @@ private slots:
             row("N/A and a line break") << QByteArray("N/A\n") << 200 << false << shown << "unchanged" << none << none;
             row("blank, N/A") << QByteArray(" N/A") << 200 << false << shown << "unchanged" << none << none;
             row("empty") << QByteArray() << 200 << false << shown << "unchanged" << none << none;
-            row("blanks and a line break") << QByteArray(" \r\n") << 200 << false << shown << "unchanged" << none
-                                           << none;
+            row("blanks and a line break")
+                << QByteArray(" \r\n") << 200 << false << shown << "unchanged" << none << none;
             row("no answer in time") << QByteArray() << 200 << true << shown << "unchanged" << none << none;
             row("offer") << offer << 200 << false << shown << "offer" << offerUrl << "2.0";
             row("offer, capital scheme") << QByteArray("HTTP://example.com/x|2.1") << 200 << false << shown << "offer"
@@ -161,7 +162,8 @@ private slots:
                                       << "http://example.com/x"
                                       << "2.2";
             row("offer, empty version") << QByteArray("http://example.com/x|") << 200 << false << shown << "offer"
-                                        << "http://example.com/x" << "";
+                                        << "http://example.com/x"
+                                        << "";
             row("https address") << QByteArray("https://example.com/x|2.0") << 200 << false << shown << "unchanged"
                                  << none << none;
             row("leading blank") << QByteArray(" http://example.com/x|2.0") << 200 << false << shown << "unchanged"
@@ -428,8 +430,8 @@ private slots:
         static QStringList lines;
         lines.clear();
         const TestSupport::DebugLogOn logOn;
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
                 if (qstrcmp(context.category, "tessaly") == 0)
                     lines << message;
             });

@@ -37,8 +37,8 @@ const QRgb Green = 0xff00c000;
 // device to load, 6 a plain point; 7 a point whose page will be 1 MB; 8 a point with a
 // picture, for printing; 9 and 10 points whose location links or imports a
 // style sheet on a pipe.
-const QStringList Names = {"", "LU All", "LU 1 Path", "LU 2 Url", "LU 3 Relative", "LU 4 Device", "LU 5 Wrist",
-                           "LU 6 Large", "LU 7 Lieque", "LU 8 Sheet", "LU 9 Import"};
+const QStringList Names = {"",           "LU All",     "LU 1 Path",   "LU 2 Url",   "LU 3 Relative", "LU 4 Device",
+                           "LU 5 Wrist", "LU 6 Large", "LU 7 Lieque", "LU 8 Sheet", "LU 9 Import"};
 
 int rowidOf(const QString &name) { return int(Names.indexOf(name)); }
 
@@ -288,8 +288,8 @@ private slots:
                                         "INSERT INTO PointInformation (rowid, point_name, type, location) "
                                         "VALUES (?, ?, ?, ?)",
                                         rows));
-        QVERIFY(TestSupport::addPicture(QDir(resources.path()).filePath("hinh.dat"), "LU 7 Lieque",
-                                        png(200, 300, Green)));
+        QVERIFY(
+            TestSupport::addPicture(QDir(resources.path()).filePath("hinh.dat"), "LU 7 Lieque", png(200, 300, Green)));
 
         // The page of LU 6 is 1 MB: the user's note on it, in short lines,
         // with the "<" and "&" that a note may well hold.
@@ -300,8 +300,8 @@ private slots:
         QVERIFY(QDir::setCurrent(files.path()));
         QVERIFY(startApp(resources.path()));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
-        QVERIFY(app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (7, 'LU', ?)",
-                                             {large}));
+        QVERIFY(
+            app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (7, 'LU', ?)", {large}));
         QVERIFY(openMainWindow());
     }
 
@@ -318,12 +318,18 @@ private slots:
     void pageLoadsNothing_data() {
         QTest::addColumn<QString>("point");
         QTest::addColumn<QString>("text"); // the page's own text, which shows
-        QTest::newRow("picture by path") << "LU 1 Path" << "lateral";
-        QTest::newRow("picture by file address") << "LU 2 Url" << "below";
-        QTest::newRow("picture by relative name") << "LU 3 Relative" << "medial";
-        QTest::newRow("picture from a device") << "LU 4 Device" << "crease";
-        QTest::newRow("style sheet on a pipe") << "LU 8 Sheet" << "blade";
-        QTest::newRow("style sheet imported from a pipe") << "LU 9 Import" << "palm";
+        QTest::newRow("picture by path") << "LU 1 Path"
+                                         << "lateral";
+        QTest::newRow("picture by file address") << "LU 2 Url"
+                                                 << "below";
+        QTest::newRow("picture by relative name") << "LU 3 Relative"
+                                                  << "medial";
+        QTest::newRow("picture from a device") << "LU 4 Device"
+                                               << "crease";
+        QTest::newRow("style sheet on a pipe") << "LU 8 Sheet"
+                                               << "blade";
+        QTest::newRow("style sheet imported from a pipe") << "LU 9 Import"
+                                                          << "palm";
     }
     void pageLoadsNothing() {
         QFETCH(QString, point);

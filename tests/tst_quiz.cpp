@@ -38,25 +38,27 @@ const QString DatabaseError = "Sorry, there was a database error.  Please try ag
 // an apostrophe; HT has its overview entry alone; "Extra" has no overview
 // entry; BL has more points than a list shows at once.
 const int BladderPoints = 60;
-const QStringList Rows = QStringList{
-    "",              // rowids start at 1
-    "LU All",        // 1
-    "LU 1 Zhongfu",  // 2
-    "LU 5 Chize",    // 3
-    "LU 7 Lieque",   // 4
-    "ST All",        // 5
-    "ST 25 Tian'shu", // 6
-    "ST 36 Zusanli", // 7
-    "HT All",        // 8
-    "EX 1 Yintang",  // 9
-    "EX 2 Taiyang",  // 10
-    "Back Shu",      // 11, a chart
-} + [] {
-    QStringList bladder; // 12 to 71: BL 1 to BL 60
-    for (int n = 1; n <= BladderPoints; ++n)
-        bladder << QString("BL %1").arg(n);
-    return bladder;
-}();
+const QStringList Rows =
+    QStringList{
+        "",               // rowids start at 1
+        "LU All",         // 1
+        "LU 1 Zhongfu",   // 2
+        "LU 5 Chize",     // 3
+        "LU 7 Lieque",    // 4
+        "ST All",         // 5
+        "ST 25 Tian'shu", // 6
+        "ST 36 Zusanli",  // 7
+        "HT All",         // 8
+        "EX 1 Yintang",   // 9
+        "EX 2 Taiyang",   // 10
+        "Back Shu",       // 11, a chart
+    } +
+    [] {
+        QStringList bladder; // 12 to 71: BL 1 to BL 60
+        for (int n = 1; n <= BladderPoints; ++n)
+            bladder << QString("BL %1").arg(n);
+        return bladder;
+    }();
 
 QString typeOf(int rowid) {
     if (rowid <= 4)
@@ -169,8 +171,8 @@ class TestQuiz : public QObject {
             wanted.sort();
             QCOMPARE(chosen, wanted);
         }
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton,
-                           names.size() > 1 ? Qt::ShiftModifier : Qt::NoModifier, centre(names.last()));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, names.size() > 1 ? Qt::ShiftModifier : Qt::NoModifier,
+                           centre(names.last()));
     }
 
     // Runs the steps once the next modal dialog is shown.
@@ -194,8 +196,7 @@ private slots:
         writeQuizFixture(resources.path());
         app = TestSupport::startApp(resources.path());
         QVERIFY(!app->quitRequested());
-        QVERIFY(other.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey),
-                           SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
     }
 
@@ -252,7 +253,7 @@ private slots:
         QCOMPARE(e->contentArea()->size(), QSize(758, 551));
         QCOMPARE(e->size(), QSize(758, 551 + e->menuBar()->barHeight()));
         QCOMPARE(e->ChannelButtons.size(), 15);
-        const QStringList captions = {"LU", "ST", "LR", "GV", "LI", "HT", "SP", "SI",
+        const QStringList captions = {"LU", "ST", "LR", "GV", "LI", "HT", "SP",   "SI",
                                       "BL", "PC", "GB", "KI", "TE", "CV", "Extra"};
         for (int i = 0; i < 15; ++i)
             QCOMPARE(e->ChannelButtons[i]->text(), captions[i]);
@@ -307,7 +308,8 @@ private slots:
         QCOMPARE(e->QuizNameLabel->text(), name);
         QCOMPARE(e->quizID, rowCount("select id from Quiz where name = ?", {name}));
         QVERIFY(e->usedPointsListbox->count() == 0);
-        QCOMPARE(texts(e->availablePointsListbox), (QStringList{"LU All", "LU 1 Zhongfu", "LU 5 Chize", "LU 7 Lieque"}));
+        QCOMPARE(texts(e->availablePointsListbox),
+                 (QStringList{"LU All", "LU 1 Zhongfu", "LU 5 Chize", "LU 7 Lieque"}));
 
         // The same name again is refused; the window stays with the name.
         QuizMenu::openNewQuizWindow();
@@ -389,8 +391,7 @@ private slots:
         QVERIFY(n && n->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(n->QuizNameField));
         for (quint64 time = 1000; time < 1200; time += 40) {
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
-                              markedAsRepeat);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), markedAsRepeat);
             release.setTimestamp(time);
             QCoreApplication::sendEvent(n->QuizNameField, &release);
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), markedAsRepeat);
@@ -484,10 +485,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("lookup");
         QTest::addColumn<bool>("found");
-        QTest::newRow("plain") << "Mixed" << "Mixed" << true;
-        QTest::newRow("apostrophe") << "Tian'shu's quiz" << "Tian'shu's quiz" << true;
-        QTest::newRow("doubled apostrophe finds nothing") << "Tian'shu's quiz" << "Tian''shu''s quiz" << false;
-        QTest::newRow("other letter case finds nothing") << "Mixed" << "mixed" << false;
+        QTest::newRow("plain") << "Mixed"
+                               << "Mixed" << true;
+        QTest::newRow("apostrophe") << "Tian'shu's quiz"
+                                    << "Tian'shu's quiz" << true;
+        QTest::newRow("doubled apostrophe finds nothing") << "Tian'shu's quiz"
+                                                          << "Tian''shu''s quiz" << false;
+        QTest::newRow("other letter case finds nothing") << "Mixed"
+                                                         << "mixed" << false;
     }
     void openQuiz() {
         QFETCH(QString, name);
@@ -538,40 +543,49 @@ private slots:
         const QString lu1 = "LU 1 Zhongfu", lu5 = "LU 5 Chize", lu7 = "LU 7 Lieque", luAll = "LU All";
         const QString st25 = "ST 25 Tian'shu", st36 = "ST 36 Zusanli", ex1 = "EX 1 Yintang", ex2 = "EX 2 Taiyang";
 
-        QTest::newRow("add a point") << QStringList{} << "LU" << "add" << QStringList{lu1} << QStringList{lu1};
-        QTest::newRow("add two points") << QStringList{} << "LU" << "add" << QStringList{lu7, lu1}
-                                        << QStringList{lu1, lu7};
+        QTest::newRow("add a point") << QStringList{} << "LU"
+                                     << "add" << QStringList{lu1} << QStringList{lu1};
+        QTest::newRow("add two points") << QStringList{} << "LU"
+                                        << "add" << QStringList{lu7, lu1} << QStringList{lu1, lu7};
         QTest::newRow("the last missing point collapses the channel")
-            << QStringList{lu1, lu5} << "LU" << "add" << QStringList{lu7} << QStringList{luAll};
+            << QStringList{lu1, lu5} << "LU"
+            << "add" << QStringList{lu7} << QStringList{luAll};
         QTest::newRow("rows completing the channel together, double click")
-            << QStringList{} << "LU" << "double-click add" << QStringList{lu1, lu5, lu7} << QStringList{luAll};
+            << QStringList{} << "LU"
+            << "double-click add" << QStringList{lu1, lu5, lu7} << QStringList{luAll};
         QTest::newRow("overview entry replaces the channel's points")
-            << QStringList{lu1, lu5} << "LU" << "add" << QStringList{luAll} << QStringList{luAll};
-        QTest::newRow("overview entry and a point together")
-            << QStringList{} << "LU" << "add" << QStringList{luAll, lu5} << QStringList{luAll};
+            << QStringList{lu1, lu5} << "LU"
+            << "add" << QStringList{luAll} << QStringList{luAll};
+        QTest::newRow("overview entry and a point together") << QStringList{} << "LU"
+                                                             << "add" << QStringList{luAll, lu5} << QStringList{luAll};
         QTest::newRow("a point of a collapsed channel is not stored")
-            << QStringList{luAll} << "LU" << "add" << QStringList{lu1} << QStringList{luAll};
+            << QStringList{luAll} << "LU"
+            << "add" << QStringList{lu1} << QStringList{luAll};
         QTest::newRow("channel with its overview entry alone")
-            << QStringList{} << "HT" << "add" << QStringList{"HT All"} << QStringList{"HT All"};
-        QTest::newRow("collapse leaves other channels")
-            << QStringList{st36, lu1, ex1, lu5} << "LU" << "add" << QStringList{lu7}
-            << QStringList{luAll, st36, ex1};
+            << QStringList{} << "HT"
+            << "add" << QStringList{"HT All"} << QStringList{"HT All"};
+        QTest::newRow("collapse leaves other channels") << QStringList{st36, lu1, ex1, lu5} << "LU"
+                                                        << "add" << QStringList{lu7} << QStringList{luAll, st36, ex1};
         QTest::newRow("channel without overview entry keeps its points")
-            << QStringList{ex1} << "Extra" << "add" << QStringList{ex2} << QStringList{ex1, ex2};
-        QTest::newRow("apostrophe in a point's name")
-            << QStringList{} << "ST" << "add" << QStringList{st25} << QStringList{st25};
-        QTest::newRow("nothing selected") << QStringList{lu1} << "LU" << "add" << QStringList{} << QStringList{lu1};
-        QTest::newRow("remove a point") << QStringList{lu1, lu5} << "LU" << "remove" << QStringList{lu1}
-                                        << QStringList{lu5};
+            << QStringList{ex1} << "Extra"
+            << "add" << QStringList{ex2} << QStringList{ex1, ex2};
+        QTest::newRow("apostrophe in a point's name") << QStringList{} << "ST"
+                                                      << "add" << QStringList{st25} << QStringList{st25};
+        QTest::newRow("nothing selected") << QStringList{lu1} << "LU"
+                                          << "add" << QStringList{} << QStringList{lu1};
+        QTest::newRow("remove a point") << QStringList{lu1, lu5} << "LU"
+                                        << "remove" << QStringList{lu1} << QStringList{lu5};
         QTest::newRow("remove the overview entry takes the channel out")
-            << QStringList{luAll, st36} << "LU" << "remove" << QStringList{luAll} << QStringList{st36};
+            << QStringList{luAll, st36} << "LU"
+            << "remove" << QStringList{luAll} << QStringList{st36};
         QTest::newRow("remove points of two channels, double click")
-            << QStringList{lu1, st36, ex1} << "ST" << "double-click remove" << QStringList{st36, ex1}
-            << QStringList{lu1};
+            << QStringList{lu1, st36, ex1} << "ST"
+            << "double-click remove" << QStringList{st36, ex1} << QStringList{lu1};
         QTest::newRow("remove one point, double click")
-            << QStringList{lu1, lu5} << "LU" << "double-click remove" << QStringList{lu5} << QStringList{lu1};
-        QTest::newRow("remove a point with an apostrophe")
-            << QStringList{st25, st36} << "ST" << "remove" << QStringList{st25} << QStringList{st36};
+            << QStringList{lu1, lu5} << "LU"
+            << "double-click remove" << QStringList{lu5} << QStringList{lu1};
+        QTest::newRow("remove a point with an apostrophe") << QStringList{st25, st36} << "ST"
+                                                           << "remove" << QStringList{st25} << QStringList{st36};
     }
     void membership() {
         QFETCH(QStringList, initial);
@@ -749,10 +763,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("keep") << "Arms" << "Keep This Quiz" << false;
-        QTest::newRow("escape") << "Arms" << "Escape" << false;
-        QTest::newRow("delete") << "Arms" << "Delete This Quiz" << true;
-        QTest::newRow("delete, apostrophe") << "O'Neil's" << "Delete This Quiz" << true;
+        QTest::newRow("keep") << "Arms"
+                              << "Keep This Quiz" << false;
+        QTest::newRow("escape") << "Arms"
+                                << "Escape" << false;
+        QTest::newRow("delete") << "Arms"
+                                << "Delete This Quiz" << true;
+        QTest::newRow("delete, apostrophe") << "O'Neil's"
+                                            << "Delete This Quiz" << true;
     }
     void deleteQuiz() {
         QFETCH(QString, name);
@@ -862,8 +880,7 @@ private slots:
             const QPoint at = list->visualItemRect(list->item(row)).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-        }
-        else
+        } else
             QTest::mouseClick(adding ? e->AddToQuizButton : e->RemoveItemButton, Qt::LeftButton);
 
         QCOMPARE(stored(quiz).contains(chosen), adding);
@@ -896,8 +913,8 @@ private slots:
         QWidget *viewport = list->viewport();
         const QPointF at = viewport->rect().center();
         for (int i = 0; i < notches; ++i) {
-            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &wheel);
         }
     }
@@ -908,9 +925,12 @@ private slots:
     void channelListStartsAtTop_data() {
         QTest::addColumn<QString>("next");
         QTest::addColumn<QString>("top"); // its first row
-        QTest::newRow("BL, then ST") << "ST" << "ST All";
-        QTest::newRow("BL, then LU") << "LU" << "LU All";
-        QTest::newRow("BL, then BL again") << "BL" << "BL 1";
+        QTest::newRow("BL, then ST") << "ST"
+                                     << "ST All";
+        QTest::newRow("BL, then LU") << "LU"
+                                     << "LU All";
+        QTest::newRow("BL, then BL again") << "BL"
+                                           << "BL 1";
     }
     void channelListStartsAtTop() {
         QFETCH(QString, next);

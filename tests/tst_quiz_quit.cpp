@@ -204,7 +204,8 @@ private slots:
                          SqlConnection::OpenMode::ReadOnly))
                 return QStringList{"unreadable"};
             for (SqlStatement r = db.select("select start, stop from stats"); r.isValid() && !r.atEnd(); r.next())
-                rows << (r.text(0).isEmpty() ? "?" : "start") + QString(r.isNull(1) || r.text(1).isEmpty() ? "" : "|stop");
+                rows << (r.text(0).isEmpty() ? "?" : "start") +
+                            QString(r.isNull(1) || r.text(1).isEmpty() ? "" : "|stop");
             return rows;
         };
         QCOMPARE(records(), QStringList{"start"});

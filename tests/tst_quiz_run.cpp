@@ -153,14 +153,15 @@ class TestQuizRun : public TestSupport::WindowTest {
         for (QWidget *c : std::initializer_list<QWidget *>{
                  q->Separator1, q->ExitQuizButton, q->PointInfoViewer, q->ProgressLabel, q->TitleLabel,
                  q->QuestionLabel, q->PointImageCanvas, q->RevealSolutionButton, q->YesButton, q->NoButton,
-                 q->CorrectLabel, q->FinalScoreNumberLabel, q->WantToRetryLabel, q->RetryNoButton,
-                 q->RetryYesButton})
+                 q->CorrectLabel, q->FinalScoreNumberLabel, q->WantToRetryLabel, q->RetryNoButton, q->RetryYesButton})
             if (!c->isHidden())
                 names << c->objectName();
         return names;
     }
 
-    static QStringList common() { return {"Separator1", "ExitQuizButton", "ProgressLabel", "TitleLabel", "QuestionLabel"}; }
+    static QStringList common() {
+        return {"Separator1", "ExitQuizButton", "ProgressLabel", "TitleLabel", "QuestionLabel"};
+    }
 
     static QStringList sorted(QStringList list) {
         list.sort();
@@ -185,8 +186,7 @@ private slots:
     void initTestCase() {
         writeRunFixture(resources.path());
         QVERIFY(startApp(resources.path()));
-        QVERIFY(other.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey),
-                           SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
         QVERIFY(openMainWindow());
     }
@@ -276,30 +276,36 @@ private slots:
             QCOMPARE(q->TitleLabel->text(), QString("Lung"));
             QCOMPARE(q->ProgressLabel->text(), QString("Item 1 of 2"));
             if (images) {
-                QCOMPARE(sorted(shownControls(q)), sorted(common() << "PointImageCanvas" << "RevealSolutionButton"));
+                QCOMPARE(sorted(shownControls(q)), sorted(common() << "PointImageCanvas"
+                                                                   << "RevealSolutionButton"));
                 QCOMPARE(q->QuestionLabel->text(), QString("What point is pictured below?"));
                 QCOMPARE(q->PointImageCanvas->geometry(), question);
             } else {
-                QCOMPARE(sorted(shownControls(q)), sorted(common() << "PointInfoViewer" << "RevealSolutionButton"));
+                QCOMPARE(sorted(shownControls(q)), sorted(common() << "PointInfoViewer"
+                                                                   << "RevealSolutionButton"));
                 QCOMPARE(q->QuestionLabel->text(), QString("What point is described below?"));
                 QCOMPARE(q->PointInfoViewer->geometry(), question);
             }
 
             QTest::mouseClick(q->RevealSolutionButton, Qt::LeftButton);
-            QCOMPARE(sorted(shownControls(q)), sorted(common() << "PointImageCanvas" << "PointInfoViewer"
-                                                                << "CorrectLabel" << "YesButton" << "NoButton"));
+            QCOMPARE(sorted(shownControls(q)), sorted(common() << "PointImageCanvas"
+                                                               << "PointInfoViewer"
+                                                               << "CorrectLabel"
+                                                               << "YesButton"
+                                                               << "NoButton"));
             QCOMPARE(q->PointImageCanvas->geometry(), canvas);
             QCOMPARE(q->PointInfoViewer->geometry(), viewer);
 
             QTest::mouseClick(q->YesButton, Qt::LeftButton);
             QCOMPARE(q->ProgressLabel->text(), QString("Item 2 of 2"));
             QCOMPARE(q->RevealSolutionButton->isHidden(), false);
-            QCOMPARE((images ? static_cast<QWidget *>(q->PointImageCanvas) : q->PointInfoViewer)->geometry(),
-                     question);
+            QCOMPARE((images ? static_cast<QWidget *>(q->PointImageCanvas) : q->PointInfoViewer)->geometry(), question);
             QTest::mouseClick(q->RevealSolutionButton, Qt::LeftButton);
             QTest::mouseClick(q->NoButton, Qt::LeftButton);
-            QCOMPARE(sorted(shownControls(q)), sorted(common() << "FinalScoreNumberLabel" << "WantToRetryLabel"
-                                                                << "RetryNoButton" << "RetryYesButton"));
+            QCOMPARE(sorted(shownControls(q)), sorted(common() << "FinalScoreNumberLabel"
+                                                               << "WantToRetryLabel"
+                                                               << "RetryNoButton"
+                                                               << "RetryYesButton"));
             QCOMPARE(q->ProgressLabel->text(), QString("Item 2 of 2"));
             QTest::mouseClick(q->ExitQuizButton, Qt::LeftButton);
             QVERIFY(!q->isVisible());
@@ -425,10 +431,18 @@ private slots:
         QTest::addColumn<QString>("verdicts");
         QTest::addColumn<QString>("score");
         QTest::addColumn<QString>("percent");
-        QTest::newRow("two of three") << "YYN" << "2 out of 3 correct for a final score of:" << "67%";
-        QTest::newRow("all right") << "YYY" << "3 out of 3 correct for a final score of:" << "100%";
-        QTest::newRow("none right") << "NNN" << "0 out of 3 correct for a final score of:" << "0%";
-        QTest::newRow("one of three") << "NYN" << "1 out of 3 correct for a final score of:" << "33%";
+        QTest::newRow("two of three") << "YYN"
+                                      << "2 out of 3 correct for a final score of:"
+                                      << "67%";
+        QTest::newRow("all right") << "YYY"
+                                   << "3 out of 3 correct for a final score of:"
+                                   << "100%";
+        QTest::newRow("none right") << "NNN"
+                                    << "0 out of 3 correct for a final score of:"
+                                    << "0%";
+        QTest::newRow("one of three") << "NYN"
+                                      << "1 out of 3 correct for a final score of:"
+                                      << "33%";
     }
     void scoreAndRetry() {
         QFETCH(QString, verdicts);
@@ -622,8 +636,7 @@ private slots:
             return window->isMaximized() && window->windowHandle()->windowStates().testFlag(Qt::WindowMaximized);
         };
         auto notMaximized = [](QWidget *window) {
-            return !window->isMaximized() &&
-                   !window->windowHandle()->windowStates().testFlag(Qt::WindowMaximized);
+            return !window->isMaximized() && !window->windowHandle()->windowStates().testFlag(Qt::WindowMaximized);
         };
         auto setMainState = [this](bool max) {
             if (max)
@@ -682,12 +695,12 @@ private slots:
                 return;
             }
             if (!screen.contains(menu->geometry()))
-                failure = QString("menu at %1,%2 %3x%4").arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(
-                    menu->height());
+                failure =
+                    QString("menu at %1,%2 %3x%4").arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height());
             auto wheelDown = [menu] {
                 const QPointF at = menu->rect().center();
-                QWheelEvent wheel(at, menu->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QWheelEvent wheel(at, menu->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
                 QApplication::sendEvent(menu, &wheel);
             };
             for (const QString &name : std::as_const(names)) {
@@ -830,7 +843,10 @@ private slots:
 
         const QString shown = page->toPlainText();
         command(Qt::Key_A, QKeySequence::SelectAll);
-        QCOMPARE(page->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n'),
+        QCOMPARE(page->textCursor()
+                     .selectedText()
+                     .replace(QChar::ParagraphSeparator, '\n')
+                     .replace(QChar::LineSeparator, '\n'),
                  shown);
         command(Qt::Key_C, QKeySequence::Copy);
         QCOMPARE(QApplication::clipboard()->text(), shown);

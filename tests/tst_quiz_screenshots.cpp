@@ -31,8 +31,7 @@ class TestQuizScreenshots : public TestSupport::WindowTest {
     static void verifyTextsFit(QWidget *window) {
         for (QPushButton *b : window->findChildren<QPushButton *>())
             if (b->isVisibleTo(window))
-                QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(b->text()) + 8 <= b->width(),
-                         qPrintable(b->text()));
+                QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(b->text()));
         for (QLabel *l : window->findChildren<QLabel *>()) {
             if (!l->isVisibleTo(window) || l->wordWrap() || l->text().isEmpty())
                 continue;

@@ -54,8 +54,7 @@ ShownBar readBar(QScrollBar *bar) {
     option.singleStep = bar->singleStep();
     option.pageStep = bar->pageStep();
     option.upsideDown = bar->invertedAppearance();
-    const QRect groove =
-        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
 
     ShownBar shown;
     shown.grooveTop = groove.top();
@@ -173,8 +172,7 @@ private slots:
         QVERIFY(app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (1, 'LU', ?)",
                                              {longText("Note").join('\n')}));
         QVERIFY(app->myDBUtils->quizDB.exec("insert into Quiz(name) values ('Long')"));
-        QVERIFY(app->myDBUtils->quizDB.exec(
-            "insert into QuizItem (quiz_id, item_id) select max(id), 1 from Quiz"));
+        QVERIFY(app->myDBUtils->quizDB.exec("insert into QuizItem (quiz_id, item_id) select max(id), 1 from Quiz"));
         QVERIFY(openMainWindow());
     }
 
@@ -194,11 +192,16 @@ private slots:
     void handleFollowsThePage_data() {
         QTest::addColumn<QString>("view");
         QTest::addColumn<QString>("lastText"); // the last line of the page
-        QTest::newRow("main page") << "main page" << "Below the clavicle";
-        QTest::newRow("quiz question") << "quiz question" << "Below the clavicle";
-        QTest::newRow("quiz answer") << "quiz answer" << "Below the clavicle";
-        QTest::newRow("notes editor") << "notes" << "Note line 60";
-        QTest::newRow("licence") << "licence" << "Terms line 60";
+        QTest::newRow("main page") << "main page"
+                                   << "Below the clavicle";
+        QTest::newRow("quiz question") << "quiz question"
+                                       << "Below the clavicle";
+        QTest::newRow("quiz answer") << "quiz answer"
+                                     << "Below the clavicle";
+        QTest::newRow("notes editor") << "notes"
+                                      << "Note line 60";
+        QTest::newRow("licence") << "licence"
+                                 << "Terms line 60";
     }
     void handleFollowsThePage() {
         QFETCH(QString, view);

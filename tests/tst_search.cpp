@@ -33,31 +33,30 @@ const QColor Black(0, 0, 0);
 void writeSearchFixture(const QString &folder) {
     const QString columns = "point_name, type, chinese_name, english_name, location, attributes, indications";
     QVERIFY(TestSupport::writeWindowFixture(
-        folder,
-        {
-            "INSERT INTO PointInformation (" + columns +
-                ") VALUES ('LU All', 'LU', '', '', '', 'The channel runs down the arm.', '')",
-            "INSERT INTO PointInformation (" + columns +
-                ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', '', "
-                "'Cough and a dry cough')",
-            "INSERT INTO PointInformation (" + columns +
-                ") VALUES ('LU 7 Lieque', 'LU', 'Lieque', 'Broken Sequence', 'Wrist', '', 'headache')",
-            "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', 'Stomach', '')",
-            "INSERT INTO PointInformation (" + columns +
-                ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', '', 'fatigue')",
-            "INSERT INTO PointInformation (" + columns +
-                ") VALUES ('Back Shu', 'Charts', '', '', '', 'Back shu table', 'back shu')",
-            "INSERT INTO PointInformation (" + columns +
-                ") VALUES ('Influential Points', 'Charts', '', '', '', 'Influential', 'influential')",
-            "INSERT INTO Cookbook VALUES (1, 'Headache', 'LU 7 Lieque', 'ST 36 Zusanli', 'Cold@LU 1 Zhongfu')",
-        }));
+        folder, {
+                    "INSERT INTO PointInformation (" + columns +
+                        ") VALUES ('LU All', 'LU', '', '', '', 'The channel runs down the arm.', '')",
+                    "INSERT INTO PointInformation (" + columns +
+                        ") VALUES ('LU 1 Zhongfu', 'LU', 'Zhongfu', 'Central Treasury', 'Chest', '', "
+                        "'Cough and a dry cough')",
+                    "INSERT INTO PointInformation (" + columns +
+                        ") VALUES ('LU 7 Lieque', 'LU', 'Lieque', 'Broken Sequence', 'Wrist', '', 'headache')",
+                    "INSERT INTO PointInformation (" + columns + ") VALUES ('ST All', 'ST', '', '', '', 'Stomach', '')",
+                    "INSERT INTO PointInformation (" + columns +
+                        ") VALUES ('ST 36 Zusanli', 'ST', 'Zusanli', 'Leg Three Miles', 'Leg', '', 'fatigue')",
+                    "INSERT INTO PointInformation (" + columns +
+                        ") VALUES ('Back Shu', 'Charts', '', '', '', 'Back shu table', 'back shu')",
+                    "INSERT INTO PointInformation (" + columns +
+                        ") VALUES ('Influential Points', 'Charts', '', '', '', 'Influential', 'influential')",
+                    "INSERT INTO Cookbook VALUES (1, 'Headache', 'LU 7 Lieque', 'ST 36 Zusanli', 'Cold@LU 1 Zhongfu')",
+                }));
     QVERIFY(TestSupport::savePicture(folder, "BkgFade", 0xffd8e4f0, 64, 64));
 }
 
 // The rows the list shows after Setup: "Points" open on its fifteen groups.
 QStringList startRows() {
-    return {"Points", "LU", "LI", "ST", "SP", "HT", "SI", "BL", "KI", "PC", "TE", "GB", "LR", "CV", "GV", "Extra",
-            "Protocols", "Charts"};
+    return {"Points", "LU", "LI", "ST", "SP", "HT", "SI",    "BL",        "KI",
+            "PC",     "TE", "GB", "LR", "CV", "GV", "Extra", "Protocols", "Charts"};
 }
 
 } // namespace
@@ -245,24 +244,45 @@ private slots:
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QStringList>("open");
 
-        QTest::newRow("a point, Return") << "cough" << "Return" << "cough"
+        QTest::newRow("a point, Return") << "cough"
+                                         << "Return"
+                                         << "cough"
                                          << QStringList{"Points", "LU", "LU 1 Zhongfu", "Protocols", "Charts"}
                                          << QStringList{"Points", "LU", "Protocols", "Charts"};
         QTest::newRow("a point and a protocol, keypad Enter, other case")
-            << "HEADACHE" << "keypad Enter" << "HEADACHE"
-            << QStringList{"Points", "LU", "LU 7 Lieque", "Protocols", "Headache", "Primary Points", "LU 7 Lieque",
-                           "Secondary Points", "ST 36 Zusanli", "Conditional Points", "Cold", "LU 1 Zhongfu",
-                           "Charts"}
-            << QStringList{"Points", "LU", "Protocols", "Headache", "Primary Points", "Secondary Points",
-                           "Conditional Points", "Cold", "Charts"};
+            << "HEADACHE"
+            << "keypad Enter"
+            << "HEADACHE" << QStringList{"Points",        "LU",
+                                         "LU 7 Lieque",   "Protocols",
+                                         "Headache",      "Primary Points",
+                                         "LU 7 Lieque",   "Secondary Points",
+                                         "ST 36 Zusanli", "Conditional Points",
+                                         "Cold",          "LU 1 Zhongfu",
+                                         "Charts"}
+            << QStringList{"Points",
+                           "LU",
+                           "Protocols",
+                           "Headache",
+                           "Primary Points",
+                           "Secondary Points",
+                           "Conditional Points",
+                           "Cold",
+                           "Charts"};
         QTest::newRow("a chart, blanks around, button")
-            << "  shu " << "button" << "shu" << QStringList{"Points", "Protocols", "Charts", "Back Shu"}
+            << "  shu "
+            << "button"
+            << "shu" << QStringList{"Points", "Protocols", "Charts", "Back Shu"}
             << QStringList{"Points", "Protocols", "Charts"};
-        QTest::newRow("nothing matches") << "zzyzx" << "Return" << "zzyzx"
-                                         << QStringList{"Points", "Protocols", "Charts"}
+        QTest::newRow("nothing matches") << "zzyzx"
+                                         << "Return"
+                                         << "zzyzx" << QStringList{"Points", "Protocols", "Charts"}
                                          << QStringList{"Points", "Protocols", "Charts"};
-        QTest::newRow("blank, Return") << "   " << "Return" << "" << startRows() << QStringList{"Points"};
-        QTest::newRow("blank, button") << " " << "button" << "" << startRows() << QStringList{"Points"};
+        QTest::newRow("blank, Return") << "   "
+                                       << "Return"
+                                       << "" << startRows() << QStringList{"Points"};
+        QTest::newRow("blank, button") << " "
+                                       << "button"
+                                       << "" << startRows() << QStringList{"Points"};
     }
     void searches() {
         QFETCH(QString, typed);
@@ -386,8 +406,10 @@ private slots:
     void findsAWordOfANoteJustSaved_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("point") << "ST 36 Zusanli" << "ST";
-        QTest::newRow("chart") << "Influential Points" << "Charts";
+        QTest::newRow("point") << "ST 36 Zusanli"
+                               << "ST";
+        QTest::newRow("chart") << "Influential Points"
+                               << "Charts";
     }
     void findsAWordOfANoteJustSaved() {
         QFETCH(QString, item);
@@ -496,17 +518,21 @@ private slots:
     // selected in the search field, or at the cursor: the focus that comes
     // back to the field when the menu closes selects nothing.
     void editMenuActsOnTheSelection_data() {
-        QTest::addColumn<bool>("byMouse");  // the menu opened and chosen by mouse, or by Alt+E and a letter
+        QTest::addColumn<bool>("byMouse"); // the menu opened and chosen by mouse, or by Alt+E and a letter
         QTest::addColumn<QString>("item");
-        QTest::addColumn<int>("selected");  // letters selected from "beta" on; 0: the cursor before it
+        QTest::addColumn<int>("selected"); // letters selected from "beta" on; 0: the cursor before it
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("clipboard");
         for (const bool byMouse : {true, false}) {
             const char *how = byMouse ? "mouse" : "keyboard";
-            QTest::addRow("Copy, %s", how) << byMouse << "EditCopy" << 4 << "alpha beta gamma" << "beta";
-            QTest::addRow("Cut, %s", how) << byMouse << "EditCut" << 4 << "alpha  gamma" << "beta";
-            QTest::addRow("Paste, %s", how) << byMouse << "EditPaste" << 0 << "alpha Xbeta gamma" << "X";
-            QTest::addRow("Delete, %s", how) << byMouse << "EditClear" << 4 << "alpha  gamma" << "X";
+            QTest::addRow("Copy, %s", how) << byMouse << "EditCopy" << 4 << "alpha beta gamma"
+                                           << "beta";
+            QTest::addRow("Cut, %s", how) << byMouse << "EditCut" << 4 << "alpha  gamma"
+                                          << "beta";
+            QTest::addRow("Paste, %s", how) << byMouse << "EditPaste" << 0 << "alpha Xbeta gamma"
+                                            << "X";
+            QTest::addRow("Delete, %s", how) << byMouse << "EditClear" << 4 << "alpha  gamma"
+                                             << "X";
         }
     }
     void editMenuActsOnTheSelection() {

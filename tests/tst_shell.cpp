@@ -121,8 +121,8 @@ private slots:
         Utilities::recursiveDelete(dir.path() + "/plain.txt");
         QVERIFY(!QFileInfo::exists(dir.path() + "/plain.txt"));
 
-        Utilities::recursiveDelete(QString());                   // nothing
-        Utilities::recursiveDelete(dir.path() + "/not-there");  // nothing
+        Utilities::recursiveDelete(QString());                 // nothing
+        Utilities::recursiveDelete(dir.path() + "/not-there"); // nothing
         QVERIFY(QFileInfo::exists(dir.path()));
     }
 
@@ -171,9 +171,9 @@ private slots:
                                     "UntitledSeparator||", "FileQuit|&Quit|Ctrl+Q"}));
         QCOMPARE(edit, QStringList({"EditCut|Cu&t|Ctrl+X", "EditCopy|&Copy|Ctrl+C", "EditPaste|&Paste|Ctrl+V",
                                     "EditClear|&Delete|", "UntitledMenu0||", "EditSelectAll|Select &All|Ctrl+A"}));
-        for (const char *name : {"FileMenu", "FileAboutTessaly", "FileCheckForUpdates", "UntitledSeparator",
-                                 "FileQuit", "EditMenu", "EditCut", "EditCopy", "EditPaste", "EditClear",
-                                 "UntitledMenu0", "EditSelectAll"})
+        for (const char *name :
+             {"FileMenu", "FileAboutTessaly", "FileCheckForUpdates", "UntitledSeparator", "FileQuit", "EditMenu",
+              "EditCut", "EditCopy", "EditPaste", "EditClear", "UntitledMenu0", "EditSelectAll"})
             QVERIFY2(bar->item(name), name);
     }
 
@@ -184,7 +184,8 @@ private slots:
         struct Closer : QObject {
             bool *flag;
             bool eventFilter(QObject *, QEvent *e) override {
-                if (e->type() == QEvent::Close) *flag = true;
+                if (e->type() == QEvent::Close)
+                    *flag = true;
                 return false;
             }
         } closer;

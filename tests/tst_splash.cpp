@@ -53,12 +53,11 @@ private slots:
         QTest::addColumn<QRect>("main");
         QTest::newRow("1440 x 900") << QRect(0, 0, 1440, 900) << QRect(560, 220, 320, 460)
                                     << QRect(208, 125, 1024, 650);
-        QTest::newRow("1280 x 800") << QRect(0, 0, 1280, 800) << QRect(480, 170, 320, 460)
-                                    << QRect(128, 75, 1024, 650);
+        QTest::newRow("1280 x 800") << QRect(0, 0, 1280, 800) << QRect(480, 170, 320, 460) << QRect(128, 75, 1024, 650);
         QTest::newRow("1024 x 600, lower than the window")
             << QRect(0, 0, 1024, 600) << QRect(352, 70, 320, 460) << QRect(0, 0, 1024, 600);
-        QTest::newRow("narrower than the window") << QRect(0, 0, 800, 700) << QRect(240, 120, 320, 460)
-                                                  << QRect(-112, 25, 1024, 650);
+        QTest::newRow("narrower than the window")
+            << QRect(0, 0, 800, 700) << QRect(240, 120, 320, 460) << QRect(-112, 25, 1024, 650);
     }
     void handOverGeometry() {
         QFETCH(QRect, screen);
@@ -139,7 +138,8 @@ int main(int argc, char *argv[]) {
     const QString config = QDir(folders.root.path()).filePath("screen.json");
     QFile file(config);
     file.open(QIODevice::WriteOnly);
-    file.write(R"({"windowFrameMargins": true, "screens": [{"name": "main", "x": 0, "y": 0, "width": 1024, "height": 600,
+    file.write(
+        R"({"windowFrameMargins": true, "screens": [{"name": "main", "x": 0, "y": 0, "width": 1024, "height": 600,
                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());

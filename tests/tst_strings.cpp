@@ -32,14 +32,30 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("english") << "English" << "CLOSE" << "Close";
-        QTest::newRow("spanish") << "Espa\u00f1ol" << "CLOSE" << "Cerrar";
-        QTest::newRow("spanish, any case") << "ESPA\u00d1OL" << "VERSION" << "Versi\u00f3n";
-        QTest::newRow("missing in spanish: english") << "Espa\u00f1ol" << "ONLY_ENGLISH" << "Only English";
-        QTest::newRow("missing everywhere: the key") << "Espa\u00f1ol" << "NO_SUCH_KEY" << "NO_SUCH_KEY";
-        QTest::newRow("missing in english: the key") << "English" << "NO_SUCH_KEY" << "NO_SUCH_KEY";
-        QTest::newRow("empty text is a text") << "Espa\u00f1ol" << "EMPTY_KEY" << "";
-        QTest::newRow("unknown language: english") << "Klingon" << "CLOSE" << "Close";
+        QTest::newRow("english") << "English"
+                                 << "CLOSE"
+                                 << "Close";
+        QTest::newRow("spanish") << "Espa\u00f1ol"
+                                 << "CLOSE"
+                                 << "Cerrar";
+        QTest::newRow("spanish, any case") << "ESPA\u00d1OL"
+                                           << "VERSION"
+                                           << "Versi\u00f3n";
+        QTest::newRow("missing in spanish: english") << "Espa\u00f1ol"
+                                                     << "ONLY_ENGLISH"
+                                                     << "Only English";
+        QTest::newRow("missing everywhere: the key") << "Espa\u00f1ol"
+                                                     << "NO_SUCH_KEY"
+                                                     << "NO_SUCH_KEY";
+        QTest::newRow("missing in english: the key") << "English"
+                                                     << "NO_SUCH_KEY"
+                                                     << "NO_SUCH_KEY";
+        QTest::newRow("empty text is a text") << "Espa\u00f1ol"
+                                              << "EMPTY_KEY"
+                                              << "";
+        QTest::newRow("unknown language: english") << "Klingon"
+                                                   << "CLOSE"
+                                                   << "Close";
     }
     void translateFallbacks() {
         QFETCH(QString, language);

@@ -53,15 +53,24 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
 int modeOf(const QString &path) {
     const QFileDevice::Permissions p = QFile::permissions(path);
     int mode = 0;
-    if (p & QFileDevice::ReadOwner) mode |= 0400;
-    if (p & QFileDevice::WriteOwner) mode |= 0200;
-    if (p & QFileDevice::ExeOwner) mode |= 0100;
-    if (p & QFileDevice::ReadGroup) mode |= 040;
-    if (p & QFileDevice::WriteGroup) mode |= 020;
-    if (p & QFileDevice::ExeGroup) mode |= 010;
-    if (p & QFileDevice::ReadOther) mode |= 04;
-    if (p & QFileDevice::WriteOther) mode |= 02;
-    if (p & QFileDevice::ExeOther) mode |= 01;
+    if (p & QFileDevice::ReadOwner)
+        mode |= 0400;
+    if (p & QFileDevice::WriteOwner)
+        mode |= 0200;
+    if (p & QFileDevice::ExeOwner)
+        mode |= 0100;
+    if (p & QFileDevice::ReadGroup)
+        mode |= 040;
+    if (p & QFileDevice::WriteGroup)
+        mode |= 020;
+    if (p & QFileDevice::ExeGroup)
+        mode |= 010;
+    if (p & QFileDevice::ReadOther)
+        mode |= 04;
+    if (p & QFileDevice::WriteOther)
+        mode |= 02;
+    if (p & QFileDevice::ExeOther)
+        mode |= 01;
     return mode;
 }
 
@@ -182,8 +191,8 @@ class TestUserData : public QObject {
             for (int i = 0; i < 40; ++i) {
                 QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
                                         {i, QString(300, QChar('a' + i % 26))}));
-                QVERIFY(db.quizDB.exec("insert into Quiz (name) values (?)",
-                                       {QString("Quiz %1 ").arg(i).repeated(20)}));
+                QVERIFY(
+                    db.quizDB.exec("insert into Quiz (name) values (?)", {QString("Quiz %1 ").arg(i).repeated(20)}));
                 QVERIFY(db.quizDB.exec("insert into QuizItem (item_id, quiz_id) values (?, ?)", {i, i + 1}));
             }
         }
@@ -210,13 +219,12 @@ private slots:
         QCoreApplication::exec();
         TestSupport::resetUserFolders();
         QVERIFY(TestSupport::writeWindowFixture(
-            resources.path(),
-            {"INSERT INTO PointInformation (point_name, type) VALUES ('LU All', 'LU')",
-             "INSERT INTO PointInformation (point_name, type) VALUES ('LU 1 Zhongfu', 'LU')",
-             "INSERT INTO PointInformation (point_name, type) VALUES ('LU 5 Chize', 'LU')",
-             "INSERT INTO PointInformation (point_name, type) VALUES ('LU 7 Lieque', 'LU')",
-             "INSERT INTO PointInformation (point_name, type) VALUES ('ST All', 'ST')",
-             "INSERT INTO PointInformation (point_name, type) VALUES ('ST 36 Zusanli', 'ST')"}));
+            resources.path(), {"INSERT INTO PointInformation (point_name, type) VALUES ('LU All', 'LU')",
+                               "INSERT INTO PointInformation (point_name, type) VALUES ('LU 1 Zhongfu', 'LU')",
+                               "INSERT INTO PointInformation (point_name, type) VALUES ('LU 5 Chize', 'LU')",
+                               "INSERT INTO PointInformation (point_name, type) VALUES ('LU 7 Lieque', 'LU')",
+                               "INSERT INTO PointInformation (point_name, type) VALUES ('ST All', 'ST')",
+                               "INSERT INTO PointInformation (point_name, type) VALUES ('ST 36 Zusanli', 'ST')"}));
         app = std::make_unique<App>();
     }
     void cleanup() {
@@ -241,8 +249,8 @@ private slots:
     }
     void fileModesAfterStart() {
         QFETCH(bool, existingOpenToAll);
-        const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                              QFileDevice::ReadOther;
+        const auto everyone =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
         if (existingOpenToAll) {
             app->currLang = Strings::loadLangFilesFromDisk();
             { DBUtils first; }
@@ -470,8 +478,7 @@ private slots:
                     menu->close();
                 }
             });
-            QTest::mouseClick(TestSupport::control<myIconCanvas>(w, "QuizIcon"), Qt::LeftButton, {},
-                              QPoint(10, 10));
+            QTest::mouseClick(TestSupport::control<myIconCanvas>(w, "QuizIcon"), Qt::LeftButton, {}, QPoint(10, 10));
             QCoreApplication::processEvents();
             QCOMPARE(menuShown, notesDamaged);
             QCOMPARE(messages, notesDamaged ? QStringList() : QStringList(use + 1, DBUtils::DatabaseErrorMessage));
@@ -660,8 +667,7 @@ private slots:
                 for (int row = 0; row < list->count(); ++row)
                     list->item(row)->setSelected(list->item(row)->text() == point);
                 QCOMPARE(list->selectedItems().size(), 1);
-                QTest::mouseClick(change == "add" ? editor->AddToQuizButton : editor->RemoveItemButton,
-                                  Qt::LeftButton);
+                QTest::mouseClick(change == "add" ? editor->AddToQuizButton : editor->RemoveItemButton, Qt::LeftButton);
             }
         };
 
@@ -820,7 +826,7 @@ private slots:
     void quizSchemaRepairFailing_data() {
         QTest::addColumn<QStringList>("existing");
         QTest::newRow("Quiz is a view") << QStringList{"CREATE VIEW Quiz AS SELECT 1 AS id, 'x' AS name",
-                                                        DBUtils::QuizItemTableSQL};
+                                                       DBUtils::QuizItemTableSQL};
         QTest::newRow("QuizItem is a view")
             << QStringList{DBUtils::QuizTableSQL, "INSERT INTO Quiz (name) VALUES ('kept')",
                            "CREATE VIEW QuizItem AS SELECT 1 AS item_id"};
@@ -856,9 +862,9 @@ private slots:
         QTest::newRow("lang.dat over 4 MB")
             << langDat("<Root><English><VERSION>" + QByteArray(5 * 1024 * 1024, 'v') + "</VERSION></English></Root>")
             << QByteArray() << "the language file is too large" << QString();
-        QTest::newRow("lang.dat 33 deep") << langDat("<Root>" + QByteArray("<a>").repeated(32) + "x" +
-                                                     QByteArray("</a>").repeated(32) + "</Root>")
-                                          << QByteArray() << "the language file is nested too deeply" << QString();
+        QTest::newRow("lang.dat 33 deep")
+            << langDat("<Root>" + QByteArray("<a>").repeated(32) + "x" + QByteArray("</a>").repeated(32) + "</Root>")
+            << QByteArray() << "the language file is nested too deeply" << QString();
         const QByteArray spanish = QString("<Base>Espa\u00f1ol</Base>").toUtf8();
         QTest::newRow("currlang.dat deep, within 64 KB")
             << QByteArray() << currLangDat("<Base>" + QByteArray("<a>").repeated(5000) + "Espa") << QString()
@@ -874,8 +880,7 @@ private slots:
             << QByteArray() << currLangDat(nestedAfterLanguage(Strings::MaxXmlDepth + 1)) << QString()
             << Strings::English;
         QTest::newRow("currlang.dat as deep as allowed")
-            << QByteArray() << currLangDat(nestedAfterLanguage(Strings::MaxXmlDepth)) << QString()
-            << Strings::Spanish;
+            << QByteArray() << currLangDat(nestedAfterLanguage(Strings::MaxXmlDepth)) << QString() << Strings::Spanish;
         QTest::newRow("currlang.dat over 64 KB")
             << QByteArray() << currLangDat(spanish + "<!--" + QByteArray(40 * 1024, 'c') + "-->") << QString()
             << Strings::English;
@@ -920,8 +925,8 @@ private slots:
     // A text of any length from the language file shows in its label cut to
     // the label, not painted at its length.
     void longTextFittedToLabel() {
-        const QByteArray xml = "<Root><English><VERSION>" + QByteArray(2 * 1024 * 1024, 'V') +
-                               "</VERSION></English></Root>";
+        const QByteArray xml =
+            "<Root><English><VERSION>" + QByteArray(2 * 1024 * 1024, 'V') + "</VERSION></English></Root>";
         QVERIFY(writeBytes(QDir(resources.path()).filePath("lang.dat"), langDat(xml)));
         app->currLang = Strings::loadLangFilesFromDisk();
         QElapsedTimer clock;

@@ -23,8 +23,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType() && m_quitItem &&
-            m_quitItem->isEnabled() && !m_quitItem->shortcut().isEmpty()) {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() && m_quitItem && m_quitItem->isEnabled() &&
+            !m_quitItem->shortcut().isEmpty()) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (!key->isAutoRepeat() && QKeySequence(key->keyCombination()) == m_quitItem->shortcut()) {
                 m_quitItem->trigger();
@@ -72,8 +72,7 @@ void MenuBar1::Untitled0() {
     file->setObjectName(QStringLiteral("FileMenu"));
     file->menuAction()->setObjectName(QStringLiteral("FileMenu"));
     addItem(file, QStringLiteral("FileAboutTessaly"), QStringLiteral("About Tessaly"), QKeySequence::UnknownKey);
-    addItem(file, QStringLiteral("FileCheckForUpdates"), QStringLiteral("Check For Updates"),
-            QKeySequence::UnknownKey);
+    addItem(file, QStringLiteral("FileCheckForUpdates"), QStringLiteral("Check For Updates"), QKeySequence::UnknownKey);
     file->addSeparator()->setObjectName(QStringLiteral("UntitledSeparator"));
     QAction *quitItem = addItem(file, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QKeySequence::Quit);
     quitItem->setMenuRole(QAction::QuitRole);
@@ -102,8 +101,8 @@ void MenuBar1::Untitled1() {
         connect(action, &QAction::triggered, this, [this, name] { editCommand(name); });
     }
     edit->addSeparator()->setObjectName(QStringLiteral("UntitledMenu0"));
-    QAction *selectAll = addItem(edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
-                                 QKeySequence::SelectAll);
+    QAction *selectAll =
+        addItem(edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"), QKeySequence::SelectAll);
     connect(selectAll, &QAction::triggered, this, [this] { editCommand(QStringLiteral("EditSelectAll")); });
 }
 
@@ -138,21 +137,31 @@ void MenuBar1::quit() {
 void MenuBar1::editCommand(const QString &name) {
     QWidget *focus = QApplication::focusWidget();
     if (auto *line = qobject_cast<QLineEdit *>(focus)) {
-        if (name == QLatin1String("EditCut")) line->cut();
-        else if (name == QLatin1String("EditCopy")) line->copy();
-        else if (name == QLatin1String("EditPaste")) line->paste();
-        else if (name == QLatin1String("EditClear")) line->del();
-        else if (name == QLatin1String("EditSelectAll")) line->selectAll();
+        if (name == QLatin1String("EditCut"))
+            line->cut();
+        else if (name == QLatin1String("EditCopy"))
+            line->copy();
+        else if (name == QLatin1String("EditPaste"))
+            line->paste();
+        else if (name == QLatin1String("EditClear"))
+            line->del();
+        else if (name == QLatin1String("EditSelectAll"))
+            line->selectAll();
         return;
     }
     auto apply = [&](auto *edit) {
-        if (name == QLatin1String("EditCut")) edit->cut();
-        else if (name == QLatin1String("EditCopy")) edit->copy();
-        else if (name == QLatin1String("EditPaste")) edit->paste();
+        if (name == QLatin1String("EditCut"))
+            edit->cut();
+        else if (name == QLatin1String("EditCopy"))
+            edit->copy();
+        else if (name == QLatin1String("EditPaste"))
+            edit->paste();
         // The cursor edits the document whatever the view allows; a page
         // that is only shown must stay as it is.
-        else if (name == QLatin1String("EditClear") && !edit->isReadOnly()) edit->textCursor().removeSelectedText();
-        else if (name == QLatin1String("EditSelectAll")) edit->selectAll();
+        else if (name == QLatin1String("EditClear") && !edit->isReadOnly())
+            edit->textCursor().removeSelectedText();
+        else if (name == QLatin1String("EditSelectAll"))
+            edit->selectAll();
     };
     if (auto *text = qobject_cast<QTextEdit *>(focus))
         apply(text);

@@ -95,4 +95,3 @@ void loadHTMLPage(QTextBrowser *view, const QString &html) {
     if (view)
         pageDocument(view)->load(view, html);
 }
-

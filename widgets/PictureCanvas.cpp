@@ -39,4 +39,3 @@ void PictureCanvas::mousePressEvent(QMouseEvent *event) {
         mouseDownHandler(this, int(event->position().x()), int(event->position().y()), event->modifiers());
     QWidget::mousePressEvent(event);
 }
-

@@ -27,7 +27,7 @@ QImage picture(const QString &fileName) {
 void clearCache() { cache().clear(); }
 } // namespace ProjectPictures
 
-#define TESSALY_PICTURE(name, file) \
+#define TESSALY_PICTURE(name, file)                                                                                    \
     QImage name() { return ProjectPictures::picture(QStringLiteral(file)); }
 
 TESSALY_PICTURE(cancel_icon, "cancel_icon.png")

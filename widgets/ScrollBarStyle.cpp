@@ -21,8 +21,8 @@ void ScrollBarStyle::install() {
     QApplication::setStyle(new ScrollBarStyle);
 }
 
-void ScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
-                                        QPainter *painter, const QWidget *widget) const {
+void ScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                        const QWidget *widget) const {
     const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
     if (control != CC_ScrollBar || !bar || !(bar->subControls & SC_ScrollBarSlider)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -51,7 +51,7 @@ void ScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOpti
     const QColor edge = dark ? fill.lighter(130) : fill.darker(125);
 
     const QRectF handle = QRectF(slider).adjusted(horizontal ? 1 : 2.5, horizontal ? 2.5 : 1, horizontal ? -1 : -2.5,
-                                                 horizontal ? -2.5 : -1);
+                                                  horizontal ? -2.5 : -1);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(QPen(edge, 1));

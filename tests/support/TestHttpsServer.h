@@ -97,8 +97,8 @@ struct TestCertificates {
                                    QStringLiteral("req.cnf")}) &&
                    run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
                         name + QStringLiteral(".csr"), QStringLiteral("-CA"), caName + QStringLiteral(".crt"),
-                        QStringLiteral("-CAkey"), caName + QStringLiteral(".key"), QStringLiteral("-set_serial"), serial,
-                        QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                        QStringLiteral("-CAkey"), caName + QStringLiteral(".key"), QStringLiteral("-set_serial"),
+                        serial, QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
                         QStringLiteral("server.ext"), QStringLiteral("-out"), name + QStringLiteral(".crt")});
         };
         if (!makeCa(QStringLiteral("ca"), QStringLiteral("/CN=Tessaly Test CA")) ||

@@ -71,9 +71,9 @@ QByteArray encodeImage(int width, int height, const char *format, QRgb colour) {
 const QString PointInformationTable = QStringLiteral(
     "CREATE TABLE PointInformation (point_name text, type text, chinese_name text, english_name text, location text, "
     "attributes text, tcmActions text, indications text, secondaryIndications text, needle_info text, cautions text)");
-const QString CookbookTable = QStringLiteral(
-    "CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
-    "conditionalPoints text)");
+const QString CookbookTable =
+    QStringLiteral("CREATE TABLE Cookbook (id integer, condition text, primaryPoints text, secondaryPoints text, "
+                   "conditionalPoints text)");
 const QString ChartsTable =
     QStringLiteral("CREATE TABLE Charts (name text, original_width integer, original_height integer)");
 const QString ChartTapCoordsTable = QStringLiteral(

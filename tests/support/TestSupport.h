@@ -114,8 +114,7 @@ void resetUserFolders();
 
 // The control of the window with that object name; a missing one ends the
 // test run at once, naming it, rather than failing later on a null pointer.
-template <class T>
-T *control(const QWidget *window, const char *name) {
+template <class T> T *control(const QWidget *window, const char *name) {
     T *found = window ? window->findChild<T *>(QString::fromLatin1(name)) : nullptr;
     if (!found)
         qFatal("no control named %s of that type", name);
@@ -148,10 +147,7 @@ protected:
     void stopApp();
 
     // The main window's control with that name.
-    template <class T>
-    T *control(const char *name) const {
-        return TestSupport::control<T>(w, name);
-    }
+    template <class T> T *control(const char *name) const { return TestSupport::control<T>(w, name); }
     // The controls most tests read: the item list, the picture and the page.
     CustomListBox *list() const { return control<CustomListBox>("ItemsList"); }
     PictureCanvas *canvas() const { return control<PictureCanvas>("imageCanvas"); }
@@ -161,15 +157,15 @@ protected:
 } // namespace TestSupport
 
 // A test main that sandboxes the platform folders before Qt starts.
-#define TESSALY_TEST_MAIN(TestObject)                                                                  \
-    int main(int argc, char *argv[]) {                                                                 \
-        TestSupport::SandboxedFolders folders;                                                         \
-        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")      \
-                                                                        : qgetenv("QT_QPA_PLATFORM")); \
-        QApplication app(argc, argv);                                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                       \
-        TestSupport::keepWebServiceOnLoopback();                                                       \
-        TestObject tc;                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                          \
+#define TESSALY_TEST_MAIN(TestObject)                                                                                  \
+    int main(int argc, char *argv[]) {                                                                                 \
+        TestSupport::SandboxedFolders folders;                                                                         \
+        qputenv("QT_QPA_PLATFORM",                                                                                     \
+                qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));          \
+        QApplication app(argc, argv);                                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestSupport::keepWebServiceOnLoopback();                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

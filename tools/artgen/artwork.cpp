@@ -17,8 +17,7 @@ namespace {
 constexpr qreal kPi = 3.14159265358979323846;
 
 // A smooth curve through the given points (Catmull-Rom, as cubic Beziers).
-QPainterPath smoothThrough(const QVector<QPointF> &pts)
-{
+QPainterPath smoothThrough(const QVector<QPointF> &pts) {
     QPainterPath path;
     if (pts.isEmpty())
         return path;
@@ -35,8 +34,7 @@ QPainterPath smoothThrough(const QVector<QPointF> &pts)
 
 QPointF mirrored(QPointF p, qreal axis) { return {2 * axis - p.x(), p.y()}; }
 
-QVector<QPointF> mirrored(const QVector<QPointF> &pts, qreal axis)
-{
+QVector<QPointF> mirrored(const QVector<QPointF> &pts, qreal axis) {
     QVector<QPointF> out;
     out.reserve(pts.size());
     for (const QPointF &p : pts)
@@ -53,33 +51,31 @@ struct Segment {
 // the shoulder, around the arm and hand, down the side and leg, to the
 // crotch on the mid line x = 160.
 constexpr QPointF kNeckStart{166, 141};
-const QVector<Segment> &figureHalf()
-{
+const QVector<Segment> &figureHalf() {
     static const QVector<Segment> half{
-        {{166.5, 146}, {167, 150}, {168, 153}},          // neck
-        {{175, 157}, {185, 157}, {192, 160}},            // shoulder line
-        {{197, 162}, {199.5, 167}, {200, 174}},          // shoulder cap
-        {{202, 188}, {203.5, 200}, {205, 214}},          // upper arm, outside
-        {{207, 232}, {209.5, 248}, {211.5, 262}},        // forearm, outside
-        {{214, 270}, {216.5, 279}, {214, 286}},          // back of the hand
-        {{212, 291}, {206.5, 291}, {205, 285}},          // finger tips
-        {{204, 277}, {203, 270}, {202.5, 264}},          // palm to wrist
-        {{200.5, 247}, {196.5, 231}, {194, 216}},        // forearm, inside
-        {{191.5, 202}, {189.5, 190}, {186.5, 181}},      // upper arm, inside
-        {{185.5, 197}, {180.5, 211}, {180.5, 228}},      // chest to waist
-        {{181, 244}, {188.5, 251}, {189, 265}},          // waist to hip
-        {{189.5, 286}, {186, 308}, {182.5, 327}},        // thigh
-        {{180.5, 343}, {177, 355}, {176, 365}},          // shin
-        {{178.5, 370}, {187, 371}, {188, 375}},          // top of the foot
-        {{188.5, 379}, {172, 380}, {167.5, 377}},        // sole
-        {{165.5, 362}, {166.5, 342}, {166.5, 327}},      // inside of the leg
-        {{166, 309}, {164.5, 297}, {160, 293}},          // inner thigh
+        {{166.5, 146}, {167, 150}, {168, 153}},     // neck
+        {{175, 157}, {185, 157}, {192, 160}},       // shoulder line
+        {{197, 162}, {199.5, 167}, {200, 174}},     // shoulder cap
+        {{202, 188}, {203.5, 200}, {205, 214}},     // upper arm, outside
+        {{207, 232}, {209.5, 248}, {211.5, 262}},   // forearm, outside
+        {{214, 270}, {216.5, 279}, {214, 286}},     // back of the hand
+        {{212, 291}, {206.5, 291}, {205, 285}},     // finger tips
+        {{204, 277}, {203, 270}, {202.5, 264}},     // palm to wrist
+        {{200.5, 247}, {196.5, 231}, {194, 216}},   // forearm, inside
+        {{191.5, 202}, {189.5, 190}, {186.5, 181}}, // upper arm, inside
+        {{185.5, 197}, {180.5, 211}, {180.5, 228}}, // chest to waist
+        {{181, 244}, {188.5, 251}, {189, 265}},     // waist to hip
+        {{189.5, 286}, {186, 308}, {182.5, 327}},   // thigh
+        {{180.5, 343}, {177, 355}, {176, 365}},     // shin
+        {{178.5, 370}, {187, 371}, {188, 375}},     // top of the foot
+        {{188.5, 379}, {172, 380}, {167.5, 377}},   // sole
+        {{165.5, 362}, {166.5, 342}, {166.5, 327}}, // inside of the leg
+        {{166, 309}, {164.5, 297}, {160, 293}},     // inner thigh
     };
     return half;
 }
 
-QPainterPath figureOutline()
-{
+QPainterPath figureOutline() {
     const QVector<Segment> &half = figureHalf();
     QPainterPath path;
     path.moveTo(kNeckStart);
@@ -94,15 +90,13 @@ QPainterPath figureOutline()
     return path;
 }
 
-void acupoint(QPainter &p, QPointF c, qreal r = 2.4)
-{
+void acupoint(QPainter &p, QPointF c, qreal r = 2.4) {
     p.setPen(QPen(QColor(255, 255, 255, 230), 1.1));
     p.setBrush(colour::coral);
     p.drawEllipse(c, r, r);
 }
 
-void meridian(QPainter &p, const QVector<QPointF> &pts, const QColor &c, const QVector<int> &pointsAt)
-{
+void meridian(QPainter &p, const QVector<QPointF> &pts, const QColor &c, const QVector<int> &pointsAt) {
     QPen pen(c, 1.5);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
@@ -113,8 +107,7 @@ void meridian(QPainter &p, const QVector<QPointF> &pts, const QColor &c, const Q
         acupoint(p, pts[i]);
 }
 
-void drawFigure(QPainter &p)
-{
+void drawFigure(QPainter &p) {
     const QPainterPath body = figureOutline();
     const QRectF head(145, 107, 30, 38);
 
@@ -144,8 +137,8 @@ void drawFigure(QPainter &p)
     // and the front of the legs, and one along the inside of each arm.
     const QColor teal(0x2B, 0x8C, 0x7E), amber(0xD9, 0x82, 0x2B), blue = colour::slate;
     meridian(p, {{160, 150}, {160, 178}, {160, 205}, {160, 232}, {160, 258}, {160, 284}}, teal, {1, 2, 3, 4, 5});
-    const QVector<QPointF> leg{{170.5, 158}, {172, 178}, {173, 205}, {174.5, 232}, {177, 262},
-                               {177.5, 292}, {176, 318}, {173.5, 338}, {172, 358}, {177, 371}};
+    const QVector<QPointF> leg{{170.5, 158}, {172, 178}, {173, 205},   {174.5, 232}, {177, 262},
+                               {177.5, 292}, {176, 318}, {173.5, 338}, {172, 358},   {177, 371}};
     const QVector<QPointF> arm{{181, 167}, {190, 178}, {195.5, 203}, {199.5, 230}, {204.5, 256}, {208.5, 276}};
     for (const QVector<QPointF> &pts : {leg, mirrored(leg, 160)})
         meridian(p, pts, amber, {2, 4, 6, 7, 8});
@@ -159,8 +152,7 @@ void drawFigure(QPainter &p)
 
 } // namespace
 
-QImage backgroundFade()
-{
+QImage backgroundFade() {
     QImage image(kBackgroundWidth, kBackgroundHeight, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     // Colour changes from top to bottom only: the icon buttons stretch the
@@ -177,8 +169,7 @@ QImage backgroundFade()
     return image;
 }
 
-QImage splashArtwork()
-{
+QImage splashArtwork() {
     QImage image(kArtworkWidth, kArtworkHeight, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     prepare(p);
@@ -244,8 +235,7 @@ QImage splashArtwork()
     return image;
 }
 
-QImage appIcon(int size)
-{
+QImage appIcon(int size) {
     QImage image = newCanvas(size, size);
     QPainter p(&image);
     prepare(p);
@@ -287,8 +277,7 @@ QImage appIcon(int size)
     return image;
 }
 
-QImage greenfernLogo()
-{
+QImage greenfernLogo() {
     QImage image = newCanvas(kLogoWidth, kLogoHeight);
     QPainter p(&image);
     prepare(p);
@@ -343,8 +332,7 @@ QImage greenfernLogo()
     return image;
 }
 
-QImage keystoneLogo()
-{
+QImage keystoneLogo() {
     QImage image = newCanvas(kLogoWidth, kLogoHeight);
     QPainter p(&image);
     prepare(p);

@@ -16,16 +16,14 @@ namespace {
 // Glyphs are drawn in a 32 x 32 box; the button scales that box up a little.
 using Glyph = void (*)(QPainter &);
 
-QPen outline(const QColor &c, qreal width = 1.3)
-{
+QPen outline(const QColor &c, qreal width = 1.3) {
     QPen pen(c, width);
     pen.setJoinStyle(Qt::RoundJoin);
     pen.setCapStyle(Qt::RoundCap);
     return pen;
 }
 
-QLinearGradient vertical(qreal top, qreal bottom, const QColor &from, const QColor &to)
-{
+QLinearGradient vertical(qreal top, qreal bottom, const QColor &from, const QColor &to) {
     QLinearGradient g(0, top, 0, bottom);
     g.setColorAt(0, from);
     g.setColorAt(1, to);
@@ -34,8 +32,7 @@ QLinearGradient vertical(qreal top, qreal bottom, const QColor &from, const QCol
 
 // Soft shadow under a glyph so that it sits on the background instead of
 // floating on it.
-void groundShadow(QPainter &p, qreal cx, qreal cy, qreal rx, qreal ry)
-{
+void groundShadow(QPainter &p, qreal cx, qreal cy, qreal rx, qreal ry) {
     QRadialGradient g(QPointF(cx, cy), rx);
     g.setColorAt(0, QColor(0x20, 0x40, 0x28, 70));
     g.setColorAt(1, QColor(0x20, 0x40, 0x28, 0));
@@ -48,8 +45,7 @@ void groundShadow(QPainter &p, qreal cx, qreal cy, qreal rx, qreal ry)
     p.restore();
 }
 
-void checkBadge(QPainter &p, QPointF c, qreal r)
-{
+void checkBadge(QPainter &p, QPointF c, qreal r) {
     p.setPen(outline(colour::paper, 1.6));
     p.setBrush(vertical(c.y() - r, c.y() + r, colour::heading.lighter(130), colour::heading));
     p.drawEllipse(c, r, r);
@@ -62,8 +58,7 @@ void checkBadge(QPainter &p, QPointF c, qreal r)
     p.drawPath(tick);
 }
 
-void glyphSave(QPainter &p)
-{
+void glyphSave(QPainter &p) {
     groundShadow(p, 16, 30.5, 13, 2.2);
     const QColor body = colour::slate;
     QPainterPath disk;
@@ -99,8 +94,7 @@ void glyphSave(QPainter &p)
     checkBadge(p, QPointF(25.5, 24.5), 6.2);
 }
 
-void glyphCancel(QPainter &p)
-{
+void glyphCancel(QPainter &p) {
     groundShadow(p, 16, 30.5, 12, 2.0);
     const QPointF c(16, 16);
     QRadialGradient g(QPointF(12, 10), 17);
@@ -122,8 +116,7 @@ void glyphCancel(QPainter &p)
     p.drawLine(QPointF(21, 11), QPointF(11, 21));
 }
 
-void pencil(QPainter &p)
-{
+void pencil(QPainter &p) {
     // Drawn along the x axis with the point at the origin, then placed by
     // the caller's transform.
     const qreal h = 2.6; // half width
@@ -159,8 +152,7 @@ void pencil(QPainter &p)
     p.drawRoundedRect(QRectF(23.6, -h, 3.4, 2 * h), 1.2, 1.2);
 }
 
-void glyphNotes(QPainter &p)
-{
+void glyphNotes(QPainter &p) {
     groundShadow(p, 15, 30.5, 12, 2.0);
     // Pad.
     const QRectF pad(4.5, 4.5, 19, 25);
@@ -188,8 +180,7 @@ void glyphNotes(QPainter &p)
     p.restore();
 }
 
-void glyphQuiz(QPainter &p)
-{
+void glyphQuiz(QPainter &p) {
     groundShadow(p, 16, 30.5, 12.5, 2.0);
     p.save();
     p.translate(17.5, 15.5);
@@ -211,8 +202,7 @@ void glyphQuiz(QPainter &p)
     p.restore();
 }
 
-void glyphPrint(QPainter &p)
-{
+void glyphPrint(QPainter &p) {
     groundShadow(p, 16, 30.5, 13.5, 2.0);
     // Sheet waiting at the back.
     p.setPen(outline(QColor(0x8A, 0x94, 0x8E), 1.0));
@@ -236,8 +226,7 @@ void glyphPrint(QPainter &p)
     p.drawLine(QPointF(11.5, 26.8), QPointF(18, 26.8));
 }
 
-void glyphMirror(QPainter &p)
-{
+void glyphMirror(QPainter &p) {
     groundShadow(p, 16, 30.5, 13.5, 2.0);
     // Mirror axis.
     QPen axis(colour::ink, 1.1, Qt::CustomDashLine, Qt::FlatCap);
@@ -270,8 +259,7 @@ void glyphMirror(QPainter &p)
     p.drawPolygon(QPolygonF{QPointF(28.5, 6), QPointF(23.5, 2.8), QPointF(23.5, 9.2)});
 }
 
-void documentPage(QPainter &p)
-{
+void documentPage(QPainter &p) {
     QPainterPath page;
     page.moveTo(5, 3);
     page.lineTo(19, 3);
@@ -300,8 +288,7 @@ void documentPage(QPainter &p)
 
 // An eye on a round white badge in the page's lower right corner; crossed
 // out when the text is to be hidden.
-void eyeBadge(QPainter &p, QPointF c, bool crossed)
-{
+void eyeBadge(QPainter &p, QPointF c, bool crossed) {
     p.setPen(outline(QColor(0x8A, 0x9C, 0x90), 1.0));
     p.setBrush(vertical(c.y() - 8, c.y() + 8, Qt::white, QColor(0xEE, 0xF3, 0xEC)));
     p.drawEllipse(c, 8.2, 8.2);
@@ -335,22 +322,19 @@ void eyeBadge(QPainter &p, QPointF c, bool crossed)
     }
 }
 
-void glyphShowText(QPainter &p)
-{
+void glyphShowText(QPainter &p) {
     groundShadow(p, 16, 30.5, 13, 2.0);
     documentPage(p);
     eyeBadge(p, QPointF(22, 23), false);
 }
 
-void glyphHideText(QPainter &p)
-{
+void glyphHideText(QPainter &p) {
     groundShadow(p, 16, 30.5, 13, 2.0);
     documentPage(p);
     eyeBadge(p, QPointF(22, 23), true);
 }
 
-QImage iconButton(Glyph glyph, const QString &caption, bool hover)
-{
+QImage iconButton(Glyph glyph, const QString &caption, bool hover) {
     QImage image = newCanvas(kButtonWidth, kButtonHeight);
     QPainter p(&image);
     prepare(p);
@@ -382,8 +366,7 @@ QImage iconButton(Glyph glyph, const QString &caption, bool hover)
     return image;
 }
 
-QImage clearSearch(bool dark)
-{
+QImage clearSearch(bool dark) {
     QImage image = newCanvas(kClearSearchSize, kClearSearchSize);
     QPainter p(&image);
     prepare(p);

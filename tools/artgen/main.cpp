@@ -26,8 +26,7 @@ struct Picture {
     std::function<QImage()> draw;
 };
 
-std::vector<Picture> pictures()
-{
+std::vector<Picture> pictures() {
     using namespace artgen;
     std::vector<Picture> list{
         {"BkgFade.png", backgroundFade},
@@ -60,8 +59,7 @@ std::vector<Picture> pictures()
     return list;
 }
 
-bool writePicture(const QDir &folder, const Picture &picture)
-{
+bool writePicture(const QDir &folder, const Picture &picture) {
     const QString path = folder.filePath(picture.fileName);
     QImage image = picture.draw();
     const bool jpeg = path.endsWith(QLatin1String(".jpg"));
@@ -108,8 +106,7 @@ bool writePicture(const QDir &folder, const Picture &picture)
 
 // The offscreen platform complains about a missing XDG_RUNTIME_DIR on build
 // machines; that is no concern of a drawing tool and only clutters the log.
-void messageFilter(QtMsgType, const QMessageLogContext &, const QString &message)
-{
+void messageFilter(QtMsgType, const QMessageLogContext &, const QString &message) {
     if (message.startsWith(QLatin1String("QStandardPaths:")))
         return;
     std::fprintf(stderr, "artgen: %s\n", qPrintable(message));
@@ -117,8 +114,7 @@ void messageFilter(QtMsgType, const QMessageLogContext &, const QString &message
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     // Text drawing needs a GUI application for its font database, but no
     // display: the offscreen platform works on build machines without one.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -14,7 +14,7 @@ namespace {
 
 struct FaceFile {
     Face face;
-    const char *family;   // the family name the file registers
+    const char *family; // the family name the file registers
     bool bold;
     bool italic;
     const char *fileName; // looked up in the font folders below
@@ -29,21 +29,16 @@ constexpr std::array<FaceFile, 6> kFaces{{
     {Face::SerifItalic, "Liberation Serif", false, true, "LiberationSerif-Italic.ttf"},
 }};
 
-const QStringList &fontFolders()
-{
+const QStringList &fontFolders() {
     static const QStringList folders{
-        QStringLiteral("/usr/share/fonts/truetype/dejavu"),
-        QStringLiteral("/usr/share/fonts/truetype/liberation2"),
-        QStringLiteral("/usr/share/fonts/truetype/liberation"),
-        QStringLiteral("/usr/share/fonts/dejavu"),
-        QStringLiteral("/usr/share/fonts/liberation"),
-        QStringLiteral("/usr/share/fonts/TTF"),
+        QStringLiteral("/usr/share/fonts/truetype/dejavu"),     QStringLiteral("/usr/share/fonts/truetype/liberation2"),
+        QStringLiteral("/usr/share/fonts/truetype/liberation"), QStringLiteral("/usr/share/fonts/dejavu"),
+        QStringLiteral("/usr/share/fonts/liberation"),          QStringLiteral("/usr/share/fonts/TTF"),
     };
     return folders;
 }
 
-const FaceFile &faceFile(Face face)
-{
+const FaceFile &faceFile(Face face) {
     for (const FaceFile &f : kFaces) {
         if (f.face == face)
             return f;
@@ -53,8 +48,7 @@ const FaceFile &faceFile(Face face)
 
 } // namespace
 
-bool loadFonts()
-{
+bool loadFonts() {
     bool all = true;
     for (const FaceFile &f : kFaces) {
         bool loaded = false;
@@ -76,8 +70,7 @@ bool loadFonts()
     return all;
 }
 
-QFont font(Face face, qreal pixelSize)
-{
+QFont font(Face face, qreal pixelSize) {
     const FaceFile &f = faceFile(face);
     QFont result(QString::fromLatin1(f.family));
     result.setPixelSize(qMax(1, qRound(pixelSize)));
@@ -89,8 +82,7 @@ QFont font(Face face, qreal pixelSize)
     return result;
 }
 
-QFont fittedFont(Face face, qreal maxPixelSize, const QString &text, qreal maxWidth)
-{
+QFont fittedFont(Face face, qreal maxPixelSize, const QString &text, qreal maxWidth) {
     for (int px = qRound(maxPixelSize); px > 5; --px) {
         const QFont f = font(face, px);
         if (QFontMetricsF(f).horizontalAdvance(text) <= maxWidth)
@@ -99,28 +91,24 @@ QFont fittedFont(Face face, qreal maxPixelSize, const QString &text, qreal maxWi
     return font(face, 6);
 }
 
-QImage newCanvas(int width, int height)
-{
+QImage newCanvas(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
 
-void prepare(QPainter &p)
-{
+void prepare(QPainter &p) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
-void drawCentredText(QPainter &p, const QString &text, qreal cx, qreal baseline)
-{
+void drawCentredText(QPainter &p, const QString &text, qreal cx, qreal baseline) {
     const qreal w = QFontMetricsF(p.font()).horizontalAdvance(text);
     p.drawText(QPointF(cx - w / 2.0, baseline), text);
 }
 
-void drawSpacedText(QPainter &p, const QString &text, qreal cx, qreal baseline, qreal spacing)
-{
+void drawSpacedText(QPainter &p, const QString &text, qreal cx, qreal baseline, qreal spacing) {
     const QFontMetricsF fm(p.font());
     qreal total = 0;
     for (const QChar c : text)
@@ -133,8 +121,7 @@ void drawSpacedText(QPainter &p, const QString &text, qreal cx, qreal baseline, 
     }
 }
 
-QImage greyed(const QImage &image)
-{
+QImage greyed(const QImage &image) {
     QImage out = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < out.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
@@ -153,8 +140,7 @@ QImage greyed(const QImage &image)
     return out;
 }
 
-QPainterPath roundedRect(const QRectF &rect, qreal radius)
-{
+QPainterPath roundedRect(const QRectF &rect, qreal radius) {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     return path;

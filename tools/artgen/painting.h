@@ -34,11 +34,11 @@ void prepare(QPainter &p);
 
 // The colour scheme shared by icons, background and artwork.
 namespace colour {
-inline const QColor heading{0x22, 0x77, 0x22};     // page headings of the item view
-inline const QColor ink{0x2C, 0x4A, 0x36};         // outlines of the glyphs
-inline const QColor leaf{0x3A, 0x7D, 0x5C};        // main green fill
-inline const QColor leafLight{0x8F, 0xC1, 0x8A};   // light green fill
-inline const QColor paper{0xFF, 0xFD, 0xF4};       // paper and cards
+inline const QColor heading{0x22, 0x77, 0x22};   // page headings of the item view
+inline const QColor ink{0x2C, 0x4A, 0x36};       // outlines of the glyphs
+inline const QColor leaf{0x3A, 0x7D, 0x5C};      // main green fill
+inline const QColor leafLight{0x8F, 0xC1, 0x8A}; // light green fill
+inline const QColor paper{0xFF, 0xFD, 0xF4};     // paper and cards
 inline const QColor cream{0xFB, 0xF8, 0xEC};
 inline const QColor slate{0x3F, 0x6E, 0x9A};       // blue accents
 inline const QColor coral{0xD2, 0x55, 0x3F};       // warm accent, cancel, points

@@ -260,8 +260,10 @@ void iconButton(QPainter &p, const QRectF &r, const QString &label, int kind) {
         break;
     case 2: // mirror: two facing arrows
         p.drawLine(QPointF(c.x(), c.y() - 10), QPointF(c.x(), c.y() + 10));
-        p.drawPolygon(QPolygonF({QPointF(c.x() - 3, c.y() - 7), QPointF(c.x() - 12, c.y()), QPointF(c.x() - 3, c.y() + 7)}));
-        p.drawPolygon(QPolygonF({QPointF(c.x() + 3, c.y() - 7), QPointF(c.x() + 12, c.y()), QPointF(c.x() + 3, c.y() + 7)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(c.x() - 3, c.y() - 7), QPointF(c.x() - 12, c.y()), QPointF(c.x() - 3, c.y() + 7)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(c.x() + 3, c.y() - 7), QPointF(c.x() + 12, c.y()), QPointF(c.x() + 3, c.y() + 7)}));
         break;
     default: // text: lines of a page
         for (int i = 0; i < 4; ++i)
@@ -323,8 +325,8 @@ QImage renderInstructions() {
     p.setPen(QPen(QColor(0xB8, 0xB0, 0xA4), 1));
     p.setBrush(Qt::white);
     p.drawRect(list);
-    const QStringList rows{"\u25BE Points", "    \u25B8 LU", "    \u25B8 LI", "    \u25B8 ST", "    \u2026",
-                           "\u25B8 Protocols", "\u25BE Charts", "    Back Shu", "    Front Mu"};
+    const QStringList rows{"\u25BE Points",    "    \u25B8 LU", "    \u25B8 LI", "    \u25B8 ST", "    \u2026",
+                           "\u25B8 Protocols", "\u25BE Charts", "    Back Shu",  "    Front Mu"};
     p.setFont(font(12));
     for (int i = 0; i < rows.size(); ++i) {
         const QRectF rr(list.left() + 6, list.top() + 5 + i * 20, list.width() - 12, 20);
@@ -341,7 +343,8 @@ QImage renderInstructions() {
     p.drawRect(canvas);
     p.setPen(heading);
     p.setFont(font(12, true));
-    p.drawText(QRectF(canvas.left() + 8, canvas.top() + 6, canvas.width() - 16, 16), Qt::AlignLeft, QStringLiteral("Back Shu"));
+    p.drawText(QRectF(canvas.left() + 8, canvas.top() + 6, canvas.width() - 16, 16), Qt::AlignLeft,
+               QStringLiteral("Back Shu"));
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 2; ++c) {
             const QRectF cell(canvas.left() + 10 + c * 88, canvas.top() + 30 + r * 30, 82, 24);
@@ -366,7 +369,8 @@ QImage renderInstructions() {
     p.drawRect(QRectF(textPane.left() + 8, textPane.top() + 10, textPane.width() * 0.5, 6));
     p.setBrush(QColor(0xCC, 0xC6, 0xBC));
     for (int i = 0; i < 9; ++i)
-        p.drawRect(QRectF(textPane.left() + 8, textPane.top() + 26 + i * 14, (textPane.width() - 16) * (i % 3 == 2 ? 0.6 : 0.95), 4));
+        p.drawRect(QRectF(textPane.left() + 8, textPane.top() + 26 + i * 14,
+                          (textPane.width() - 16) * (i % 3 == 2 ? 0.6 : 0.95), 4));
 
     badge(p, QPointF(search.left() + 4, search.top() + 2), 1);
     badge(p, QPointF(list.right() - 12, list.top() + 16), 2);
@@ -376,7 +380,8 @@ QImage renderInstructions() {
 
     // the legend
     const QList<std::pair<QString, QString>> legend{
-        {"Search", "Type a word and press Return or Search. The list keeps only matching points, charts and protocols, and the word is highlighted in the text."},
+        {"Search", "Type a word and press Return or Search. The list keeps only matching points, charts and protocols, "
+                   "and the word is highlighted in the text."},
         {"The list", "Open Points, Protocols or Charts and choose an item to see its picture and its description."},
         {"Charts", "Tap a point in a chart to open that point."},
         {"Quiz", "Test yourself on the points of a channel."},
@@ -393,7 +398,8 @@ QImage renderInstructions() {
         p.drawText(QPointF(60, y + 19), legend.at(i).first);
         p.setFont(font(15));
         p.setPen(QColor(0x44, 0x44, 0x44));
-        const QRectF body(60 + bm.horizontalAdvance(legend.at(i).first) + 8, y + 2, W - 84 - bm.horizontalAdvance(legend.at(i).first) - 8, 60);
+        const QRectF body(60 + bm.horizontalAdvance(legend.at(i).first) + 8, y + 2,
+                          W - 84 - bm.horizontalAdvance(legend.at(i).first) - 8, 60);
         const QRectF used = p.boundingRect(body, Qt::TextWordWrap, legend.at(i).second);
         p.drawText(body, Qt::TextWordWrap, legend.at(i).second);
         y += std::max(32.0, used.height() + 12);

@@ -12,7 +12,7 @@ namespace cb {
 
 struct ViewFigure {
     QString name;
-    QString caption;         // shown in the corner of a picture, e.g. "Right side"
+    QString caption;          // shown in the corner of a picture, e.g. "Right side"
     QList<QPainterPath> body; // filled skin shapes, drawn in order with outline
     QPainterPath hair;        // filled in a darker tone, no outline
     QPainterPath details;     // thin lines: face, creases, bones

@@ -63,8 +63,8 @@ public:
                     continue;
                 dir /= len;
                 // the box's nearest point lies `d` away from the anchor in dir
-                const QPointF centre = anchor + dir * d
-                                       + QPointF(dir.x() * size.width() / 2, dir.y() * size.height() / 2);
+                const QPointF centre =
+                    anchor + dir * d + QPointF(dir.x() * size.width() / 2, dir.y() * size.height() / 2);
                 QRectF r(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
                 if (fallback.isNull())
                     fallback = r;
@@ -270,9 +270,7 @@ void drawCaption(QPainter &p, const QRectF &area, const QString &text, Qt::Align
     p.restore();
 }
 
-void paintBackground(QPainter &p, const QRect &r) {
-    p.fillRect(r, background);
-}
+void paintBackground(QPainter &p, const QRect &r) { p.fillRect(r, background); }
 
 // The small picture of the whole figure that shows where the enlarged
 // window lies.
@@ -297,8 +295,8 @@ void drawLocator(QPainter &p, const ViewFigure &figure, const QRectF &box, const
 struct Scene {
     QString view;
     QColor colour;
-    QList<QPolygonF> curves;                  // pathway curves in the view
-    QList<std::pair<int, QPointF>> points;    // channel points in the view
+    QList<QPolygonF> curves;               // pathway curves in the view
+    QList<std::pair<int, QPointF>> points; // channel points in the view
 };
 
 Scene sceneFor(const ChannelLayout &layout, const QString &view) {
@@ -331,7 +329,8 @@ double zoomFor(const ViewFigure &figure, QPointF pos) {
         return figure.defaultZoom;
     if (pos.y() < 135)
         return 3.8;
-    const bool hand = (figure.name == "front" || figure.name == "back") && pos.y() > 470 && std::abs(pos.x() - 500) > 170;
+    const bool hand =
+        (figure.name == "front" || figure.name == "back") && pos.y() > 470 && std::abs(pos.x() - 500) > 170;
     if (hand || pos.y() > 925)
         return 3.2;
     return figure.defaultZoom;
@@ -403,7 +402,8 @@ QImage renderSinglePoint(const Scene &scene, QPointF pos, double zoomOverride) {
     QRectF locator;
     if (zoom > 1.05) {
         const double lw = 104, lh = 150;
-        const QRectF left(12, PointHeight - lh - 12, lw, lh), right(PointWidth - lw - 12, PointHeight - lh - 12, lw, lh);
+        const QRectF left(12, PointHeight - lh - 12, lw, lh),
+            right(PointWidth - lw - 12, PointHeight - lh - 12, lw, lh);
         auto covered = [&](const QRectF &r) {
             int n = 0;
             const QRectF margin = r.adjusted(-10, -10, 10, 10);
@@ -441,8 +441,9 @@ void drawNumbers(QPainter &p, LabelPlacer &placer, const QList<std::tuple<QStrin
         if (text.isEmpty())
             continue; // a dot only: its number stands in a close-up
         const QSizeF s(fm.horizontalAdvance(text) + 4, fm.height() - 2);
-        const QList<QPointF> dirs{outward, outward + QPointF(0, -0.8), outward + QPointF(0, 0.8), QPointF(0, -1),
-                                  QPointF(0, 1), -outward, -outward + QPointF(0, -0.8), -outward + QPointF(0, 0.8)};
+        const QList<QPointF> dirs{
+            outward,  outward + QPointF(0, -0.8),  outward + QPointF(0, 0.8), QPointF(0, -1), QPointF(0, 1),
+            -outward, -outward + QPointF(0, -0.8), -outward + QPointF(0, 0.8)};
         const QRectF r = placer.place(at, s, dirs, 5, false, text);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 190));
@@ -493,8 +494,8 @@ QRectF panelBounds(const Panel &panel, const ViewFigure &figure, const QRectF &i
 }
 
 // Draws panels side by side (or in a grid) under a heading.
-QImage renderPanels(const QString &heading, const QString &subheading, const QList<Panel> &panels,
-                    const QColor &colour, QStringList *overlaps) {
+QImage renderPanels(const QString &heading, const QString &subheading, const QList<Panel> &panels, const QColor &colour,
+                    QStringList *overlaps) {
     const int n = int(panels.size());
     const int headH = 64;
     // Panel rectangles below the heading. The picture keeps about the shape
@@ -584,22 +585,24 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
         drawNumbers(p, placer, labels, colour, labelSize);
         p.restore();
         // "Head, right side" enlarged is "Head, enlarged": short enough for a narrow panel
-        const QString caption = panel.window.isNull() ? figure->caption
-                                                      : figure->caption.section(',', 0, 0) + QStringLiteral(", enlarged");
+        const QString caption =
+            panel.window.isNull() ? figure->caption : figure->caption.section(',', 0, 0) + QStringLiteral(", enlarged");
         if (overlaps) {
             // two numbered marks so close that one hides the other
             for (int a = 0; a < panel.points.size(); ++a)
                 for (int b = a + 1; b < panel.points.size(); ++b)
-                    if (!panel.points.at(a).first.isEmpty() && !panel.points.at(b).first.isEmpty()
-                        && length(t.map(panel.points.at(a).second) - t.map(panel.points.at(b).second)) < 6)
-                        *overlaps << QStringLiteral("the marks of \"%1\" and \"%2\" cover each other in the panel \"%3\"")
+                    if (!panel.points.at(a).first.isEmpty() && !panel.points.at(b).first.isEmpty() &&
+                        length(t.map(panel.points.at(a).second) - t.map(panel.points.at(b).second)) < 6)
+                        *overlaps << QStringLiteral(
+                                         "the marks of \"%1\" and \"%2\" cover each other in the panel \"%3\"")
                                          .arg(panel.points.at(a).first, panel.points.at(b).first, caption);
         }
         if (overlaps)
             for (const auto &[label, other] : placer.overlaps())
-                *overlaps << QStringLiteral("the number \"%1\" overlaps %2 in the panel \"%3\"").arg(label, other, caption);
-        drawCaption(p, QRectF(area.left() + 14, area.top() + 6, area.width() - 28, labelSize + 8), caption, Qt::AlignLeft,
-                    labelSize);
+                *overlaps
+                    << QStringLiteral("the number \"%1\" overlaps %2 in the panel \"%3\"").arg(label, other, caption);
+        drawCaption(p, QRectF(area.left() + 14, area.top() + 6, area.width() - 28, labelSize + 8), caption,
+                    Qt::AlignLeft, labelSize);
         p.setPen(QPen(QColor(0xE2, 0xDA, 0xD0), 1));
         if (area.left() > 0)
             p.drawLine(QPointF(area.left(), area.top() + 10), QPointF(area.left(), area.bottom() - 10));
@@ -728,8 +731,8 @@ void checkProportions(const Channel &channel, const ChannelLayout &layout, QList
                 if (!m.captured(4).isEmpty()) {
                     // "the hairline" alone is the nearer of the two
                     const bool fromFront = m.captured(3).isEmpty() ? std::abs(at - front) < std::abs(at - back)
-                                                                   : m.captured(3) == QLatin1String("anterior")
-                                                                         || m.captured(3) == QLatin1String("front");
+                                                                   : m.captured(3) == QLatin1String("anterior") ||
+                                                                         m.captured(3) == QLatin1String("front");
                     // within the hairline: on the hair's side of it; below it: outside
                     const double sign = relation == QLatin1String("below") ? -1 : 1;
                     measured = fromFront ? sign * inward * (at - front) / cun : sign * -inward * (at - back) / cun;
@@ -740,8 +743,9 @@ void checkProportions(const Channel &channel, const ChannelLayout &layout, QList
                 }
                 if (std::abs(measured - distance) > 0.5) {
                     const QString from = m.captured(4).isEmpty() ? m.captured(5) + ' ' + m.captured(6)
-                                         : m.captured(3).isEmpty() ? QStringLiteral("the hairline")
-                                                                   : QStringLiteral("the %1 hairline").arg(m.captured(3));
+                                         : m.captured(3).isEmpty()
+                                             ? QStringLiteral("the hairline")
+                                             : QStringLiteral("the %1 hairline").arg(m.captured(3));
                     errors.append({row.file, row.pointName,
                                    QStringLiteral("the point is drawn %1 cun from %2 along its %3 pathway, but its "
                                                   "location says \"%4\" (the pathway's hairlines are 12 cun apart)")
@@ -758,11 +762,11 @@ void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> 
     std::map<QString, double> cunOf;
     for (const auto &[code, layout] : layouts)
         for (const SegmentLayout &segment : layout.segments)
-            if (segment.landmarkAlong.count(QStringLiteral("anterior hairline"))
-                && segment.landmarkAlong.count(QStringLiteral("posterior hairline")) && !cunOf.count(segment.view))
-                cunOf[segment.view] = std::abs(segment.landmarkAlong.at(QStringLiteral("anterior hairline"))
-                                               - segment.landmarkAlong.at(QStringLiteral("posterior hairline")))
-                                      / 12;
+            if (segment.landmarkAlong.count(QStringLiteral("anterior hairline")) &&
+                segment.landmarkAlong.count(QStringLiteral("posterior hairline")) && !cunOf.count(segment.view))
+                cunOf[segment.view] = std::abs(segment.landmarkAlong.at(QStringLiteral("anterior hairline")) -
+                                               segment.landmarkAlong.at(QStringLiteral("posterior hairline"))) /
+                                      12;
     struct Placed {
         const PointRow *row;
         QPointF pos;
@@ -807,9 +811,12 @@ void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> 
 bool loadPictureFonts(QString *missing) {
     const QStringList files{"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "LiberationSans-Regular.ttf",
                             "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf"};
-    const QStringList folders{"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation2",
-                              "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/dejavu",
-                              "/usr/share/fonts/TTF", "/usr/local/share/fonts"};
+    const QStringList folders{"/usr/share/fonts/truetype/dejavu",
+                              "/usr/share/fonts/truetype/liberation2",
+                              "/usr/share/fonts/truetype/liberation",
+                              "/usr/share/fonts/dejavu",
+                              "/usr/share/fonts/TTF",
+                              "/usr/local/share/fonts"};
     bool all = true;
     for (const QString &file : files) {
         bool found = false;
@@ -830,12 +837,20 @@ bool loadPictureFonts(QString *missing) {
 }
 
 QString channelTitle(const QString &code) {
-    static const std::map<QString, QString> titles{
-        {"LU", "Lung Channel"},          {"LI", "Large Intestine Channel"}, {"ST", "Stomach Channel"},
-        {"SP", "Spleen Channel"},        {"HT", "Heart Channel"},           {"SI", "Small Intestine Channel"},
-        {"BL", "Bladder Channel"},       {"KI", "Kidney Channel"},          {"PC", "Pericardium Channel"},
-        {"TE", "Triple Energizer Channel"}, {"GB", "Gallbladder Channel"},  {"LR", "Liver Channel"},
-        {"CV", "Conception Vessel (Ren)"},  {"GV", "Governing Vessel (Du)"}};
+    static const std::map<QString, QString> titles{{"LU", "Lung Channel"},
+                                                   {"LI", "Large Intestine Channel"},
+                                                   {"ST", "Stomach Channel"},
+                                                   {"SP", "Spleen Channel"},
+                                                   {"HT", "Heart Channel"},
+                                                   {"SI", "Small Intestine Channel"},
+                                                   {"BL", "Bladder Channel"},
+                                                   {"KI", "Kidney Channel"},
+                                                   {"PC", "Pericardium Channel"},
+                                                   {"TE", "Triple Energizer Channel"},
+                                                   {"GB", "Gallbladder Channel"},
+                                                   {"LR", "Liver Channel"},
+                                                   {"CV", "Conception Vessel (Ren)"},
+                                                   {"GV", "Governing Vessel (Du)"}};
     auto it = titles.find(code);
     return it == titles.end() ? code : it->second;
 }
@@ -890,10 +905,9 @@ QImage renderChannelOverview(const ChannelLayout &layout, const Channel &channel
         panels << panel << enlarged;
     }
     const int count = int(channel.points.size());
-    const QString sub = count > 0 ? QStringLiteral("%1 points: %2 1 to %2 %3").arg(count).arg(channel.code).arg(count)
-                                  : QString();
-    return renderPanels(channelTitle(channel.code), sub, panels,
-                        layout.colour, overlaps);
+    const QString sub =
+        count > 0 ? QStringLiteral("%1 points: %2 1 to %2 %3").arg(count).arg(channel.code).arg(count) : QString();
+    return renderPanels(channelTitle(channel.code), sub, panels, layout.colour, overlaps);
 }
 
 QImage renderExtraPoint(const PointRow &row) {

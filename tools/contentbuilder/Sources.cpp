@@ -11,8 +11,7 @@
 namespace cb {
 
 const QStringList &channelCodes() {
-    static const QStringList codes{"LU", "LI", "ST", "SP", "HT", "SI", "BL",
-                                   "KI", "PC", "TE", "GB", "LR", "CV", "GV"};
+    static const QStringList codes{"LU", "LI", "ST", "SP", "HT", "SI", "BL", "KI", "PC", "TE", "GB", "LR", "CV", "GV"};
     return codes;
 }
 
@@ -39,8 +38,8 @@ const QStringList &pathLandmarks() {
 }
 
 const QStringList &knownViews() {
-    static const QStringList views{"front", "back", "side", "head-side", "hand", "hand-back", "foot-side", "foot-medial",
-                                         "foot-top",  "foot-sole"};
+    static const QStringList views{"front",     "back",      "side",        "head-side", "hand",
+                                   "hand-back", "foot-side", "foot-medial", "foot-top",  "foot-sole"};
     return views;
 }
 
@@ -55,9 +54,7 @@ struct Reader {
     QString folder;
     QList<SourceError> &errors;
 
-    void fail(const QString &file, const QString &entry, const QString &rule) {
-        errors.append({file, entry, rule});
-    }
+    void fail(const QString &file, const QString &entry, const QString &rule) { errors.append({file, entry, rule}); }
 
     // Parses one JSON file; a missing or broken file is reported and gives
     // an undefined value.
@@ -133,13 +130,11 @@ struct Reader {
         row.cautions = text(file, entry, object, "cautions");
         // A student relies on every point page alone: where the point is, what
         // it does, what it treats, how it is needled and what to avoid.
-        for (const auto &[key, value] : {std::pair{"chinese_name", row.chineseName},
-                                         std::pair{"english_name", row.englishName},
-                                         std::pair{"location", row.location},
-                                         std::pair{"tcmActions", row.tcmActions},
-                                         std::pair{"indications", row.indications},
-                                         std::pair{"needle_info", row.needleInfo},
-                                         std::pair{"cautions", row.cautions}}) {
+        for (const auto &[key, value] :
+             {std::pair{"chinese_name", row.chineseName}, std::pair{"english_name", row.englishName},
+              std::pair{"location", row.location}, std::pair{"tcmActions", row.tcmActions},
+              std::pair{"indications", row.indications}, std::pair{"needle_info", row.needleInfo},
+              std::pair{"cautions", row.cautions}}) {
             if (value.trimmed().isEmpty())
                 fail(file, entry, QStringLiteral("the required column '%1' is missing or empty").arg(key));
         }
@@ -187,12 +182,14 @@ struct Reader {
             if (!row.pointName.isEmpty()) {
                 if (!match.hasMatch()) {
                     fail(file, row.pointName,
-                         QStringLiteral("'point_name' must be \"%1\", a blank, the number, a blank and the name").arg(code));
+                         QStringLiteral("'point_name' must be \"%1\", a blank, the number, a blank and the name")
+                             .arg(code));
                 } else {
                     row.number = match.captured(1).toInt();
                     if (row.number != i + 1)
                         fail(file, row.pointName,
-                             QStringLiteral("points must be listed in number order without gaps: expected number %1 here")
+                             QStringLiteral(
+                                 "points must be listed in number order without gaps: expected number %1 here")
                                  .arg(i + 1));
                 }
             }
@@ -223,15 +220,17 @@ struct Reader {
             const QRegularExpressionMatch match = pattern.match(row.pointName);
             if (!row.pointName.isEmpty() && !match.hasMatch())
                 fail(file, entry,
-                     QStringLiteral("'point_name' must be the extra-point code (\"EX-HN\" ...), a blank, the number, a blank and the name"));
+                     QStringLiteral("'point_name' must be the extra-point code (\"EX-HN\" ...), a blank, the number, a "
+                                    "blank and the name"));
             row.number = match.captured(1).toInt();
             row.view = object.value("view").toString();
             const QJsonArray pos = object.value("pos").toArray();
             if (row.view.isEmpty() || pos.size() != 2 || !pos.at(0).isDouble() || !pos.at(1).isDouble()) {
                 fail(file, entry, QStringLiteral("the item has no picture: 'view' and 'pos' [x, y] are required"));
             } else if (!knownViews().contains(row.view)) {
-                fail(file, entry, QStringLiteral("the item has no picture: unknown view \"%1\" (known: %2)")
-                                      .arg(row.view, knownViews().join(", ")));
+                fail(file, entry,
+                     QStringLiteral("the item has no picture: unknown view \"%1\" (known: %2)")
+                         .arg(row.view, knownViews().join(", ")));
             } else {
                 const QPointF p(pos.at(0).toDouble(), pos.at(1).toDouble());
                 if (p.x() < 0 || p.x() > 1000 || p.y() < 0 || p.y() > 1000)
@@ -281,8 +280,11 @@ struct Reader {
                 if (!ok)
                     fail(file, entry, QStringLiteral("row %1 must be a list of texts").arg(r + 1));
                 else if (cells.size() != chart.columns.size())
-                    fail(file, entry, QStringLiteral("row %1 has %2 cells but the chart has %3 columns")
-                                          .arg(r + 1).arg(cells.size()).arg(chart.columns.size()));
+                    fail(file, entry,
+                         QStringLiteral("row %1 has %2 cells but the chart has %3 columns")
+                             .arg(r + 1)
+                             .arg(cells.size())
+                             .arg(chart.columns.size()));
                 chart.rows.append(cells);
             }
             sources.charts.append(chart);
@@ -311,12 +313,12 @@ struct Reader {
             const QJsonObject object = list.at(i).toObject();
             Protocol protocol;
             protocol.condition = object.value("condition").toString();
-            const QString entry = protocol.condition.isEmpty() ? QStringLiteral("protocol %1").arg(i + 1)
-                                                               : protocol.condition;
+            const QString entry =
+                protocol.condition.isEmpty() ? QStringLiteral("protocol %1").arg(i + 1) : protocol.condition;
             if (protocol.condition.trimmed().isEmpty())
                 fail(file, entry, QStringLiteral("'condition' is required"));
-            if (!object.value("id").isDouble() || object.value("id").toDouble() != object.value("id").toInt()
-                || object.value("id").toInt() <= 0)
+            if (!object.value("id").isDouble() || object.value("id").toDouble() != object.value("id").toInt() ||
+                object.value("id").toInt() <= 0)
                 fail(file, entry, QStringLiteral("'id' must be a positive whole number"));
             protocol.id = object.value("id").toInt();
             if (protocol.id > 0 && ids.contains(protocol.id))
@@ -358,7 +360,8 @@ struct Reader {
             if (!knownViews().contains(closeUp.view))
                 fail(file, entry, QStringLiteral("close-up of an unknown view \"%1\"").arg(closeUp.view));
             else if (!closeUp.window.isValid() || closeUp.window.width() < 20 || closeUp.window.height() < 20)
-                fail(file, entry, QStringLiteral("a close-up's window is [left, top, right, bottom], at least 20 units each way"));
+                fail(file, entry,
+                     QStringLiteral("a close-up's window is [left, top, right, bottom], at least 20 units each way"));
             else
                 out.append(closeUp);
         }
@@ -403,14 +406,17 @@ struct Reader {
                         pn.landmark = node.at(0).toString();
                         pn.pos = QPointF(node.at(1).toDouble(), node.at(2).toDouble());
                         if (!pathLandmarks().contains(pn.landmark))
-                            fail(file, entry, QStringLiteral("unknown landmark \"%1\" (known: %2)")
-                                                  .arg(pn.landmark, pathLandmarks().join(", ")));
+                            fail(file, entry,
+                                 QStringLiteral("unknown landmark \"%1\" (known: %2)")
+                                     .arg(pn.landmark, pathLandmarks().join(", ")));
                     } else if (node.size() == 3) {
                         pn.number = node.at(0).toInt();
                         pn.pos = QPointF(node.at(1).toDouble(), node.at(2).toDouble());
                         if (pn.number <= last)
-                            fail(file, entry, QStringLiteral("point numbers must rise along the segment (%1 after %2)")
-                                                  .arg(pn.number).arg(last));
+                            fail(file, entry,
+                                 QStringLiteral("point numbers must rise along the segment (%1 after %2)")
+                                     .arg(pn.number)
+                                     .arg(last));
                         last = pn.number;
                     } else {
                         fail(file, entry, QStringLiteral("a node is [x, y], [number, x, y] or [\"landmark\", x, y]"));
@@ -485,7 +491,8 @@ void validateSources(const Sources &sources, QList<SourceError> &errors) {
         if (n.name != n.name.trimmed())
             fail(n.file, n.name, QStringLiteral("a name must not begin or end with a blank"));
         if (n.name.contains(',') || n.name.contains('|') || n.name.contains('@'))
-            fail(n.file, n.name, QStringLiteral("a name must not contain ',', '|' or '@' (they separate names in protocols)"));
+            fail(n.file, n.name,
+                 QStringLiteral("a name must not contain ',', '|' or '@' (they separate names in protocols)"));
         if (n.isPoint && endsInAll.match(n.name).hasMatch())
             fail(n.file, n.name, QStringLiteral("a point_name must not end in a blank and \"all\" (any letter case)"));
         if (seen.contains(n.name))
@@ -527,7 +534,8 @@ void validateSources(const Sources &sources, QList<SourceError> &errors) {
                     fail(QStringLiteral("charts.json"), chart.title,
                          QStringLiteral("row %1: the cell \"%2\" looks like a point but names no existing point "
                                         "(a point cell must be exactly a point_name)")
-                             .arg(r + 1).arg(cell));
+                             .arg(r + 1)
+                             .arg(cell));
             }
         }
     }
@@ -542,8 +550,9 @@ void validateSources(const Sources &sources, QList<SourceError> &errors) {
             if (value->trimmed().isEmpty())
                 missing.append(QString::fromLatin1(key));
         if (!missing.isEmpty())
-            fail(row->file, name, QStringLiteral("a point used by a chart or protocol needs every column; missing: %1")
-                                      .arg(missing.join(", ")));
+            fail(row->file, name,
+                 QStringLiteral("a point used by a chart or protocol needs every column; missing: %1")
+                     .arg(missing.join(", ")));
     }
 
     // Every channel point needs a place on a drawn pathway.
@@ -571,7 +580,8 @@ void validateSources(const Sources &sources, QList<SourceError> &errors) {
             if (row.number > 0 && !placed.contains(row.number))
                 fail(row.file, row.pointName,
                      QStringLiteral("the item has no picture: pathways.json places no point %1 on the %2 pathway")
-                         .arg(row.number).arg(channel.code));
+                         .arg(row.number)
+                         .arg(channel.code));
     }
 }
 

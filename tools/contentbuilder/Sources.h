@@ -33,12 +33,12 @@ struct SourceError {
 };
 
 struct PointRow {
-    QString file;        // source file, for messages
+    QString file; // source file, for messages
     QString pointName;
-    QString type;        // channel code or "Extra"
-    int number = 0;      // number within the channel (0 for the overview)
-    QString chineseName, englishName, location, attributes, tcmActions, indications,
-        secondaryIndications, needleInfo, cautions;
+    QString type;   // channel code or "Extra"
+    int number = 0; // number within the channel (0 for the overview)
+    QString chineseName, englishName, location, attributes, tcmActions, indications, secondaryIndications, needleInfo,
+        cautions;
     // Extra points only: where the point sits on the figure.
     QString view;
     std::optional<QPointF> pos;

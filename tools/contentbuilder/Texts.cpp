@@ -57,7 +57,8 @@ void checkPoint(const PointRow &row, QList<SourceError> &errors) {
 
 // The kinds of caution that a protocol lists, in the order it lists them.
 enum class Caution { AvoidInPregnancy, CareInPregnancy, Lung, LargeVessels };
-constexpr Caution AllCautions[] = {Caution::AvoidInPregnancy, Caution::CareInPregnancy, Caution::Lung, Caution::LargeVessels};
+constexpr Caution AllCautions[] = {Caution::AvoidInPregnancy, Caution::CareInPregnancy, Caution::Lung,
+                                   Caution::LargeVessels};
 
 QString cautionLabel(Caution kind) {
     switch (kind) {
@@ -79,8 +80,9 @@ int bit(Caution kind) { return 1 << int(kind); }
 int cautionsOf(const QString &cautions) {
     static const QRegularExpression clauseEnd(QStringLiteral("[.;]"));
     static const QRegularExpression pregnancy(QStringLiteral("pregnan"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression forbidden(QStringLiteral("\\b(contraindicated|avoid|avoided|do not|never|forbid|forbids)\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression forbidden(
+        QStringLiteral("\\b(contraindicated|avoid|avoided|do not|never|forbid|forbids)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression lung(QStringLiteral("\\b(lungs?|pneumothorax|pleura)\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression largeVessels(
@@ -124,7 +126,8 @@ void checkProtocolLabels(const Sources &sources, QList<SourceError> &errors) {
                 if (group.label == cautionLabel(kind))
                     errors.append({QStringLiteral("protocols.json"), protocol.condition,
                                    QStringLiteral("the label \"%1\" is the builder's own label for the cautions of "
-                                                  "the protocol's points").arg(group.label)});
+                                                  "the protocol's points")
+                                       .arg(group.label)});
 }
 
 QList<ConditionalGroup> protocolCautions(const Sources &sources, const Protocol &protocol) {

@@ -121,21 +121,23 @@ QVariant textValue(const QString &s) { return s.isNull() ? QStringLiteral("") : 
 
 QVariantList pointValues(const PointRow &row) {
     QVariantList values;
-    for (const QString *s : {&row.pointName, &row.type, &row.chineseName, &row.englishName, &row.location,
-                             &row.attributes, &row.tcmActions, &row.indications, &row.secondaryIndications,
-                             &row.needleInfo, &row.cautions})
+    for (const QString *s :
+         {&row.pointName, &row.type, &row.chineseName, &row.englishName, &row.location, &row.attributes,
+          &row.tcmActions, &row.indications, &row.secondaryIndications, &row.needleInfo, &row.cautions})
         values << textValue(*s);
     return values;
 }
 
-bool writeContent(const QString &path, const Sources &sources, const QList<ChartOutput> &charts,
-                  const QByteArray &key, QString &error) {
+bool writeContent(const QString &path, const Sources &sources, const QList<ChartOutput> &charts, const QByteArray &key,
+                  QString &error) {
     SqlConnection db;
     if (!createWithSchema(db, path, key, ContentSchema, error))
         return false;
-    Inserter point(db, QStringLiteral(
-        "INSERT INTO PointInformation (point_name, type, chinese_name, english_name, location, attributes, "
-        "tcmActions, indications, secondaryIndications, needle_info, cautions) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
+    Inserter point(
+        db,
+        QStringLiteral(
+            "INSERT INTO PointInformation (point_name, type, chinese_name, english_name, location, attributes, "
+            "tcmActions, indications, secondaryIndications, needle_info, cautions) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
     // Rowids follow the order of insertion: the charts, then every channel's
     // overview and points, then the extra points.
     for (const ChartSource &chart : sources.charts) {
@@ -184,7 +186,8 @@ bool writeContent(const QString &path, const Sources &sources, const QList<Chart
         }
     }
 
-    Inserter chartRow(db, QStringLiteral("INSERT INTO Charts (rowid, name, original_width, original_height) VALUES (?,?,?,?)"));
+    Inserter chartRow(
+        db, QStringLiteral("INSERT INTO Charts (rowid, name, original_width, original_height) VALUES (?,?,?,?)"));
     Inserter tap(db, QStringLiteral("INSERT INTO ChartTapCoords (chart_rowid, \"left\", \"top\", width, height, "
                                     "target_point_name) VALUES (?,?,?,?,?,?)"));
     for (int i = 0; i < charts.size(); ++i) {
@@ -192,7 +195,8 @@ bool writeContent(const QString &path, const Sources &sources, const QList<Chart
         const int rowid = i + 1;
         // The main window finds a chart's areas by a name that begins with
         // the chart's title.
-        if (!chartRow({rowid, QStringLiteral("%1 (%2)").arg(chart.title, chart.pictureName), chart.width, chart.height})) {
+        if (!chartRow(
+                {rowid, QStringLiteral("%1 (%2)").arg(chart.title, chart.pictureName), chart.width, chart.height})) {
             error = chartRow.error();
             return false;
         }
@@ -228,7 +232,8 @@ bool writeDatabases(const Sources &sources, const QList<ChartOutput> &charts, co
     }
     const QDir out(outputFolder);
     const QString suffix = QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
-    const QString content = out.filePath(QStringLiteral("tu.dat")), picturesFile = out.filePath(QStringLiteral("hinh.dat"));
+    const QString content = out.filePath(QStringLiteral("tu.dat")),
+                  picturesFile = out.filePath(QStringLiteral("hinh.dat"));
     const QString contentTemp = content + suffix, picturesTemp = picturesFile + suffix;
     auto cleanUp = [&] {
         QFile::remove(contentTemp);

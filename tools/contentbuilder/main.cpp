@@ -32,7 +32,7 @@ namespace {
 
 struct PictureJob {
     QString name;
-    const char *format; // "JPG" or "PNG"
+    const char *format;                          // "JPG" or "PNG"
     std::function<QImage(QStringList &)> render; // notes what makes the picture unreadable
     QImage image;
     QByteArray bytes;
@@ -78,7 +78,8 @@ int main(int argc, char *argv[]) {
                                       QStringLiteral("folder"));
     parser.addOption(picturesOption);
     parser.addPositionalArgument(QStringLiteral("source"), QStringLiteral("The content source folder."));
-    parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The folder that receives tu.dat and hinh.dat."));
+    parser.addPositionalArgument(QStringLiteral("output"),
+                                 QStringLiteral("The folder that receives tu.dat and hinh.dat."));
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2) {
@@ -129,11 +130,17 @@ int main(int argc, char *argv[]) {
         const QRect bounds(0, 0, out.width, out.height);
         for (const TapArea &tap : out.taps) {
             if (!bounds.contains(tap.rect))
-                errors.append({QStringLiteral("charts.json"), chart.title,
-                               QStringLiteral("the tap area of \"%1\" (%2, %3, %4 x %5) lies outside the %6 x %7 picture; "
-                                              "the table is too large for one chart")
-                                   .arg(tap.target).arg(tap.rect.left()).arg(tap.rect.top()).arg(tap.rect.width())
-                                   .arg(tap.rect.height()).arg(out.width).arg(out.height)});
+                errors.append(
+                    {QStringLiteral("charts.json"), chart.title,
+                     QStringLiteral("the tap area of \"%1\" (%2, %3, %4 x %5) lies outside the %6 x %7 picture; "
+                                    "the table is too large for one chart")
+                         .arg(tap.target)
+                         .arg(tap.rect.left())
+                         .arg(tap.rect.top())
+                         .arg(tap.rect.width())
+                         .arg(tap.rect.height())
+                         .arg(out.width)
+                         .arg(out.height)});
         }
         chartOutputs << out;
         jobs << job;
@@ -153,16 +160,27 @@ int main(int argc, char *argv[]) {
         printErrors(errors);
         return 1;
     }
-    jobs << PictureJob{QStringLiteral("InstructionsScreen"), "PNG", [](QStringList &) { return renderInstructions(); }, {}, {}};
+    jobs << PictureJob{
+        QStringLiteral("InstructionsScreen"), "PNG", [](QStringList &) { return renderInstructions(); }, {}, {}};
     for (const Channel &channel : sources.channels) {
         const ChannelLayout *layout = &layouts.at(channel.code);
-        jobs << PictureJob{channel.overview.pointName, "PNG",
-                           [layout, &channel](QStringList &problems) { return renderChannelOverview(*layout, channel, &problems); }, {}, {}};
+        jobs << PictureJob{
+            channel.overview.pointName,
+            "PNG",
+            [layout, &channel](QStringList &problems) { return renderChannelOverview(*layout, channel, &problems); },
+            {},
+            {}};
         for (const PointRow &row : channel.points)
-            jobs << PictureJob{row.pointName, "JPG", [layout, &row](QStringList &) { return renderPoint(*layout, row); }, {}, {}};
+            jobs << PictureJob{
+                row.pointName, "JPG", [layout, &row](QStringList &) { return renderPoint(*layout, row); }, {}, {}};
     }
-    jobs << PictureJob{sources.extraOverview.pointName, "JPG",
-                       [&sources](QStringList &problems) { return renderExtraOverview(sources.extraPoints, sources.extraCloseUps, &problems); }, {}, {}};
+    jobs << PictureJob{sources.extraOverview.pointName,
+                       "JPG",
+                       [&sources](QStringList &problems) {
+                           return renderExtraOverview(sources.extraPoints, sources.extraCloseUps, &problems);
+                       },
+                       {},
+                       {}};
     for (const PointRow &row : sources.extraPoints)
         jobs << PictureJob{row.pointName, "JPG", [&row](QStringList &) { return renderExtraPoint(row); }, {}, {}};
 
@@ -200,7 +218,8 @@ int main(int argc, char *argv[]) {
             errors.append({QStringLiteral("(pictures)"), job.name,
                            problem + QStringLiteral(": spread the points or give them a close-up")});
         if (job.bytes.isEmpty()) {
-            errors.append({QStringLiteral("(pictures)"), job.name, QStringLiteral("the item has no picture: drawing it failed")});
+            errors.append(
+                {QStringLiteral("(pictures)"), job.name, QStringLiteral("the item has no picture: drawing it failed")});
             continue;
         }
         pictures << StoredPicture{job.name, job.bytes};
@@ -221,8 +240,8 @@ int main(int argc, char *argv[]) {
         points += int(channel.points.size());
     std::printf("contentbuilder: %d channel points, %lld extra points, %lld charts, %lld protocols, "
                 "%lld pictures (%.1f MB) in %.1f s\n",
-                points, static_cast<long long>(sources.extraPoints.size()), static_cast<long long>(sources.charts.size()),
-                static_cast<long long>(sources.protocols.size()), static_cast<long long>(pictures.size()),
-                pictureBytes / 1e6, timer.elapsed() / 1000.0);
+                points, static_cast<long long>(sources.extraPoints.size()),
+                static_cast<long long>(sources.charts.size()), static_cast<long long>(sources.protocols.size()),
+                static_cast<long long>(pictures.size()), pictureBytes / 1e6, timer.elapsed() / 1000.0);
     return 0;
 }

@@ -51,15 +51,13 @@ const QString kSpanish = QStringLiteral("Espa\u00F1ol");
 
 // Keys are English phrases in upper case with every other character
 // replaced by "_", at most 80 characters long.
-bool isValidKey(const QString &key)
-{
+bool isValidKey(const QString &key) {
     static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9_]{1,80}$"));
     return pattern.match(key).hasMatch();
 }
 
 // Characters that XML 1.0 cannot carry, even escaped.
-std::optional<qsizetype> firstForbiddenCharacter(const QString &text)
-{
+std::optional<qsizetype> firstForbiddenCharacter(const QString &text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF)
@@ -68,18 +66,20 @@ std::optional<qsizetype> firstForbiddenCharacter(const QString &text)
     return std::nullopt;
 }
 
-QString where(const QString &source, const QXmlStreamReader &xml)
-{
-    return QStringLiteral("%1:%2:%3").arg(QDir::toNativeSeparators(source)).arg(xml.lineNumber()).arg(xml.columnNumber());
+QString where(const QString &source, const QXmlStreamReader &xml) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(QDir::toNativeSeparators(source))
+        .arg(xml.lineNumber())
+        .arg(xml.columnNumber());
 }
 
-QString readTextFile(const QString &path)
-{
+QString readTextFile(const QString &path) {
     QFile file(path);
     if (!file.exists())
         throw Failure{QStringLiteral("the text file %1 does not exist").arg(QDir::toNativeSeparators(path))};
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure{QStringLiteral("cannot read the text file %1: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
+        throw Failure{
+            QStringLiteral("cannot read the text file %1: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
     const QByteArray bytes = file.readAll();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -93,8 +93,7 @@ QString readTextFile(const QString &path)
     return text;
 }
 
-Entry readEntry(QXmlStreamReader &xml, const QString &source, const QDir &folder)
-{
+Entry readEntry(QXmlStreamReader &xml, const QString &source, const QDir &folder) {
     Entry entry;
     entry.key = xml.name().toString();
     if (!isValidKey(entry.key))
@@ -142,20 +141,19 @@ Entry readEntry(QXmlStreamReader &xml, const QString &source, const QDir &folder
 }
 
 // Fails on whitespace-free text where only elements belong.
-void rejectStrayText(const QXmlStreamReader &xml, const QString &source, const QString &inside)
-{
+void rejectStrayText(const QXmlStreamReader &xml, const QString &source, const QString &inside) {
     if (xml.isCharacters() && !xml.isWhitespace())
         throw Failure{QStringLiteral("%1: unexpected text \"%2\" inside %3")
                           .arg(where(source, xml), xml.text().toString().trimmed().left(40), inside)};
 }
 
-std::vector<Language> readSource(const QString &source)
-{
+std::vector<Language> readSource(const QString &source) {
     QFile file(source);
     if (!file.exists())
         throw Failure{QStringLiteral("the source %1 does not exist").arg(QDir::toNativeSeparators(source))};
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure{QStringLiteral("cannot read the source %1: %2").arg(QDir::toNativeSeparators(source), file.errorString())};
+        throw Failure{
+            QStringLiteral("cannot read the source %1: %2").arg(QDir::toNativeSeparators(source), file.errorString())};
     const QDir folder = QFileInfo(source).absoluteDir();
 
     QXmlStreamReader xml(&file);
@@ -207,8 +205,7 @@ std::vector<Language> readSource(const QString &source)
 
 // Keys that one language has and the other lacks fall back to English or to
 // the key itself at run time; worth a warning, not a failed build.
-void warnAboutGaps(const std::vector<Language> &languages)
-{
+void warnAboutGaps(const std::vector<Language> &languages) {
     QHash<QString, QStringList> keysByLanguage;
     for (const Language &language : languages) {
         for (const Entry &entry : language.entries)
@@ -223,8 +220,7 @@ void warnAboutGaps(const std::vector<Language> &languages)
     }
 }
 
-QByteArray documentBytes(const std::vector<Language> &languages)
-{
+QByteArray documentBytes(const std::vector<Language> &languages) {
     QByteArray bytes;
     QXmlStreamWriter writer(&bytes);
     writer.setAutoFormatting(false);
@@ -248,8 +244,7 @@ QByteArray documentBytes(const std::vector<Language> &languages)
     return bytes;
 }
 
-void writeOutput(const QString &path, const QByteArray &content)
-{
+void writeOutput(const QString &path, const QByteArray &content) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Failure{QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
@@ -260,8 +255,7 @@ void writeOutput(const QString &path, const QByteArray &content)
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3) {
