@@ -1,3 +1,4 @@
+#include "DebugLogOn.h"
 #include "App.h"
 #include "MsgBox.h"
 #include "Settings.h"
@@ -146,23 +147,6 @@ private:
     std::thread m_thread;
     QSemaphore m_ready;
     bool m_held = false;
-};
-
-// Turns the program's diagnostic lines on, whatever logging rules the run
-// was started with, until it goes out of scope.
-class DiagnosticsOn {
-public:
-    DiagnosticsOn() { s_previous = QLoggingCategory::installFilter(&filter); }
-    ~DiagnosticsOn() { QLoggingCategory::installFilter(s_previous); }
-
-private:
-    static void filter(QLoggingCategory *category) {
-        if (s_previous)
-            s_previous(category);
-        if (qstrcmp(category->categoryName(), "tessaly") == 0)
-            category->setEnabled(QtDebugMsg, true);
-    }
-    static inline QLoggingCategory::CategoryFilter s_previous = nullptr;
 };
 
 QByteArray langDat(const QByteArray &xml) { return xml.toBase64(); }
@@ -950,7 +934,7 @@ private slots:
     // A picture too large to decode whole is decoded scaled down and still
     // shows; one that cannot be decoded is logged with its name and why.
     void hugeAndBrokenPictures() {
-        const DiagnosticsOn diagnostics; // the test reads the log
+        const TestSupport::DebugLogOn debugLog; // the test reads the log
         QImage huge(8000, 8000, QImage::Format_Grayscale8);
         huge.fill(90);
         QByteArray jpeg;

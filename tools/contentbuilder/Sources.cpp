@@ -502,12 +502,7 @@ void validateSources(const Sources &sources, QList<SourceError> &errors) {
     }
 
     // Points that other files refer to.
-    QMap<QString, const PointRow *> points;
-    for (const Channel &channel : sources.channels)
-        for (const PointRow &row : channel.points)
-            points.insert(row.pointName, &row);
-    for (const PointRow &row : sources.extraPoints)
-        points.insert(row.pointName, &row);
+    const QMap<QString, const PointRow *> points = pointsByName(sources);
     QSet<QString> featured;
 
     for (const Protocol &protocol : sources.protocols) {
@@ -583,6 +578,16 @@ void validateSources(const Sources &sources, QList<SourceError> &errors) {
                          .arg(row.number)
                          .arg(channel.code));
     }
+}
+
+QMap<QString, const PointRow *> pointsByName(const Sources &sources) {
+    QMap<QString, const PointRow *> points;
+    for (const Channel &channel : sources.channels)
+        for (const PointRow &row : channel.points)
+            points.insert(row.pointName, &row);
+    for (const PointRow &row : sources.extraPoints)
+        points.insert(row.pointName, &row);
+    return points;
 }
 
 } // namespace cb

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -122,5 +123,8 @@ Sources loadSources(const QString &folder, QList<SourceError> &errors);
 // Cross-file rules: names, references between files, and that every item
 // can get a picture.
 void validateSources(const Sources &sources, QList<SourceError> &errors);
+
+// Every channel and extra point by its point_name.
+QMap<QString, const PointRow *> pointsByName(const Sources &sources);
 
 } // namespace cb

@@ -131,12 +131,7 @@ void checkProtocolLabels(const Sources &sources, QList<SourceError> &errors) {
 }
 
 QList<ConditionalGroup> protocolCautions(const Sources &sources, const Protocol &protocol) {
-    QMap<QString, const PointRow *> points;
-    for (const Channel &channel : sources.channels)
-        for (const PointRow &row : channel.points)
-            points.insert(row.pointName, &row);
-    for (const PointRow &row : sources.extraPoints)
-        points.insert(row.pointName, &row);
+    const QMap<QString, const PointRow *> points = pointsByName(sources);
 
     QStringList names = protocol.primary + protocol.secondary;
     for (const ConditionalGroup &group : protocol.conditional)
