@@ -117,6 +117,10 @@ private slots:
         LicenseAgreement::instance()->show();
         QuizMenu::openNewQuizWindow();
         UpdateCheck::checkFromMenu();
+        // The menu's check is held back until the close is near (its timer is
+        // started again below): on a slow machine its second would otherwise
+        // run out before the editor opens and ask once more.
+        UpdateCheck::instance()->Timer1()->stop();
         UpdateCheck::startAutomaticCheck();
         QVERIFY(checksRunning());
 
