@@ -239,14 +239,18 @@ private slots:
         server.script(closedOn, closing);
         server.script(QStringLiteral("marker"), {200, "OK", 0, false, {}});
         const bool challengeCloses = closedOn == QLatin1String("authRequest");
+        // The post's deadline lies far beyond the wait below: an answer within
+        // the wait was ended by the peer's close, not by the deadline.
+        constexpr int FarDeadlineMs = 120000;
+        WebServiceSettings settings = settingsFor(server.port());
+        settings.postTimeoutMs = FarDeadlineMs;
+        WebServiceSettings::setCurrent(settings);
 
         for (int i = 1; i <= attempts; ++i) {
-            QElapsedTimer clock;
-            clock.start();
-            QCOMPARE(post(QStringLiteral("probe"), {{QStringLiteral("licenseID"), QStringLiteral("id-1")}}),
-                     challengeCloses ? QStringLiteral("OK") : QString(""));
-            if (!challengeCloses)
-                QVERIFY2(clock.elapsed() < PostMs, qPrintable(QString::number(clock.elapsed())));
+            const QString answer = post(QStringLiteral("probe"),
+                                        {{QStringLiteral("licenseID"), QStringLiteral("id-1")}}, FarDeadlineMs / 4);
+            QVERIFY2(!answer.isNull(), "the post waited for its deadline instead of ending at the close");
+            QCOMPARE(answer, challengeCloses ? QStringLiteral("OK") : QString(""));
             // A re-sent request would be on its way by the answer: a request
             // made after it, and answered, gives it time to arrive.
             QCOMPARE(post(QStringLiteral("marker"), {}), QString("OK"));

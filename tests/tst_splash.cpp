@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -77,8 +76,6 @@ private slots:
 
         App app;
         app.updateRequested = true; // no update check from the tests
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(app.Event_Open());
         SplashScreen *splash = SplashScreen::existingInstance();
         QVERIFY(splash);
@@ -92,10 +89,10 @@ private slots:
         QSignalSpy handOvers(splash->mainWindowTimer, &QTimer::timeout);
         // What is on the screen at the moment the splash window goes, and when.
         bool splashHidden = false, mainOnScreen = false;
-        qint64 hiddenAfter = -1;
+        int handOversWhenHidden = -1;
         HideWatcher watcher([&] {
             splashHidden = true;
-            hiddenAfter = clock.elapsed();
+            handOversWhenHidden = int(handOvers.count());
             Window1 *main = Window1::existingInstance();
             mainOnScreen = main && main->isVisible() && main->windowHandle() && main->windowHandle()->isExposed();
         });
@@ -105,7 +102,8 @@ private slots:
         Window1 *window = Window1::existingInstance();
         QTRY_VERIFY(splashHidden);
         QVERIFY(mainOnScreen);
-        QVERIFY2(hiddenAfter >= 1900, qPrintable(QString::number(hiddenAfter)));
+        // It went only once its 2000 ms timer had run out.
+        QCOMPARE(handOversWhenHidden, 1);
         QVERIFY(!splash->isVisible());
         QVERIFY(!splash->mainWindowTimer->isActive());
         // The frame of 2 pixels each side and the menu bar are part of the
