@@ -42,6 +42,32 @@ QFont uiFont(double pixelSize, bool bold = false, bool condensed = false) {
 
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
+// A polyline measured along its length: how far along it each of its
+// corners lies, and the point at any distance along it.
+class ArcLength {
+public:
+    explicit ArcLength(const QPolygonF &curve) : m_curve(curve) {
+        for (int i = 1; i < curve.size(); ++i)
+            m_along << m_along.last() + length(curve.at(i) - curve.at(i - 1));
+    }
+    // How far along the curve its corner i lies; 0 for no such corner.
+    double at(int i) const { return m_along.value(i); }
+    QPointF pointAt(double s) const {
+        for (int i = 1; i < m_curve.size(); ++i) {
+            if (m_along.at(i) >= s) {
+                const double span = m_along.at(i) - m_along.at(i - 1);
+                const double f = span > 0 ? (s - m_along.at(i - 1)) / span : 0;
+                return m_curve.at(i - 1) + (m_curve.at(i) - m_curve.at(i - 1)) * f;
+            }
+        }
+        return m_curve.last();
+    }
+
+private:
+    QPolygonF m_curve;
+    QList<double> m_along{0};
+};
+
 // Finds free places for labels: each new label avoids the ones already
 // placed and every dot, its own included, so that every dot stays in sight
 // and no label reads as a neighbour's. A label that finds no free place is put where it
@@ -639,34 +665,21 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
         if (positions.size() < 3) // smoothCurve gives the plain points then
             out.curve = QPolygonF(positions);
         const int perNode = positions.size() < 3 ? 1 : steps;
-        // arc length along the curve
-        QList<double> along{0};
-        for (int i = 1; i < out.curve.size(); ++i)
-            along << along.last() + length(out.curve.at(i) - out.curve.at(i - 1));
-        auto pointAt = [&](double s) {
-            for (int i = 1; i < out.curve.size(); ++i) {
-                if (along.at(i) >= s) {
-                    const double span = along.at(i) - along.at(i - 1);
-                    const double f = span > 0 ? (s - along.at(i - 1)) / span : 0;
-                    return out.curve.at(i - 1) + (out.curve.at(i) - out.curve.at(i - 1)) * f;
-                }
-            }
-            return out.curve.last();
-        };
+        const ArcLength along(out.curve);
         int previousNumber = 0, previousIndex = -1;
         for (int i = 0; i < segment.nodes.size(); ++i) {
             const PathNode &node = segment.nodes.at(i);
             if (!node.landmark.isEmpty())
-                out.landmarkAlong[node.landmark] = along.value(i * perNode);
+                out.landmarkAlong[node.landmark] = along.at(i * perNode);
             if (node.number == 0)
                 continue;
             out.points[node.number] = node.pos;
-            out.pointAlong[node.number] = along.value(i * perNode);
+            out.pointAlong[node.number] = along.at(i * perNode);
             if (previousIndex >= 0 && node.number > previousNumber + 1) {
-                const double s0 = along.value(previousIndex * perNode), s1 = along.value(i * perNode);
+                const double s0 = along.at(previousIndex * perNode), s1 = along.at(i * perNode);
                 for (int k = previousNumber + 1; k < node.number; ++k) {
                     const double s = s0 + (s1 - s0) * (k - previousNumber) / double(node.number - previousNumber);
-                    out.points[k] = pointAt(s);
+                    out.points[k] = along.pointAt(s);
                     out.pointAlong[k] = s;
                 }
             }
@@ -690,22 +703,11 @@ void checkProportions(const Channel &channel, const ChannelLayout &layout, QList
         const SegmentLayout &segment = layout.segments.at(index);
         const QString entry = QStringLiteral("%1 segment %2").arg(layout.code).arg(index + 1);
         const ViewFigure *figure = viewFigure(segment.view);
-        QList<double> along{0};
-        for (int i = 1; i < segment.curve.size(); ++i)
-            along << along.last() + length(segment.curve.at(i) - segment.curve.at(i - 1));
-        auto pointAt = [&](double s) {
-            for (int i = 1; i < segment.curve.size(); ++i)
-                if (along.at(i) >= s) {
-                    const double span = along.at(i) - along.at(i - 1);
-                    const double f = span > 0 ? (s - along.at(i - 1)) / span : 0;
-                    return segment.curve.at(i - 1) + (segment.curve.at(i) - segment.curve.at(i - 1)) * f;
-                }
-            return segment.curve.last();
-        };
+        const ArcLength along(segment.curve);
         // a hairline node lies where the drawn curve passes into or out of the hair
         for (const auto &[name, s] : segment.landmarkAlong) {
-            const bool before = figure && figure->hair.contains(pointAt(s - 6));
-            const bool after = figure && figure->hair.contains(pointAt(s + 6));
+            const bool before = figure && figure->hair.contains(along.pointAt(s - 6));
+            const bool after = figure && figure->hair.contains(along.pointAt(s + 6));
             if (before == after)
                 errors.append({QStringLiteral("pathways.json"), entry,
                                QStringLiteral("the %1 node does not lie where the curve crosses the figure's hairline")
