@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 
 namespace cb {
 
@@ -67,6 +68,22 @@ private:
     QPolygonF m_curve;
     QList<double> m_along{0};
 };
+
+// Where a segment's curve crosses the two hairlines, as distances along it;
+// the curve from one to the other is 12 cun.
+struct Hairlines {
+    double front, back;
+    double cun() const { return std::abs(front - back) / 12; }
+};
+
+// The hairlines of a segment whose curve names both; nothing otherwise.
+std::optional<Hairlines> hairlinesOf(const SegmentLayout &segment) {
+    const auto front = segment.landmarkAlong.find(QStringLiteral("anterior hairline"));
+    const auto back = segment.landmarkAlong.find(QStringLiteral("posterior hairline"));
+    if (front == segment.landmarkAlong.end() || back == segment.landmarkAlong.end())
+        return std::nullopt;
+    return Hairlines{front->second, back->second};
+}
 
 // Finds free places for labels: each new label avoids the ones already
 // placed and every dot, its own included, so that every dot stays in sight
@@ -692,7 +709,6 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
 }
 
 void checkProportions(const Channel &channel, const ChannelLayout &layout, QList<SourceError> &errors) {
-    const QString anterior = QStringLiteral("anterior hairline"), posterior = QStringLiteral("posterior hairline");
     // "4 cun above the posterior hairline", "0.5 cun inside the front
     // hairline", "1.5 cun behind GV 20"; lateral distances cannot be
     // measured along a pathway and are left alone
@@ -713,10 +729,10 @@ void checkProportions(const Channel &channel, const ChannelLayout &layout, QList
                                QStringLiteral("the %1 node does not lie where the curve crosses the figure's hairline")
                                    .arg(name)});
         }
-        if (!segment.landmarkAlong.count(anterior) || !segment.landmarkAlong.count(posterior))
+        const std::optional<Hairlines> hairlines = hairlinesOf(segment);
+        if (!hairlines)
             continue;
-        const double front = segment.landmarkAlong.at(anterior), back = segment.landmarkAlong.at(posterior);
-        const double cun = std::abs(front - back) / 12;
+        const double front = hairlines->front, back = hairlines->back, cun = hairlines->cun();
         const double inward = back > front ? 1 : -1; // from the anterior hairline towards the posterior one
         if (cun < 1)
             continue;
@@ -764,11 +780,8 @@ void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> 
     std::map<QString, double> cunOf;
     for (const auto &[code, layout] : layouts)
         for (const SegmentLayout &segment : layout.segments)
-            if (segment.landmarkAlong.count(QStringLiteral("anterior hairline")) &&
-                segment.landmarkAlong.count(QStringLiteral("posterior hairline")) && !cunOf.count(segment.view))
-                cunOf[segment.view] = std::abs(segment.landmarkAlong.at(QStringLiteral("anterior hairline")) -
-                                               segment.landmarkAlong.at(QStringLiteral("posterior hairline"))) /
-                                      12;
+            if (const std::optional<Hairlines> hairlines = hairlinesOf(segment))
+                cunOf.try_emplace(segment.view, hairlines->cun());
     struct Placed {
         const PointRow *row;
         QPointF pos;
