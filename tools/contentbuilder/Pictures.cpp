@@ -94,10 +94,10 @@ public:
     explicit LabelPlacer(QRectF bounds) : m_bounds(bounds) {}
     // A dot of the given radius; `name` is the label that belongs to it
     // (empty: a dot numbered elsewhere), for the record of overlaps.
-    void takeDot(QPointF centre, double radius, const QString &name = {}) { m_dots << Dot{centre, radius, name}; }
-    // strict: give up (null rectangle) rather than overlap
-    QRectF place(QPointF anchor, QSizeF size, const QList<QPointF> &directions, double distance, bool strict = false,
-                 const QString &name = {}) {
+    void takeDot(QPointF centre, double radius, const QString &name) { m_dots << Dot{centre, radius, name}; }
+    // The place of the label `name` of the dot at `anchor`: `distance` away
+    // from it in the first free one of the directions, or farther.
+    QRectF place(QPointF anchor, QSizeF size, const QList<QPointF> &directions, double distance, const QString &name) {
         QRectF fallback;
         for (double d : {distance, distance * 1.7, distance * 2.6, distance * 3.6, distance * 5}) {
             for (QPointF dir : directions) {
@@ -119,8 +119,6 @@ public:
                 }
             }
         }
-        if (strict)
-            return {};
         // keep it inside the picture even when it has to overlap
         fallback.moveLeft(std::clamp(fallback.left(), m_bounds.left(), m_bounds.right() - fallback.width()));
         fallback.moveTop(std::clamp(fallback.top(), m_bounds.top(), m_bounds.bottom() - fallback.height()));
@@ -487,7 +485,7 @@ void drawNumbers(QPainter &p, LabelPlacer &placer, const QList<std::tuple<QStrin
         const QList<QPointF> dirs{
             outward,  outward + QPointF(0, -0.8),  outward + QPointF(0, 0.8), QPointF(0, -1), QPointF(0, 1),
             -outward, -outward + QPointF(0, -0.8), -outward + QPointF(0, 0.8)};
-        const QRectF r = placer.place(at, s, dirs, 5, false, text);
+        const QRectF r = placer.place(at, s, dirs, 5, text);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 190));
         p.drawRoundedRect(r.adjusted(-1, 0, 1, 0), 3, 3);
