@@ -38,8 +38,8 @@ QImage greenfernLogo();
 
 // The program's icon, square, for the windows and the desktop's menus.
 QImage appIcon(int size);
-// The sizes drawn; the file of each is AppIcon-<size>.png.
-inline constexpr int kAppIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+// The sizes drawn, as the build lists them; the file of each is AppIcon-<size>.png.
+inline constexpr int kAppIconSizes[] = {TESSALY_APP_ICON_SIZES};
 QImage keystoneLogo();
 
 } // namespace artgen

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 
 namespace cb {
 
@@ -42,6 +43,48 @@ QFont uiFont(double pixelSize, bool bold = false, bool condensed = false) {
 
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
+// A polyline measured along its length: how far along it each of its
+// corners lies, and the point at any distance along it.
+class ArcLength {
+public:
+    explicit ArcLength(const QPolygonF &curve) : m_curve(curve) {
+        for (int i = 1; i < curve.size(); ++i)
+            m_along << m_along.last() + length(curve.at(i) - curve.at(i - 1));
+    }
+    // How far along the curve its corner i lies; 0 for no such corner.
+    double at(int i) const { return m_along.value(i); }
+    QPointF pointAt(double s) const {
+        for (int i = 1; i < m_curve.size(); ++i) {
+            if (m_along.at(i) >= s) {
+                const double span = m_along.at(i) - m_along.at(i - 1);
+                const double f = span > 0 ? (s - m_along.at(i - 1)) / span : 0;
+                return m_curve.at(i - 1) + (m_curve.at(i) - m_curve.at(i - 1)) * f;
+            }
+        }
+        return m_curve.last();
+    }
+
+private:
+    QPolygonF m_curve;
+    QList<double> m_along{0};
+};
+
+// Where a segment's curve crosses the two hairlines, as distances along it;
+// the curve from one to the other is 12 cun.
+struct Hairlines {
+    double front, back;
+    double cun() const { return std::abs(front - back) / 12; }
+};
+
+// The hairlines of a segment whose curve names both; nothing otherwise.
+std::optional<Hairlines> hairlinesOf(const SegmentLayout &segment) {
+    const auto front = segment.landmarkAlong.find(QStringLiteral("anterior hairline"));
+    const auto back = segment.landmarkAlong.find(QStringLiteral("posterior hairline"));
+    if (front == segment.landmarkAlong.end() || back == segment.landmarkAlong.end())
+        return std::nullopt;
+    return Hairlines{front->second, back->second};
+}
+
 // Finds free places for labels: each new label avoids the ones already
 // placed and every dot, its own included, so that every dot stays in sight
 // and no label reads as a neighbour's. A label that finds no free place is put where it
@@ -51,10 +94,10 @@ public:
     explicit LabelPlacer(QRectF bounds) : m_bounds(bounds) {}
     // A dot of the given radius; `name` is the label that belongs to it
     // (empty: a dot numbered elsewhere), for the record of overlaps.
-    void takeDot(QPointF centre, double radius, const QString &name = {}) { m_dots << Dot{centre, radius, name}; }
-    // strict: give up (null rectangle) rather than overlap
-    QRectF place(QPointF anchor, QSizeF size, const QList<QPointF> &directions, double distance, bool strict = false,
-                 const QString &name = {}) {
+    void takeDot(QPointF centre, double radius, const QString &name) { m_dots << Dot{centre, radius, name}; }
+    // The place of the label `name` of the dot at `anchor`: `distance` away
+    // from it in the first free one of the directions, or farther.
+    QRectF place(QPointF anchor, QSizeF size, const QList<QPointF> &directions, double distance, const QString &name) {
         QRectF fallback;
         for (double d : {distance, distance * 1.7, distance * 2.6, distance * 3.6, distance * 5}) {
             for (QPointF dir : directions) {
@@ -76,8 +119,6 @@ public:
                 }
             }
         }
-        if (strict)
-            return {};
         // keep it inside the picture even when it has to overlap
         fallback.moveLeft(std::clamp(fallback.left(), m_bounds.left(), m_bounds.right() - fallback.width()));
         fallback.moveTop(std::clamp(fallback.top(), m_bounds.top(), m_bounds.bottom() - fallback.height()));
@@ -444,7 +485,7 @@ void drawNumbers(QPainter &p, LabelPlacer &placer, const QList<std::tuple<QStrin
         const QList<QPointF> dirs{
             outward,  outward + QPointF(0, -0.8),  outward + QPointF(0, 0.8), QPointF(0, -1), QPointF(0, 1),
             -outward, -outward + QPointF(0, -0.8), -outward + QPointF(0, 0.8)};
-        const QRectF r = placer.place(at, s, dirs, 5, false, text);
+        const QRectF r = placer.place(at, s, dirs, 5, text);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 190));
         p.drawRoundedRect(r.adjusted(-1, 0, 1, 0), 3, 3);
@@ -639,34 +680,21 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
         if (positions.size() < 3) // smoothCurve gives the plain points then
             out.curve = QPolygonF(positions);
         const int perNode = positions.size() < 3 ? 1 : steps;
-        // arc length along the curve
-        QList<double> along{0};
-        for (int i = 1; i < out.curve.size(); ++i)
-            along << along.last() + length(out.curve.at(i) - out.curve.at(i - 1));
-        auto pointAt = [&](double s) {
-            for (int i = 1; i < out.curve.size(); ++i) {
-                if (along.at(i) >= s) {
-                    const double span = along.at(i) - along.at(i - 1);
-                    const double f = span > 0 ? (s - along.at(i - 1)) / span : 0;
-                    return out.curve.at(i - 1) + (out.curve.at(i) - out.curve.at(i - 1)) * f;
-                }
-            }
-            return out.curve.last();
-        };
+        const ArcLength along(out.curve);
         int previousNumber = 0, previousIndex = -1;
         for (int i = 0; i < segment.nodes.size(); ++i) {
             const PathNode &node = segment.nodes.at(i);
             if (!node.landmark.isEmpty())
-                out.landmarkAlong[node.landmark] = along.value(i * perNode);
+                out.landmarkAlong[node.landmark] = along.at(i * perNode);
             if (node.number == 0)
                 continue;
             out.points[node.number] = node.pos;
-            out.pointAlong[node.number] = along.value(i * perNode);
+            out.pointAlong[node.number] = along.at(i * perNode);
             if (previousIndex >= 0 && node.number > previousNumber + 1) {
-                const double s0 = along.value(previousIndex * perNode), s1 = along.value(i * perNode);
+                const double s0 = along.at(previousIndex * perNode), s1 = along.at(i * perNode);
                 for (int k = previousNumber + 1; k < node.number; ++k) {
                     const double s = s0 + (s1 - s0) * (k - previousNumber) / double(node.number - previousNumber);
-                    out.points[k] = pointAt(s);
+                    out.points[k] = along.pointAt(s);
                     out.pointAlong[k] = s;
                 }
             }
@@ -679,7 +707,6 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
 }
 
 void checkProportions(const Channel &channel, const ChannelLayout &layout, QList<SourceError> &errors) {
-    const QString anterior = QStringLiteral("anterior hairline"), posterior = QStringLiteral("posterior hairline");
     // "4 cun above the posterior hairline", "0.5 cun inside the front
     // hairline", "1.5 cun behind GV 20"; lateral distances cannot be
     // measured along a pathway and are left alone
@@ -690,31 +717,20 @@ void checkProportions(const Channel &channel, const ChannelLayout &layout, QList
         const SegmentLayout &segment = layout.segments.at(index);
         const QString entry = QStringLiteral("%1 segment %2").arg(layout.code).arg(index + 1);
         const ViewFigure *figure = viewFigure(segment.view);
-        QList<double> along{0};
-        for (int i = 1; i < segment.curve.size(); ++i)
-            along << along.last() + length(segment.curve.at(i) - segment.curve.at(i - 1));
-        auto pointAt = [&](double s) {
-            for (int i = 1; i < segment.curve.size(); ++i)
-                if (along.at(i) >= s) {
-                    const double span = along.at(i) - along.at(i - 1);
-                    const double f = span > 0 ? (s - along.at(i - 1)) / span : 0;
-                    return segment.curve.at(i - 1) + (segment.curve.at(i) - segment.curve.at(i - 1)) * f;
-                }
-            return segment.curve.last();
-        };
+        const ArcLength along(segment.curve);
         // a hairline node lies where the drawn curve passes into or out of the hair
         for (const auto &[name, s] : segment.landmarkAlong) {
-            const bool before = figure && figure->hair.contains(pointAt(s - 6));
-            const bool after = figure && figure->hair.contains(pointAt(s + 6));
+            const bool before = figure && figure->hair.contains(along.pointAt(s - 6));
+            const bool after = figure && figure->hair.contains(along.pointAt(s + 6));
             if (before == after)
                 errors.append({QStringLiteral("pathways.json"), entry,
                                QStringLiteral("the %1 node does not lie where the curve crosses the figure's hairline")
                                    .arg(name)});
         }
-        if (!segment.landmarkAlong.count(anterior) || !segment.landmarkAlong.count(posterior))
+        const std::optional<Hairlines> hairlines = hairlinesOf(segment);
+        if (!hairlines)
             continue;
-        const double front = segment.landmarkAlong.at(anterior), back = segment.landmarkAlong.at(posterior);
-        const double cun = std::abs(front - back) / 12;
+        const double front = hairlines->front, back = hairlines->back, cun = hairlines->cun();
         const double inward = back > front ? 1 : -1; // from the anterior hairline towards the posterior one
         if (cun < 1)
             continue;
@@ -762,11 +778,8 @@ void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> 
     std::map<QString, double> cunOf;
     for (const auto &[code, layout] : layouts)
         for (const SegmentLayout &segment : layout.segments)
-            if (segment.landmarkAlong.count(QStringLiteral("anterior hairline")) &&
-                segment.landmarkAlong.count(QStringLiteral("posterior hairline")) && !cunOf.count(segment.view))
-                cunOf[segment.view] = std::abs(segment.landmarkAlong.at(QStringLiteral("anterior hairline")) -
-                                               segment.landmarkAlong.at(QStringLiteral("posterior hairline"))) /
-                                      12;
+            if (const std::optional<Hairlines> hairlines = hairlinesOf(segment))
+                cunOf.try_emplace(segment.view, hairlines->cun());
     struct Placed {
         const PointRow *row;
         QPointF pos;
