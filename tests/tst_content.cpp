@@ -35,6 +35,18 @@ QStringList listNames(const QString &column) {
     return names;
 }
 
+// The caution groups that a protocol's conditionalPoints column lists after
+// the protocol's own conditions: label -> points.
+QMap<QString, QStringList> cautionGroups(const QString &conditionalPoints) {
+    QMap<QString, QStringList> groups;
+    for (const QString &group : conditionalPoints.split('|', Qt::SkipEmptyParts)) {
+        const QStringList parts = group.split('@');
+        if (parts.size() == 2 && CautionLabels.contains(parts.at(0)))
+            groups[parts.at(0)] = listNames(parts.at(1));
+    }
+    return groups;
+}
+
 // Pixels whose colour differs clearly between two pictures of one size;
 // below the threshold lies the noise of JPEG compression.
 QList<QPoint> differingPixels(const QImage &a, const QImage &b) {
@@ -77,21 +89,6 @@ QList<QRect> spotsOf(const QList<QPoint> &pixels, int span) {
 class TestContent : public QObject {
     Q_OBJECT
     SqlConnection txt, img;
-
-    // The caution groups that a protocol lists after its own conditions:
-    // label -> points.
-    QMap<QString, QStringList> cautionGroups(const QString &condition) {
-        QMap<QString, QStringList> groups;
-        SqlStatement q = txt.select("select conditionalPoints from Cookbook where condition = ?", {condition});
-        if (q.atEnd() || q.text(0).isEmpty())
-            return groups;
-        for (const QString &group : q.text(0).split('|')) {
-            const QStringList parts = group.split('@');
-            if (parts.size() == 2 && CautionLabels.contains(parts.at(0)))
-                groups[parts.at(0)] = listNames(parts.at(1));
-        }
-        return groups;
-    }
 
     QString pictureNameOf(const QString &pointName, const QString &type) {
         return type == "Charts" ? ListItem::chartPictureName(pointName) : pointName;
@@ -374,7 +371,15 @@ private slots:
         QFETCH(QString, condition);
         QFETCH(QString, point);
         QFETCH(QString, label);
-        const QMap<QString, QStringList> groups = cautionGroups(condition);
+        SqlStatement q = txt.select(
+            "select primaryPoints, secondaryPoints, conditionalPoints from Cookbook where condition = ?", {condition});
+        QVERIFY2(!q.atEnd(), qPrintable(condition));
+        // the point is the protocol's own, so that being in no group is a finding
+        QStringList named = listNames(q.text(0)) + listNames(q.text(1));
+        for (const QString &group : q.text(2).split('|', Qt::SkipEmptyParts))
+            named += listNames(group.section('@', 1));
+        QVERIFY2(named.contains(point), qPrintable(point));
+        const QMap<QString, QStringList> groups = cautionGroups(q.text(2));
         QStringList labelsOfPoint;
         for (auto it = groups.begin(); it != groups.end(); ++it)
             if (it.value().contains(point))
@@ -395,7 +400,7 @@ private slots:
                 if (!CautionLabels.contains(group.section('@', 0, 0)))
                     points += listNames(group.section('@', 1));
             QSet<QString> inPregnancyGroups;
-            const QMap<QString, QStringList> groups = cautionGroups(condition);
+            const QMap<QString, QStringList> groups = cautionGroups(q.text(3));
             for (auto it = groups.begin(); it != groups.end(); ++it)
                 if (it.key().contains("pregnancy"))
                     for (const QString &p : it.value())

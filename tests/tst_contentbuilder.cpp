@@ -404,7 +404,7 @@ private slots:
         // an overview whose numbers hide each other is refused, not drawn unreadable
         QTest::newRow("crowded numbers in the extra points' overview")
             << Breakage([](Fixture &f, const QString &) { f.crowdTheFace(); })
-            << QStringList{"(pictures): Extra All:", "\"HN", "give them a close-up"};
+            << QStringList{"(pictures): Extra All:", "the marks of \"HN", "cover each other", "give them a close-up"};
         QTest::newRow("marks that cover each other in a channel's overview")
             << Breakage([](Fixture &f, const QString &) {
                    QJsonObject lu = f.pathways["LU"].toObject();

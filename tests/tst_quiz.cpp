@@ -21,7 +21,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QtTest>
 
 #include <functional>
@@ -909,16 +908,6 @@ private slots:
         return item ? item->text() : QString();
     }
 
-    static void wheelDown(QListWidget *list, int notches) {
-        QWidget *viewport = list->viewport();
-        const QPointF at = viewport->rect().center();
-        for (int i = 0; i < notches; ++i) {
-            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(viewport, &wheel);
-        }
-    }
-
     // Another channel's list starts at its top, whatever the list of the
     // channel before was scrolled to; so does the first channel's list of
     // another quiz.
@@ -942,7 +931,7 @@ private slots:
         StripedListWidget *list = e->availablePointsListbox;
         QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf("BL")], Qt::LeftButton);
         QCOMPARE(firstShownRow(list), QString("BL 1"));
-        wheelDown(list, 10);
+        TestSupport::turnWheel(list->viewport(), 10);
         QCOMPARE(firstShownRow(list), QString("BL 31"));
 
         QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf(next)], Qt::LeftButton);
@@ -952,7 +941,7 @@ private slots:
 
         // Another quiz opens on LU, at the top as well.
         QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf("BL")], Qt::LeftButton);
-        wheelDown(list, 10);
+        TestSupport::turnWheel(list->viewport(), 10);
         makeQuiz("Other", {});
         QuizMenu::openQuizEditor("Other");
         QCOMPARE(firstShownRow(list), QString("LU All"));
@@ -992,7 +981,7 @@ private slots:
         StripedListWidget *list = adding ? e->availablePointsListbox : e->usedPointsListbox;
         QCOMPARE(list->count(), BladderPoints / 2);
         QCOMPARE(firstShownRow(list), list->item(0)->text());
-        wheelDown(list, 3);
+        TestSupport::turnWheel(list->viewport(), 3);
         const QString first = firstShownRow(list);
         const int top = list->row(list->findItems(first, Qt::MatchExactly).value(0));
         QVERIFY2(top > 2 && top + 12 < list->count(), qPrintable(first));

@@ -23,7 +23,6 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
 
@@ -697,12 +696,6 @@ private slots:
             if (!screen.contains(menu->geometry()))
                 failure =
                     QString("menu at %1,%2 %3x%4").arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height());
-            auto wheelDown = [menu] {
-                const QPointF at = menu->rect().center();
-                QWheelEvent wheel(at, menu->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                                  Qt::NoScrollPhase, false);
-                QApplication::sendEvent(menu, &wheel);
-            };
             for (const QString &name : std::as_const(names)) {
                 QAction *action = nullptr;
                 for (QAction *a : menu->actions())
@@ -718,7 +711,7 @@ private slots:
                         if (menu->activeAction() == action)
                             break;
                     }
-                    wheelDown();
+                    TestSupport::turnWheel(menu, 1);
                 }
                 if (!action || menu->activeAction() != action)
                     break;

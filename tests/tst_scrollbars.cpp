@@ -17,7 +17,6 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextEdit>
-#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -105,14 +104,6 @@ QString readText(const QTextBlock &block) {
     QString text = block.text();
     text.replace(QChar::Nbsp, QLatin1Char(' '));
     return text.simplified();
-}
-
-void wheel(QTextEdit *view, int notches) {
-    QWidget *viewport = view->viewport();
-    const QPointF pos(viewport->width() / 2.0, viewport->height() / 2.0);
-    QWheelEvent event(pos, viewport->mapToGlobal(pos), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &event);
 }
 
 } // namespace
@@ -228,7 +219,7 @@ private slots:
         // The wheel, notch by notch, to the end of the page.
         for (int notch = 0; notch < 200 && bar->value() < bar->maximum(); ++notch) {
             const int before = bar->value();
-            wheel(page, 1);
+            TestSupport::turnWheel(page->viewport(), 1);
             QVERIFY(bar->value() > before);
         }
         QCOMPARE(bar->value(), bar->maximum());
@@ -241,7 +232,7 @@ private slots:
 
         // And back to the top.
         for (int notch = 0; notch < 200 && bar->value() > bar->minimum(); ++notch)
-            wheel(page, -1);
+            TestSupport::turnWheel(page->viewport(), -1);
         QCOMPARE(bar->value(), bar->minimum());
         QVERIFY(page->viewport()->rect().contains(shownAt(page, first)));
         shown = readBar(bar);

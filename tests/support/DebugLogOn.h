@@ -13,8 +13,16 @@ namespace TestSupport {
 
 class DebugLogOn {
 public:
-    DebugLogOn() { s_previous = QLoggingCategory::installFilter(&filter); }
-    ~DebugLogOn() { QLoggingCategory::installFilter(s_previous); }
+    // Only the outermost one installs the filter: a nested one would take
+    // the filter itself for the one before it and call itself without end.
+    DebugLogOn() {
+        if (s_active++ == 0)
+            s_previous = QLoggingCategory::installFilter(&filter);
+    }
+    ~DebugLogOn() {
+        if (--s_active == 0)
+            QLoggingCategory::installFilter(s_previous);
+    }
     DebugLogOn(const DebugLogOn &) = delete;
     DebugLogOn &operator=(const DebugLogOn &) = delete;
 
@@ -26,6 +34,7 @@ private:
             category->setEnabled(QtDebugMsg, true);
     }
     static inline QLoggingCategory::CategoryFilter s_previous = nullptr;
+    static inline int s_active = 0;
 };
 
 } // namespace TestSupport

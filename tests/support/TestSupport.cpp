@@ -13,11 +13,13 @@
 #include "QuizWindow.h"
 #include "Window1.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace TestSupport {
 
@@ -147,6 +149,16 @@ void selectRow(CustomListBox *list, const QString &text) {
 void resetUserFolders() {
     Utilities::recursiveDelete(Strings::perUserFolder());
     Utilities::recursiveDelete(App::workingFolder());
+}
+
+void turnWheel(QWidget *target, int notches) {
+    const QPointF at = QRectF(target->rect()).center();
+    const QPoint notch(0, notches > 0 ? -120 : 120);
+    for (int i = 0; i < qAbs(notches); ++i) {
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), notch, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(target, &wheel);
+    }
 }
 
 bool WindowTest::startApp(const QString &folder) {

@@ -112,6 +112,11 @@ void selectRow(CustomListBox *list, const QString &text);
 // Deletes the per-user folder and the working folder.
 void resetUserFolders();
 
+// Turns the mouse wheel over the middle of the widget (a list's or a page's
+// viewport, a menu), one event a notch: positive notches scroll towards the
+// end, negative ones back.
+void turnWheel(QWidget *target, int notches);
+
 // The control of the window with that object name; a missing one ends the
 // test run at once, naming it, rather than failing later on a null pointer.
 template <class T> T *control(const QWidget *window, const char *name) {
