@@ -20,8 +20,150 @@ const QList<std::pair<QString, int>> Channels{{"LU", 11}, {"LI", 20}, {"ST", 45}
 
 // The groups that the builder adds to a protocol's conditions for the
 // cautions of its points.
-const QStringList CautionLabels{"Avoid in pregnancy", "Use care in pregnancy", "Lung below: not deep",
-                                "Large vessels: not deep"};
+const QStringList CautionLabels{"Avoid in pregnancy",   "Use care in pregnancy",   "Medulla below: not deep",
+                                "Lung below: not deep", "Large vessels: not deep", "Artery near: palpate first"};
+
+// What each caution point of the protocols warns of, read from its cautions
+// text: {protocol, caution group, the protocol's points in that group}. The
+// lung is named in many ways ("towards the chest", "pneumothorax", "the
+// pleura"); a large vessel lies deep, an artery beside the point has a pulse
+// to find. Every other point of a protocol is in no caution group.
+struct ExpectedCautions {
+    const char *protocol, *label;
+    QStringList points;
+};
+const QList<ExpectedCautions> ProtocolCautions{
+    {"Headache (Frontal)", "Avoid in pregnancy", {"LI 4 Hegu"}},
+    {"Headache (Frontal)", "Use care in pregnancy", {"CV 12 Zhongwan"}},
+    {"Headache (Temporal)", "Use care in pregnancy", {"LR 3 Taichong"}},
+    {"Headache (Temporal)", "Medulla below: not deep", {"GB 20 Fengchi"}},
+    {"Headache (Temporal)", "Large vessels: not deep", {"GB 20 Fengchi"}},
+    {"Headache (Temporal)", "Artery near: palpate first", {"EX-HN 5 Taiyang", "LR 3 Taichong"}},
+    {"Headache (Occipital)", "Avoid in pregnancy", {"BL 60 Kunlun", "GB 21 Jianjing"}},
+    {"Headache (Occipital)", "Medulla below: not deep", {"GB 20 Fengchi", "BL 10 Tianzhu", "GV 16 Fengfu"}},
+    {"Headache (Occipital)", "Lung below: not deep", {"BL 12 Fengmen", "GB 21 Jianjing"}},
+    {"Headache (Occipital)", "Large vessels: not deep", {"GB 20 Fengchi", "BL 10 Tianzhu"}},
+    {"Headache (Vertex)", "Use care in pregnancy", {"LR 3 Taichong"}},
+    {"Headache (Vertex)", "Medulla below: not deep", {"GB 20 Fengchi"}},
+    {"Headache (Vertex)", "Large vessels: not deep", {"GB 20 Fengchi"}},
+    {"Headache (Vertex)", "Artery near: palpate first", {"LR 3 Taichong"}},
+    {"Migraine", "Avoid in pregnancy", {"SP 6 Sanyinjiao"}},
+    {"Migraine", "Use care in pregnancy", {"LR 3 Taichong", "CV 12 Zhongwan"}},
+    {"Migraine", "Medulla below: not deep", {"GB 20 Fengchi"}},
+    {"Migraine", "Large vessels: not deep", {"GB 20 Fengchi"}},
+    {"Migraine", "Artery near: palpate first", {"EX-HN 5 Taiyang", "LR 3 Taichong"}},
+    {"Insomnia", "Avoid in pregnancy", {"SP 6 Sanyinjiao"}},
+    {"Insomnia", "Lung below: not deep", {"BL 15 Xinshu", "BL 20 Pishu"}},
+    {"Insomnia", "Artery near: palpate first", {"HT 7 Shenmen", "KI 3 Taixi", "HT 6 Yinxi"}},
+    {"Anxiety", "Use care in pregnancy", {"LR 3 Taichong", "CV 12 Zhongwan"}},
+    {"Anxiety", "Artery near: palpate first", {"HT 7 Shenmen", "LR 3 Taichong", "HT 5 Tongli"}},
+    {"Low Back Pain", "Avoid in pregnancy", {"BL 60 Kunlun"}},
+    {"Low Back Pain", "Lung below: not deep", {"EX-B 2 Jiaji"}},
+    {"Low Back Pain", "Large vessels: not deep", {"BL 40 Weizhong"}},
+    {"Low Back Pain", "Artery near: palpate first", {"KI 3 Taixi"}},
+    {"Neck Stiffness", "Avoid in pregnancy", {"GB 21 Jianjing"}},
+    {"Neck Stiffness", "Medulla below: not deep", {"GB 20 Fengchi", "BL 10 Tianzhu"}},
+    {"Neck Stiffness", "Lung below: not deep", {"GB 21 Jianjing"}},
+    {"Neck Stiffness", "Large vessels: not deep", {"GB 20 Fengchi", "BL 10 Tianzhu"}},
+    {"Neck Stiffness", "Artery near: palpate first", {"EX-HN 5 Taiyang"}},
+    {"Shoulder Pain", "Avoid in pregnancy", {"GB 21 Jianjing", "LI 4 Hegu"}},
+    {"Shoulder Pain", "Lung below: not deep", {"SI 9 Jianzhen", "GB 21 Jianjing", "SI 10 Naoshu"}},
+    {"Knee Pain", "Use care in pregnancy", {"SP 10 Xuehai"}},
+    {"Knee Pain", "Large vessels: not deep", {"BL 40 Weizhong", "LR 8 Ququan"}},
+    {"Nausea", "Use care in pregnancy", {"CV 12 Zhongwan"}},
+    {"Nausea", "Medulla below: not deep", {"GB 20 Fengchi"}},
+    {"Nausea", "Lung below: not deep", {"BL 21 Weishu"}},
+    {"Nausea", "Large vessels: not deep", {"GB 20 Fengchi"}},
+    {"Nausea", "Artery near: palpate first", {"HT 7 Shenmen"}},
+    {"Indigestion", "Use care in pregnancy", {"CV 12 Zhongwan", "ST 25 Tianshu", "CV 6 Qihai", "LR 3 Taichong"}},
+    {"Indigestion", "Lung below: not deep", {"BL 20 Pishu", "BL 21 Weishu", "EX-B 3 Weiwanxiashu"}},
+    {"Indigestion", "Artery near: palpate first", {"LR 3 Taichong"}},
+    {"Constipation", "Use care in pregnancy", {"ST 25 Tianshu", "SP 15 Daheng", "CV 6 Qihai"}},
+    {"Diarrhoea", "Use care in pregnancy", {"ST 25 Tianshu", "CV 6 Qihai", "LR 3 Taichong", "CV 12 Zhongwan"}},
+    {"Diarrhoea", "Artery near: palpate first", {"LR 3 Taichong"}},
+    {"Menstrual Cramps", "Avoid in pregnancy", {"SP 6 Sanyinjiao", "CV 4 Guanyuan", "EX-CA 1 Zigong", "BL 32 Ciliao"}},
+    {"Menstrual Cramps", "Use care in pregnancy", {"SP 8 Diji", "LR 3 Taichong", "SP 10 Xuehai"}},
+    {"Menstrual Cramps", "Lung below: not deep", {"LR 14 Qimen"}},
+    {"Menstrual Cramps", "Artery near: palpate first", {"LR 3 Taichong"}},
+    {"Irregular Menstruation",
+     "Avoid in pregnancy",
+     {"SP 6 Sanyinjiao", "CV 4 Guanyuan", "EX-CA 1 Zigong", "ST 29 Guilai"}},
+    {"Irregular Menstruation", "Use care in pregnancy", {"LR 3 Taichong", "SP 10 Xuehai", "CV 6 Qihai"}},
+    {"Irregular Menstruation", "Artery near: palpate first", {"LR 3 Taichong", "KI 3 Taixi"}},
+    {"Common Cold", "Avoid in pregnancy", {"LI 4 Hegu"}},
+    {"Common Cold", "Medulla below: not deep", {"GB 20 Fengchi"}},
+    {"Common Cold", "Lung below: not deep", {"BL 12 Fengmen"}},
+    {"Common Cold", "Large vessels: not deep", {"GB 20 Fengchi"}},
+    {"Cough", "Lung below: not deep", {"BL 13 Feishu", "CV 22 Tiantu", "LU 1 Zhongfu", "EX-B 1 Dingchuan"}},
+    {"Cough", "Large vessels: not deep", {"CV 22 Tiantu"}},
+    {"Cough", "Artery near: palpate first", {"LU 5 Chize", "LU 9 Taiyuan"}},
+    {"Sinus Congestion", "Avoid in pregnancy", {"LI 4 Hegu"}},
+    {"Sore Throat", "Avoid in pregnancy", {"LI 4 Hegu"}},
+    {"Sore Throat", "Lung below: not deep", {"CV 22 Tiantu"}},
+    {"Sore Throat", "Large vessels: not deep", {"CV 22 Tiantu", "SI 17 Tianrong"}},
+    {"Sore Throat", "Artery near: palpate first", {"KI 3 Taixi"}},
+    {"Fatigue", "Avoid in pregnancy", {"SP 6 Sanyinjiao", "CV 4 Guanyuan"}},
+    {"Fatigue", "Use care in pregnancy", {"CV 6 Qihai", "CV 12 Zhongwan", "LR 3 Taichong"}},
+    {"Fatigue", "Lung below: not deep", {"BL 20 Pishu"}},
+    {"Fatigue", "Artery near: palpate first", {"KI 3 Taixi", "LR 3 Taichong"}},
+    {"Hypertension Support", "Use care in pregnancy", {"LR 3 Taichong"}},
+    {"Hypertension Support", "Medulla below: not deep", {"GB 20 Fengchi"}},
+    {"Hypertension Support", "Large vessels: not deep", {"GB 20 Fengchi"}},
+    {"Hypertension Support",
+     "Artery near: palpate first",
+     {"LR 3 Taichong", "KI 3 Taixi", "EX-HN 5 Taiyang", "HT 7 Shenmen"}},
+    {"Dizziness", "Use care in pregnancy", {"LR 3 Taichong", "CV 6 Qihai"}},
+    {"Dizziness", "Medulla below: not deep", {"GB 20 Fengchi"}},
+    {"Dizziness", "Lung below: not deep", {"BL 20 Pishu"}},
+    {"Dizziness", "Large vessels: not deep", {"GB 20 Fengchi"}},
+    {"Dizziness", "Artery near: palpate first", {"LR 3 Taichong"}},
+    {"Tinnitus", "Avoid in pregnancy", {"CV 4 Guanyuan"}},
+    {"Tinnitus", "Use care in pregnancy", {"LR 3 Taichong"}},
+    {"Tinnitus", "Artery near: palpate first", {"KI 3 Taixi", "LR 3 Taichong"}},
+    {"Toothache", "Avoid in pregnancy", {"LI 4 Hegu"}},
+    {"Toothache", "Artery near: palpate first", {"ST 5 Daying", "KI 3 Taixi"}},
+    {"Hiccup", "Use care in pregnancy", {"CV 12 Zhongwan", "LR 3 Taichong", "CV 6 Qihai"}},
+    {"Hiccup", "Lung below: not deep", {"BL 17 Geshu", "CV 22 Tiantu"}},
+    {"Hiccup", "Large vessels: not deep", {"CV 22 Tiantu"}},
+    {"Hiccup", "Artery near: palpate first", {"LR 3 Taichong"}},
+    {"Smoking Cessation Support", "Avoid in pregnancy", {"LI 4 Hegu"}},
+    {"Smoking Cessation Support", "Use care in pregnancy", {"LR 3 Taichong"}},
+    {"Smoking Cessation Support", "Lung below: not deep", {"BL 13 Feishu"}},
+    {"Smoking Cessation Support", "Artery near: palpate first", {"HT 7 Shenmen", "LR 3 Taichong", "LU 5 Chize"}},
+    {"Stress", "Avoid in pregnancy", {"LI 4 Hegu", "GB 21 Jianjing"}},
+    {"Stress", "Use care in pregnancy", {"LR 3 Taichong"}},
+    {"Stress", "Lung below: not deep", {"GB 21 Jianjing", "LR 14 Qimen"}},
+    {"Stress", "Artery near: palpate first", {"LR 3 Taichong", "HT 7 Shenmen"}},
+    {"Hot Flushes", "Avoid in pregnancy", {"SP 6 Sanyinjiao"}},
+    {"Hot Flushes", "Artery near: palpate first", {"KI 3 Taixi", "HT 6 Yinxi", "KI 7 Fuliu"}},
+    {"Carpal Tunnel Discomfort", "Avoid in pregnancy", {"LI 4 Hegu"}},
+    {"Carpal Tunnel Discomfort", "Artery near: palpate first", {"LI 5 Yangxi"}},
+    {"Eye Strain", "Avoid in pregnancy", {"LI 4 Hegu"}},
+    {"Eye Strain", "Use care in pregnancy", {"LR 3 Taichong"}},
+    {"Eye Strain", "Medulla below: not deep", {"GB 20 Fengchi"}},
+    {"Eye Strain", "Large vessels: not deep", {"GB 20 Fengchi"}},
+    {"Eye Strain", "Artery near: palpate first", {"EX-HN 5 Taiyang", "LR 3 Taichong", "KI 3 Taixi"}},
+    {"Asthma Support", "Use care in pregnancy", {"CV 6 Qihai"}},
+    {"Asthma Support", "Lung below: not deep", {"EX-B 1 Dingchuan", "BL 13 Feishu"}},
+    {"Asthma Support", "Artery near: palpate first", {"LU 9 Taiyuan", "KI 3 Taixi"}},
+    {"Sciatica", "Avoid in pregnancy", {"BL 60 Kunlun"}},
+    {"Sciatica", "Lung below: not deep", {"EX-B 2 Jiaji"}},
+    {"Sciatica", "Large vessels: not deep", {"BL 40 Weizhong"}},
+    {"Haemorrhoids", "Avoid in pregnancy", {"SP 6 Sanyinjiao"}},
+    {"Haemorrhoids", "Use care in pregnancy", {"SP 10 Xuehai", "ST 25 Tianshu"}},
+    {"Haemorrhoids", "Lung below: not deep", {"BL 17 Geshu"}},
+    {"Haemorrhoids", "Artery near: palpate first", {"EX-UE 2 Erbai"}},
+    {"Rib-Side Pain", "Use care in pregnancy", {"LR 3 Taichong"}},
+    {"Rib-Side Pain", "Lung below: not deep", {"LR 14 Qimen", "GB 24 Riyue", "BL 18 Ganshu", "BL 19 Danshu"}},
+    {"Rib-Side Pain", "Artery near: palpate first", {"LR 3 Taichong"}},
+    {"Lower Abdominal Pain", "Avoid in pregnancy", {"SP 6 Sanyinjiao", "CV 4 Guanyuan"}},
+    {"Lower Abdominal Pain", "Use care in pregnancy", {"ST 25 Tianshu", "CV 6 Qihai", "LR 3 Taichong"}},
+    {"Lower Abdominal Pain", "Artery near: palpate first", {"LR 3 Taichong"}},
+    {"Numbness of the Hands and Feet", "Avoid in pregnancy", {"LI 4 Hegu", "SP 6 Sanyinjiao"}},
+    {"Numbness of the Hands and Feet", "Use care in pregnancy", {"LR 3 Taichong", "CV 6 Qihai"}},
+    {"Numbness of the Hands and Feet", "Lung below: not deep", {"BL 20 Pishu"}},
+    {"Numbness of the Hands and Feet", "Artery near: palpate first", {"LR 3 Taichong"}},
+};
 
 QString resource(const char *name) { return QDir(QStringLiteral(TESSALY_RESOURCES_PATH)).filePath(name); }
 
@@ -334,43 +476,41 @@ private slots:
     }
 
     // A protocol names the cautions of its points, taken from the points'
-    // own cautions: an empty label means the point is in no caution group.
+    // own cautions: one row for every point of every protocol, with the
+    // groups that the table above gives it (none for most).
     void protocolsNameTheirPointsCautions_data() {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("point");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("Low Back Pain, BL 60") << "Low Back Pain"
-                                              << "BL 60 Kunlun"
-                                              << "Avoid in pregnancy";
-        QTest::newRow("Low Back Pain, BL 23") << "Low Back Pain"
-                                              << "BL 23 Shenshu"
-                                              << "";
-        QTest::newRow("Headache, LI 4") << "Headache (Frontal)"
-                                        << "LI 4 Hegu"
-                                        << "Avoid in pregnancy";
-        QTest::newRow("Headache, CV 12") << "Headache (Frontal)"
-                                         << "CV 12 Zhongwan"
-                                         << "Use care in pregnancy";
-        QTest::newRow("Menstrual Cramps, SP 6") << "Menstrual Cramps"
-                                                << "SP 6 Sanyinjiao"
-                                                << "Avoid in pregnancy";
-        QTest::newRow("Irregular Menstruation, SP 6") << "Irregular Menstruation"
-                                                      << "SP 6 Sanyinjiao"
-                                                      << "Avoid in pregnancy";
-        QTest::newRow("Cough, LU 1") << "Cough"
-                                     << "LU 1 Zhongfu"
-                                     << "Lung below: not deep";
-        QTest::newRow("Cough, LU 7") << "Cough"
-                                     << "LU 7 Lieque"
-                                     << "";
-        QTest::newRow("Neck Stiffness, GB 20") << "Neck Stiffness"
-                                               << "GB 20 Fengchi"
-                                               << "Large vessels: not deep";
+        QTest::addColumn<QStringList>("labels");
+        QMap<std::pair<QString, QString>, QStringList> expected;
+        for (const ExpectedCautions &row : ProtocolCautions)
+            for (const QString &point : row.points)
+                expected[{row.protocol, point}] << row.label;
+        auto addRow = [&](const QString &condition, const QString &point) {
+            QStringList labels = expected.take({condition, point});
+            labels.sort();
+            QTest::addRow("%s, %s", qPrintable(condition), qPrintable(point.section(' ', 0, 1)))
+                << condition << point << labels;
+        };
+        for (SqlStatement q =
+                 txt.select("select condition, primaryPoints, secondaryPoints, conditionalPoints from Cookbook");
+             !q.atEnd(); q.next()) {
+            QStringList points = listNames(q.text(1)) + listNames(q.text(2));
+            for (const QString &group : q.text(3).split('|', Qt::SkipEmptyParts))
+                if (!CautionLabels.contains(group.section('@', 0, 0)))
+                    points += listNames(group.section('@', 1));
+            points.removeDuplicates();
+            for (const QString &point : points)
+                addRow(q.text(0), point);
+        }
+        // a row of the table whose protocol or point is gone fails below
+        for (const auto &[condition, point] : expected.keys())
+            addRow(condition, point);
     }
     void protocolsNameTheirPointsCautions() {
         QFETCH(QString, condition);
         QFETCH(QString, point);
-        QFETCH(QString, label);
+        QFETCH(QStringList, labels);
         SqlStatement q = txt.select(
             "select primaryPoints, secondaryPoints, conditionalPoints from Cookbook where condition = ?", {condition});
         QVERIFY2(!q.atEnd(), qPrintable(condition));
@@ -384,7 +524,8 @@ private slots:
         for (auto it = groups.begin(); it != groups.end(); ++it)
             if (it.value().contains(point))
                 labelsOfPoint << it.key();
-        QCOMPARE(labelsOfPoint, label.isEmpty() ? QStringList() : QStringList{label});
+        labelsOfPoint.sort();
+        QCOMPARE(labelsOfPoint.join(" + "), labels.join(" + "));
     }
 
     // Every point of a protocol whose own cautions speak of pregnancy is

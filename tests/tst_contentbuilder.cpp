@@ -291,7 +291,7 @@ private slots:
     }
 
     // A protocol lists the cautions of its points that concern pregnancy,
-    // the lung and large vessels, as its points' own cautions texts give them;
+    // the lung, large vessels and arteries, as its points' own cautions texts give them;
     // a point may name other points, whose codes hold its own ("GB 2" in "GB 21").
     void protocolsListTheirPointsCautions() {
         QTemporaryDir dir;
@@ -322,7 +322,82 @@ private slots:
         QCOMPARE(cook.text(0).split('|'),
                  QStringList({"With fever@GV 1 First, ST 2 Second", "Avoid in pregnancy@LU 1 First, GV 1 First",
                               "Use care in pregnancy@EX-HN 3 Yintang", "Lung below: not deep@EX-HN 3 Yintang",
-                              "Large vessels: not deep@LI 2 Second"}));
+                              "Large vessels: not deep@LI 2 Second", "Artery near: palpate first@ST 2 Second"}));
+    }
+
+    // A point is in the caution group of what its caution warns of, however
+    // the text words it: the lung "towards the chest", an artery by its
+    // pulse, the medulla; veins and other structures give no group.
+    void cautionGroupsFollowWhatTheCautionWarnsOf() {
+        struct Row {
+            const char *cautions;
+            QStringList labels;
+        };
+        const QList<Row> table{
+            {"Contraindicated in pregnancy.", {"Avoid in pregnancy"}},
+            {"Use with care in late pregnancy.", {"Use care in pregnancy"}},
+            {"Do not needle deeply in a medial direction towards the chest.", {"Lung below: not deep"}},
+            {"The chest wall is thin here; never needle deeply.", {"Lung below: not deep"}},
+            {"Do not needle deeply: the pleura lies beneath.", {"Lung below: not deep"}},
+            {"Deep medial needling risks pneumothorax.", {"Lung below: not deep"}},
+            {"Never needle upwards or deeply, as the medulla lies beneath.", {"Medulla below: not deep"}},
+            {"Never needle deeply upwards and inwards: the vertebral artery and the medulla lie in the depth.",
+             {"Medulla below: not deep", "Large vessels: not deep"}},
+            {"Avoid the axillary artery and do not direct the needle toward the chest wall.",
+             {"Lung below: not deep", "Large vessels: not deep"}},
+            {"The popliteal vessels lie deeper towards the centre of the knee.", {"Large vessels: not deep"}},
+            {"Needle shallowly; the apex of the lung and large vessels lie below.",
+             {"Lung below: not deep", "Large vessels: not deep"}},
+            {"Locate the radial artery with a finger and take care not to pierce it.", {"Artery near: palpate first"}},
+            {"Feel the radial pulse before needling and do not puncture the artery.", {"Artery near: palpate first"}},
+            {"Avoid the posterior tibial vessels which lie in front of the point.", {"Artery near: palpate first"}},
+            {"The dorsalis pedis artery lies nearby. Use with care in pregnancy.",
+             {"Use care in pregnancy", "Artery near: palpate first"}},
+            {"Avoid the cephalic vein.", {}},
+            {"Do not needle deeply; the spinal cord lies beneath.", {}},
+            {"No particular cautions beyond normal safe technique.", {}},
+        };
+        QTemporaryDir dir;
+        const QString src = dir.filePath("src"), out = dir.filePath("out");
+        Fixture fixture;
+        // each row's text on a point of its own, all of them in the protocol
+        QStringList points;
+        const int channels = int(Codes.size());
+        for (int i = 0; i < table.size(); ++i) {
+            const char *text = table.at(i).cautions;
+            fixture.editPoint(Codes.at(i % channels), i / channels, [&](QJsonObject &p) {
+                p["cautions"] = text;
+                points << p["point_name"].toString();
+            });
+        }
+        QJsonObject protocol = fixture.protocols.at(0).toObject();
+        protocol["primary"] = QJsonArray::fromStringList(points);
+        protocol["secondary"] = QJsonArray();
+        protocol["conditional"] = QJsonArray();
+        fixture.protocols[0] = protocol;
+        fixture.write(src);
+        const Run run = runBuilder(src, out);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+
+        SqlConnection db;
+        QVERIFY2(db.open(QDir(out).filePath("tu.dat"), Settings::DatabaseKey, SqlConnection::OpenMode::ReadOnly),
+                 qPrintable(db.lastError()));
+        SqlStatement cook = db.select("select conditionalPoints from Cookbook where id = 1");
+        QVERIFY2(!cook.atEnd(), qPrintable(db.lastError()));
+        QMap<QString, QStringList> labelsOf;
+        for (const QString &group : cook.text(0).split('|', Qt::SkipEmptyParts))
+            for (const QString &point : group.section('@', 1).split(", "))
+                labelsOf[point] << group.section('@', 0, 0);
+        QStringList wrong;
+        for (int i = 0; i < table.size(); ++i) {
+            QStringList expected = table.at(i).labels, actual = labelsOf.value(points.at(i));
+            expected.sort();
+            actual.sort();
+            if (actual != expected)
+                wrong << QStringLiteral("\"%1\" is in [%2], expected [%3]")
+                             .arg(QString::fromLatin1(table.at(i).cautions), actual.join(" + "), expected.join(" + "));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
     }
 
     void badSourcesAreRefused_data() {

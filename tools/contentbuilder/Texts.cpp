@@ -56,9 +56,9 @@ void checkPoint(const PointRow &row, QList<SourceError> &errors) {
 }
 
 // The kinds of caution that a protocol lists, in the order it lists them.
-enum class Caution { AvoidInPregnancy, CareInPregnancy, Lung, LargeVessels };
-constexpr Caution AllCautions[] = {Caution::AvoidInPregnancy, Caution::CareInPregnancy, Caution::Lung,
-                                   Caution::LargeVessels};
+enum class Caution { AvoidInPregnancy, CareInPregnancy, Medulla, Lung, LargeVessels, Artery };
+constexpr Caution AllCautions[] = {Caution::AvoidInPregnancy, Caution::CareInPregnancy, Caution::Medulla, Caution::Lung,
+                                   Caution::LargeVessels,     Caution::Artery};
 
 QString cautionLabel(Caution kind) {
     switch (kind) {
@@ -66,29 +66,56 @@ QString cautionLabel(Caution kind) {
         return QStringLiteral("Avoid in pregnancy");
     case Caution::CareInPregnancy:
         return QStringLiteral("Use care in pregnancy");
+    case Caution::Medulla:
+        return QStringLiteral("Medulla below: not deep");
     case Caution::Lung:
         return QStringLiteral("Lung below: not deep");
     case Caution::LargeVessels:
         return QStringLiteral("Large vessels: not deep");
+    case Caution::Artery:
+        return QStringLiteral("Artery near: palpate first");
     }
     return {};
 }
 
 int bit(Caution kind) { return 1 << int(kind); }
 
+QRegularExpression words(const char *alternatives) {
+    return QRegularExpression(QStringLiteral("\\b(%1)\\b").arg(QLatin1String(alternatives)),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+// What a cautions text warns of, by the structure it names. The texts word a
+// hazard in many ways ("the lung lies beneath", "towards the chest wall",
+// "risks pneumothorax"); each kind lists the words that say it, and the
+// content test holds every caution point of the protocols to its group.
+struct Hazard {
+    Caution kind;
+    QRegularExpression named;
+};
+
+const QList<Hazard> &hazards() {
+    static const QList<Hazard> table{
+        // The medulla under the nape, at the base of the skull.
+        {Caution::Medulla, words("medulla")},
+        // A needle directed into the chest can only reach the lung.
+        {Caution::Lung, words("lungs?|pleura|pneumothorax|chest")},
+        // Large vessels, where a puncture is serious: those of the neck, the
+        // armpit and arm, the groin and the back of the knee.
+        {Caution::LargeVessels, words("carotid|jugular|subclavian|femoral|axillary artery|brachial artery|popliteal|"
+                                      "vertebral artery|aorta|great vessels|large vessels")},
+        // Any other artery, or the vessels beside a point: a pulse to feel
+        // and needle away from. A vein alone is a matter of bruising.
+        {Caution::Artery, words("arter(y|ies)|vessels")},
+    };
+    return table;
+}
+
 // The kinds that a point's cautions text names, as bits.
 int cautionsOf(const QString &cautions) {
     static const QRegularExpression clauseEnd(QStringLiteral("[.;]"));
     static const QRegularExpression pregnancy(QStringLiteral("pregnan"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression forbidden(
-        QStringLiteral("\\b(contraindicated|avoid|avoided|do not|never|forbid|forbids)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression lung(QStringLiteral("\\b(lungs?|pneumothorax|pleura)\\b"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression largeVessels(
-        QStringLiteral("\\b(carotid|jugular|subclavian|femoral|axillary artery|brachial artery|popliteal|"
-                       "vertebral artery|aorta|great vessels|large vessels)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression forbidden = words("contraindicated|avoid|avoided|do not|never|forbid|forbids");
 
     int kinds = 0;
     bool inPregnancy = false, avoidInPregnancy = false;
@@ -102,10 +129,12 @@ int cautionsOf(const QString &cautions) {
     }
     if (inPregnancy)
         kinds |= bit(avoidInPregnancy ? Caution::AvoidInPregnancy : Caution::CareInPregnancy);
-    if (cautions.contains(lung))
-        kinds |= bit(Caution::Lung);
-    if (cautions.contains(largeVessels))
-        kinds |= bit(Caution::LargeVessels);
+    for (const Hazard &hazard : hazards())
+        if (cautions.contains(hazard.named))
+            kinds |= bit(hazard.kind);
+    // A large vessel is an artery too; its group already says more.
+    if (kinds & bit(Caution::LargeVessels))
+        kinds &= ~bit(Caution::Artery);
     return kinds;
 }
 

@@ -13,9 +13,10 @@ namespace cb {
 void checkSelfNaming(const Sources &sources, QList<SourceError> &errors);
 
 // The cautions of a protocol's points that concern pregnancy, deep needling
-// over the lung or near large vessels, as condition groups to follow the
-// protocol's own ones: one group per kind of caution, listing the points
-// whose `cautions` text names it, in the order the protocol lists them.
+// over the medulla, the lung or large vessels, or an artery beside the
+// point, as condition groups to follow the protocol's own ones: one group per
+// kind of caution, listing the points whose `cautions` text warns of it, in
+// the order the protocol lists them.
 QList<ConditionalGroup> protocolCautions(const Sources &sources, const Protocol &protocol);
 
 // Refuses a protocol's own condition label that is one of the caution
