@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "MsgBox.h"
 #include "Settings.h"
+#include "SideJob.h"
 #include "ScrollBarStyle.h"
 #include "SplashScreen.h"
 #include "Strings.h"
@@ -21,9 +22,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QLoggingCategory>
-
-#include <system_error>
-#include <thread>
 
 namespace {
 App *g_app = nullptr;
@@ -110,15 +108,9 @@ bool App::Event_Open() {
     // use reads the whole font configuration: about as long as a key
     // derivation. It loads on a thread of its own while this one waits for
     // the key derivations of the databases.
-    std::thread fonts;
-    try {
-        fonts = std::thread(&loadSplashFont);
-    } catch (const std::system_error &) {
-        // No thread to be had: the splash window loads the fonts itself.
-    }
+    SideJob fonts(&loadSplashFont);
     const bool connected = connectDatabases();
-    if (fonts.joinable())
-        fonts.join();
+    fonts.wait();
     if (!connected)
         return false;
     debugLog(QStringLiteral("start-up: databases open"));

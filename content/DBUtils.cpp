@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "MsgBox.h"
 #include "Settings.h"
+#include "SideJob.h"
 #include "Strings.h"
 #include "Utilities.h"
 #include "PictureDecoder.h"
@@ -13,8 +14,6 @@
 
 #include <sqlite3.h>
 
-#include <system_error>
-#include <thread>
 #include <vector>
 
 const QString DBUtils::QuizTableSQL =
@@ -46,18 +45,14 @@ struct Opening {
 // ended; from then on only the caller's thread uses the connections. Nothing
 // is created here: a file that is missing is left to the steps that make it.
 void openSideBySide(const std::vector<Opening> &openings) {
-    std::vector<std::thread> threads;
+    std::vector<SideJob> jobs;
     for (const Opening &opening : openings) {
         if (!QFileInfo::exists(opening.path))
             continue;
-        try {
-            threads.emplace_back([opening] { opening.db->open(opening.path, key(), opening.mode); });
-        } catch (const std::system_error &) {
-            opening.db->open(opening.path, key(), opening.mode); // no thread to be had: here, then
-        }
+        jobs.emplace_back([opening] { opening.db->open(opening.path, key(), opening.mode); });
     }
-    for (std::thread &thread : threads)
-        thread.join();
+    for (SideJob &job : jobs)
+        job.wait();
 }
 } // namespace
 

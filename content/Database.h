@@ -117,12 +117,12 @@ public:
     // reads and writes the same format.
     static const char *const CipherPragmas[];
     static constexpr int BusyTimeoutMs = 5000;
-    // The key derivation of that format: PBKDF2 with HMAC-SHA1 over the
-    // password and the file's salt (its first SaltBytes bytes).
+    // The key derivation of that format: PBKDF2 with HMAC-SHA1
+    // (KeyDerivation.h) over the password and the file's salt (its first
+    // SaltBytes bytes).
     static constexpr int KdfIterations = 64000;
     static constexpr int KeyBytes = 32;
     static constexpr int SaltBytes = 16;
-    static QByteArray deriveKey(const QByteArray &password, const QByteArray &salt, int iterations, int length);
 
 private:
     void setError(const QString &what);

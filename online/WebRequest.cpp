@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace {
 
 // The body of a request, which may be read through once and never rewound.
@@ -53,18 +55,6 @@ private:
     const QByteArray m_data;
     bool m_read = false;
 };
-
-// A Content-Length as the HTTP grammar has it: decimal digits only.
-bool parseContentLength(const QByteArray &text, qint64 *length) {
-    if (text.isEmpty())
-        return false;
-    for (const char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    bool ok = false;
-    *length = text.toLongLong(&ok);
-    return ok;
-}
 
 // Whether the reply's error says no more than its HTTP status: Qt turns an
 // answer of status 400 or above into one of these errors, and the answer
@@ -131,42 +121,61 @@ void WebRequest::start(const QUrl &url, const QByteArray *formBody, int timeoutM
         // that could refuse a re-send. Qt announces it as "Content-Length: 0".
         m_reply = m_manager->sendCustomRequest(request, QByteArrayLiteral("GET"), new SendOnceBody({}, this));
     }
-    // Qt keeps no more than this of an answer that has not been read; the
-    // rest waits in the connection until onReadyRead takes it.
-    m_reply->setReadBufferSize(16 * 1024);
+    m_reply->setReadBufferSize(ReadBufferBytes);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &WebRequest::onMetaDataChanged);
     connect(m_reply, &QNetworkReply::readyRead, this, &WebRequest::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &WebRequest::onFinished);
     m_deadline.start(timeoutMs);
 }
 
+const WebRequest::AnnouncedLength &WebRequest::announcedLength() {
+    if (!m_announcedLength) {
+        AnnouncedLength length;
+        const QByteArray name = QByteArrayLiteral("Content-Length");
+        length.present = m_reply && m_reply->hasRawHeader(name);
+        if (length.present) {
+            // Qt's own reading takes a sign and blanks around the digits;
+            // the grammar has neither.
+            const QByteArray text = m_reply->rawHeader(name);
+            length.valid =
+                !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (length.valid)
+                length.bytes = text.toLongLong(&length.valid);
+        }
+        m_announcedLength = length;
+    }
+    return *m_announcedLength;
+}
+
+void WebRequest::refuseBeyondLimit(qint64 bytes) {
+    if (bytes <= MaxAnswerBytes || m_tooLarge)
+        return;
+    m_tooLarge = true;
+    if (m_reply && !m_finished)
+        m_reply->abort(); // closes the connection; the reply lands in onFinished
+}
+
 void WebRequest::onMetaDataChanged() {
     // An answer that announces more than the limit is not waited for.
-    qint64 length = 0;
-    if (m_reply && !m_finished &&
-        parseContentLength(m_reply->rawHeader(QByteArrayLiteral("Content-Length")), &length) &&
-        length > MaxAnswerBytes) {
-        m_tooLarge = true;
-        m_reply->abort(); // finishes the reply, which lands in onFinished
-    }
+    if (!m_reply || m_finished)
+        return;
+    const AnnouncedLength &length = announcedLength();
+    if (length.valid)
+        refuseBeyondLimit(length.bytes);
 }
 
 void WebRequest::takeAvailable() {
     // One byte past the limit is enough to know.
     m_body += m_reply->read(MaxAnswerBytes + 1 - m_body.size());
-    if (m_body.size() > MaxAnswerBytes)
-        m_tooLarge = true;
+    refuseBeyondLimit(m_body.size());
 }
 
 void WebRequest::onReadyRead() {
-    if (!m_reply || m_finished)
-        return;
-    takeAvailable();
-    if (m_tooLarge)
-        m_reply->abort(); // closes the connection; the reply lands in onFinished
+    if (m_reply && !m_finished)
+        takeAvailable();
 }
 
-bool WebRequest::wholeAnswer(int status) const {
+bool WebRequest::wholeAnswer(int status) {
     const QNetworkReply::NetworkError error = m_reply->error();
     if (error != QNetworkReply::NoError && !(status >= 400 && errorFromStatusOnly(error)))
         return false;
@@ -174,12 +183,10 @@ bool WebRequest::wholeAnswer(int status) const {
     // reads an answer whose Content-Length is no number up to the close and
     // takes it as whole. Without one, the answer ends at the close or at its
     // last chunk, and Qt reports an answer cut short in its chunks.
-    if (m_reply->hasRawHeader(QByteArrayLiteral("Transfer-Encoding")) ||
-        !m_reply->hasRawHeader(QByteArrayLiteral("Content-Length")))
+    if (m_reply->hasRawHeader(QByteArrayLiteral("Transfer-Encoding")))
         return true;
-    qint64 length = 0;
-    return parseContentLength(m_reply->rawHeader(QByteArrayLiteral("Content-Length")), &length) &&
-           length == m_body.size();
+    const AnnouncedLength &length = announcedLength();
+    return !length.present || (length.valid && length.bytes == m_body.size());
 }
 
 void WebRequest::onTimeout() {

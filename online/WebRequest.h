@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -38,19 +39,40 @@ public:
     using Callback = std::function<void(const Result &)>;
 
     // Far above any answer of the service, which are a few dozen bytes.
+    //
+    // The limit holds for the body only. Qt 6.4's HTTP/1 reader gathers the
+    // status line, the whole header block and each chunk-size line in memory
+    // without a bound before it hands any of it over, and neither
+    // QNetworkAccessManager nor QNetworkRequest nor QNetworkReply has a
+    // setting that bounds them (the read buffer size holds for the body
+    // only). A peer that sends header lines without end therefore holds more
+    // and more memory until the deadline ends the exchange.
     static constexpr qint64 MaxAnswerBytes = 64 * 1024;
 
     static void get(const QUrl &url, int timeoutMs, QObject *context, Callback done);
     static void post(const QUrl &url, const QByteArray &formBody, int timeoutMs, QObject *context, Callback done);
 
 private:
+    // What Qt keeps of an answer that has not been read yet; the rest waits
+    // in the connection until onReadyRead takes it.
+    static constexpr qint64 ReadBufferBytes = 16 * 1024;
+
+    // The answer's Content-Length, read from its headers once.
+    struct AnnouncedLength {
+        bool present = false;
+        bool valid = false; // decimal digits only, as the HTTP grammar has it
+        qint64 bytes = 0;
+    };
+
     WebRequest(QObject *context, Callback done);
     void start(const QUrl &url, const QByteArray *formBody, int timeoutMs);
     void onMetaDataChanged();
     void onReadyRead();
     void takeAvailable();
+    void refuseBeyondLimit(qint64 bytes);
+    const AnnouncedLength &announcedLength();
     void onFinished();
-    bool wholeAnswer(int status) const;
+    bool wholeAnswer(int status);
     void onTimeout();
     void cancel();
 
@@ -60,6 +82,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QTimer m_deadline;
     QByteArray m_body;
+    std::optional<AnnouncedLength> m_announcedLength;
     bool m_timedOut = false;
     bool m_tooLarge = false;
     bool m_finished = false;

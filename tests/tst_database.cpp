@@ -35,36 +35,6 @@ private slots:
         QCOMPARE(q.text(0), QString("secret words"));
     }
 
-    // The key derivation gives PBKDF2-HMAC-SHA1's published results (RFC 6070,
-    // RFC 3962).
-    void keyDerivationIsPbkdf2HmacSha1_data() {
-        QTest::addColumn<QByteArray>("password");
-        QTest::addColumn<QByteArray>("salt");
-        QTest::addColumn<int>("iterations");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("1 round") << QByteArray("password") << QByteArray("salt") << 1
-                                 << QByteArray("0c60c80f961f0e71f3a9b524af6012062fe037a6");
-        QTest::newRow("2 rounds") << QByteArray("password") << QByteArray("salt") << 2
-                                  << QByteArray("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957");
-        QTest::newRow("4096 rounds") << QByteArray("password") << QByteArray("salt") << 4096
-                                     << QByteArray("4b007901b765489abead49d926f721d065a429c1");
-        QTest::newRow("two blocks") << QByteArray("passwordPASSWORDpassword")
-                                    << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096
-                                    << QByteArray("3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038");
-        QTest::newRow("password longer than a block (RFC 3962)")
-            << QByteArray(65, 'X') << QByteArray("pass phrase exceeds block size") << 1200
-            << QByteArray("9ccad6d468770cd51b10e6a68721be611a8b4d282601db3b36be9246915ec82a");
-        QTest::newRow("zero bytes") << QByteArray("pass\0word", 9) << QByteArray("sa\0lt", 5) << 4096
-                                    << QByteArray("56fa6aa75548099dcc37d7f03425e0c3");
-    }
-    void keyDerivationIsPbkdf2HmacSha1() {
-        QFETCH(QByteArray, password);
-        QFETCH(QByteArray, salt);
-        QFETCH(int, iterations);
-        QFETCH(QByteArray, expected);
-        QCOMPARE(SqlConnection::deriveKey(password, salt, iterations, int(expected.size() / 2)).toHex(), expected);
-    }
-
     // The layer derives the key of an existing file itself: a file keyed by
     // SQLCipher's own derivation from the password, with the pinned
     // parameters, opens through the layer and reads back; with another

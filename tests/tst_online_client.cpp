@@ -166,7 +166,9 @@ private slots:
 
     // The answer's body comes back whatever the status; redirects are not
     // followed; an answer that does not come in time, or does not arrive
-    // whole, gives an empty text, by the post's deadline.
+    // whole, gives an empty text, by the post's deadline. A Content-Length is
+    // decimal digits and nothing else. An answer of up to 64 KB is taken
+    // whole, and a larger one fails.
     void postAnswer_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -179,6 +181,11 @@ private slots:
         QTest::newRow("OK with a line break") << 200 << QByteArray("OK\n") << 0 << false << own << "OK\n";
         QTest::newRow("server error page")
             << 500 << QByteArray("Internal error") << 0 << false << own << "Internal error";
+        const QList<QPair<int, QByteArray>> clientErrors = {
+            {400, "Bad request"}, {401, "Who are you"}, {403, "Forbidden"}, {404, "Not here"},
+            {405, "Not allowed"}, {409, "Conflict"},    {410, "Gone"},      {418, "A teapot"}};
+        for (const auto &[status, page] : clientErrors)
+            QTest::addRow("%d page", status) << status << page << 0 << false << own << QString::fromLatin1(page);
         QTest::newRow("redirect, not followed") << 302 << QByteArray("moved") << 0 << false << own << "moved";
         QTest::newRow("slow but in time") << 200 << QByteArray("late OK") << PostMs / 3 << false << own << "late OK";
         QTest::newRow("too slow") << 200 << QByteArray("OK") << PostMs * 3 << false << own << "";
@@ -188,6 +195,16 @@ private slots:
         QTest::newRow("error page cut off") << 500 << QByteArray("Internal") << 0 << false << QByteArray("50") << "";
         QTest::newRow("length no number") << 200 << QByteArray("OK") << 0 << false << QByteArray("abc") << "";
         QTest::newRow("length negative") << 200 << QByteArray("OK") << 0 << false << QByteArray("-2") << "";
+        QTest::newRow("length with a sign") << 200 << QByteArray("OK") << 0 << false << QByteArray("+2") << "";
+        QTest::newRow("length with a blank inside") << 200 << QByteArray("OK") << 0 << false << QByteArray("2 0") << "";
+        constexpr int Limit = 64 * 1024;
+        const QByteArray full(Limit, 'x');
+        const QByteArray over(Limit + 1, 'x');
+        const QByteArray none("none");
+        QTest::newRow("64 KB") << 200 << full << 0 << false << own << QString::fromLatin1(full);
+        QTest::newRow("64 KB, ended by the close") << 200 << full << 0 << false << none << QString::fromLatin1(full);
+        QTest::newRow("64 KB and a byte") << 200 << over << 0 << false << own << "";
+        QTest::newRow("64 KB and a byte, ended by the close") << 200 << over << 0 << false << none << "";
         QTest::newRow("no length, ended by the close")
             << 200 << QByteArray("OK") << 0 << false << QByteArray("none") << "OK";
     }
