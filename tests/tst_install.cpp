@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <optional>
 
 #include <unistd.h>
 
@@ -29,7 +31,46 @@ class TestInstall : public QObject {
     // The sizes of the icon theme that the program's icon comes in.
     static constexpr int ThemeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 
+    // The list of the files installed, which the install writes into the
+    // build folder, replacing the one of the user's own last install.
+    const QString manifestPath =
+        QDir(QStringLiteral(TESSALY_BUILD_DIR)).filePath(QStringLiteral("install_manifest.txt"));
+    // The user's list as it was before this test installed (none: absent),
+    // and the one that this test's install wrote.
+    std::optional<QByteArray> usersManifest;
+    QStringList manifest;
+
     QString installed(const QString &path) const { return prefix.filePath(path); }
+
+    static std::optional<QByteArray> readFile(const QString &path, bool *ok) {
+        *ok = true;
+        QFile file(path);
+        if (!file.exists())
+            return std::nullopt;
+        *ok = file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    // Gives the user his list back, or none when he had none. False when
+    // that fails.
+    bool restoreUsersManifest() const {
+        if (!usersManifest)
+            return !QFileInfo::exists(manifestPath) || QFile::remove(manifestPath);
+        QFile file(manifestPath);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(*usersManifest) == usersManifest->size() && file.flush();
+    }
+
+    // Every file and link below the prefix, folders aside.
+    QStringList filesUnderPrefix() const {
+        QStringList files;
+        QDirIterator it(prefix.path(), QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        return files;
+    }
 
     // Runs a program to its end; its exit status, with what it wrote in
     // `output`.
@@ -48,15 +89,47 @@ class TestInstall : public QObject {
     }
 
 private slots:
+    // Installs as the README says for an install of one's own, with the
+    // scratch folder for ~/.local. The list that the install writes is read
+    // and the user's own put back at once.
     void initTestCase() {
         QVERIFY(scratch.isValid());
         prefix = QDir(QDir(scratch.path()).filePath(QStringLiteral("prefix")));
+        bool read = false;
+        usersManifest = readFile(manifestPath, &read);
+        QVERIFY2(read, qPrintable(manifestPath + " cannot be read"));
+        QVERIFY2(!usersManifest || QFileInfo(manifestPath).isWritable(),
+                 qPrintable(manifestPath +
+                            " cannot be written: an install as root (sudo cmake --install) "
+                            "wrote it. Give it to yourself: sudo chown $USER: " +
+                            manifestPath));
         QByteArray output;
         const int status = run(
             QStringLiteral(TESSALY_CMAKE_COMMAND),
             {QStringLiteral("--install"), QStringLiteral(TESSALY_BUILD_DIR), QStringLiteral("--prefix"), prefix.path()},
             output);
+        const std::optional<QByteArray> written = readFile(manifestPath, &read);
+        const bool restored = restoreUsersManifest();
         QVERIFY2(status == 0, output.constData());
+        QVERIFY2(restored, qPrintable("cannot give back " + manifestPath));
+        QVERIFY2(read && written, "the install wrote no list of its files");
+        manifest = QString::fromLocal8Bit(*written).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        manifest.sort();
+    }
+
+    // The list of the test's install names exactly the files and links it
+    // installed, so that a removal by it (README) takes them all and nothing
+    // else; and the user's list of his own install is left as it was, for
+    // his removal.
+    void manifestListsTheInstallAndTheUsersStays() {
+        QCOMPARE(manifest, filesUnderPrefix());
+        QVERIFY(manifest.contains(installed(binDir + QStringLiteral("/tessaly"))));
+        bool read = false;
+        const std::optional<QByteArray> now = readFile(manifestPath, &read);
+        QVERIFY(read);
+        QCOMPARE(now.has_value(), usersManifest.has_value());
+        if (now)
+            QCOMPARE(*now, *usersManifest);
     }
 
     // The program and its resources lie together under lib/tessaly, nothing
