@@ -78,12 +78,12 @@ App::~App() {
 App *App::instance() { return g_app; }
 
 QIcon App::programIcon() {
-    // The sizes a window manager asks for; the larger ones are for the
-    // desktop's menus, which take them from the icon theme. Each file is
-    // read only when a window needs that size.
+    // Every size that the build draws (the sizes a window manager asks for,
+    // and the larger ones of the desktop's menus). Each file is read only
+    // when a window needs that size.
     QIcon icon;
     const QDir resources = getResourcesFolder();
-    for (const int size : {16, 24, 32, 48, 64, 128}) {
+    for (const int size : {TESSALY_APP_ICON_SIZES}) {
         const QString path = resources.filePath(QStringLiteral("AppIcon-%1.png").arg(size));
         if (QFileInfo::exists(path))
             icon.addFile(path, QSize(size, size));

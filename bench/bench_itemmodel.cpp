@@ -3,7 +3,8 @@
 // missing, a synthetic content of the same shape is generated and used, and
 // the output says so.
 
-#include "App.h"
+#include "AppState.h"
+#include "BriefRun.h"
 #include "Settings.h"
 #include "DBUtils.h"
 #include "ListItemSupervisor.h"
@@ -25,7 +26,8 @@ namespace {
 
 QByteArray key() { return QByteArray(Settings::DatabaseKey); }
 
-std::unique_ptr<App> g_app;
+// The shared state without the windows: the item model needs no GUI.
+std::unique_ptr<AppState> g_app;
 std::unique_ptr<QTemporaryDir> g_scratch;
 
 DBUtils &db() { return *g_app->myDBUtils; }
@@ -79,11 +81,11 @@ bool writeSyntheticContent(const QString &file) {
 }
 
 bool setUp() {
-    g_app = std::make_unique<App>();
+    g_app = std::make_unique<AppState>();
     g_scratch = std::make_unique<QTemporaryDir>();
     const QDir scratch(g_scratch->path());
 
-    QString tu = App::getResourcesFolder().filePath("tu.dat");
+    QString tu = AppState::getResourcesFolder().filePath("tu.dat");
     if (QFileInfo::exists(tu)) {
         std::fprintf(stderr, "Full content: %s\n", qPrintable(QDir::toNativeSeparators(tu)));
     } else {
@@ -202,10 +204,16 @@ void BM_RefreshKeywordsOfEveryItem(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PageOfEveryItem)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PageOfEveryItemWithSearch)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RefreshKeywordsOfEveryItem)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond)->Repetitions(Bench::runs(10))->ReportAggregatesOnly(true);
+BENCHMARK(BM_PageOfEveryItem)->Unit(benchmark::kMillisecond)->Repetitions(Bench::runs(10))->ReportAggregatesOnly(true);
+BENCHMARK(BM_PageOfEveryItemWithSearch)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(Bench::runs(10))
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RefreshKeywordsOfEveryItem)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(Bench::runs(10))
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);

@@ -9,6 +9,7 @@
 // folders point into a scratch folder for the run.
 
 #include "App.h"
+#include "BriefRun.h"
 #include "Strings.h"
 #include "DBUtils.h"
 #include "CustomListBox.h"
@@ -233,16 +234,16 @@ void BM_LongNoteKeyPress(benchmark::State &state) {
     state.counters["max_ms"] = percentile(times, 1.0);
 }
 
-BENCHMARK(BM_SelectEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_OpenWholeList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SearchFullContent)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SelectEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Bench::runs(3));
+BENCHMARK(BM_OpenWholeList)->Unit(benchmark::kMillisecond)->Repetitions(Bench::runs(5))->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchFullContent)->Unit(benchmark::kMillisecond)->Repetitions(Bench::runs(5))->ReportAggregatesOnly(true);
 BENCHMARK(BM_LargePageSelect)
     ->ArgNames({"search", "paragraph"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_LargePageResize)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_LongNoteKeyPress)->Unit(benchmark::kMillisecond)->Iterations(60);
+    ->Iterations(Bench::runs(3));
+BENCHMARK(BM_LargePageResize)->Unit(benchmark::kMillisecond)->Iterations(Bench::runs(6));
+BENCHMARK(BM_LongNoteKeyPress)->Unit(benchmark::kMillisecond)->Iterations(Bench::runs(60));
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "DBUtils.h"
 #include "QuizHost.h"
 #include "QuizData.h"
+#include "QuizMenu.h"
 #include "QuizWindow.h"
 
 #include <QCloseEvent>
@@ -616,12 +617,13 @@ void ManageQuizWindow::AddToQuizButton_Action() { addSelectedPointsToQuiz(); }
 void ManageQuizWindow::RemoveItemButton_Action() { RemoveSelectedItems(); }
 
 void ManageQuizWindow::PushButton1_Action() {
-    const QString &name = m_quizName;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete Quiz"),
-                    QStringLiteral("Are you sure you want to delete the quiz titled: ") + name + QStringLiteral("?"),
-                    QMessageBox::NoButton, this);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete Quiz"), QString(), QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("DeleteQuizDialog"));
     box.setTextFormat(Qt::PlainText);
+    // A long name is cut at its end as in the menu, so that the question ends
+    // with its "?" inside a dialog of reasonable width.
+    box.setText(QStringLiteral("Are you sure you want to delete the quiz titled: ") +
+                QuizMenu::shownName(m_quizName, box.font(), this) + QStringLiteral("?"));
     box.setInformativeText(QStringLiteral("This action cannot be undone."));
     QPushButton *deleteButton = box.addButton(QStringLiteral("Delete This Quiz"), QMessageBox::AcceptRole);
     QPushButton *keepButton = box.addButton(QStringLiteral("Keep This Quiz"), QMessageBox::RejectRole);

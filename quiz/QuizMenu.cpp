@@ -3,9 +3,11 @@
 #include "CreateNewQuizWindow.h"
 #include "ManageQuizWindow.h"
 #include "QuizData.h"
+#include "Utilities.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -56,14 +58,16 @@ QStyle *scrollingMenuStyle() {
     }
     return style;
 }
-
-// How wide a quiz's name may be shown in the menu.
-int longestNameWidth(const QMenu *menu, const QWidget *parent) {
-    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const int chars = menu->fontMetrics().averageCharWidth() * LongestShownName;
-    return screen ? std::min(chars, screen->availableGeometry().width() / 2) : chars;
-}
 } // namespace
+
+QString shownName(const QString &name, const QFont &font, const QWidget *onScreenOf) {
+    const QFontMetrics metrics(font);
+    const QScreen *screen = onScreenOf ? onScreenOf->screen() : QGuiApplication::primaryScreen();
+    int widest = metrics.averageCharWidth() * LongestShownName;
+    if (screen)
+        widest = std::min(widest, screen->availableGeometry().width() / 2);
+    return Utilities::fitText(name, font, QSize(widest, metrics.height()), false);
+}
 
 QStringList quizNames(bool *ok) {
     if (ok)
@@ -118,9 +122,8 @@ QMenu *createMenu(QWidget *parent) {
     create->setProperty(NewQuizRole, true);
     if (!names.isEmpty())
         menu->addSeparator();
-    const int widest = longestNameWidth(menu, parent);
     for (const QString &name : names) {
-        const QString elided = menu->fontMetrics().elidedText(name, Qt::ElideRight, widest);
+        const QString elided = shownName(name, menu->font(), parent);
         QString shown = elided;
         // "&" would otherwise mark a shortcut letter and vanish.
         shown.replace(QLatin1Char('&'), QStringLiteral("&&"));

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QAction;
+class QFont;
 class QMenu;
 class QWidget;
 
@@ -18,6 +19,12 @@ inline const QString CreateNewQuizText = QStringLiteral("Create New Quiz...");
 // When the quiz database cannot be read, *ok (if given) is set to false and
 // the list is empty.
 QStringList quizNames(bool *ok = nullptr);
+
+// A quiz's name as it is shown within a line of text (the menu's items, the
+// delete confirmation): cut at its end ("...") where it would grow wider than
+// about 60 average characters of the font, or than half the screen that the
+// widget is on. The titles of the quiz windows fit it to their width instead.
+QString shownName(const QString &name, const QFont &font, const QWidget *onScreenOf);
 
 // Empties the new-quiz window's name field and shows the window.
 void openNewQuizWindow();

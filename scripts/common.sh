@@ -43,13 +43,21 @@ install_packages() {
 
 # The build folder must be the user's own: one left behind by a run as root
 # (sudo scripts/run) cannot be written, and the build would fail half-way on
-# CMakeCache.txt.
+# CMakeCache.txt. An install as root (sudo cmake --install build) leaves only
+# its list of installed files as root's, which the install test and a later
+# install of the user's own must write.
 check_build_folder() {
   [ -e "$BUILD_DIR" ] || return 0
   [ "$(id -u)" -ne 0 ] || return 0 # root writes anything
+  local manifest="$BUILD_DIR/install_manifest.txt"
   local foreign="$BUILD_DIR"
   if [ -d "$BUILD_DIR" ] && [ -w "$BUILD_DIR" ]; then
-    foreign="$(find "$BUILD_DIR" -maxdepth 2 ! -user "$(id -u)" -print -quit 2>/dev/null || true)"
+    foreign="$(find "$BUILD_DIR" -maxdepth 2 ! -user "$(id -u)" ! -path "$manifest" -print -quit 2>/dev/null || true)"
+  fi
+  if [ -z "$foreign" ] && [ -e "$manifest" ] && [ ! -O "$manifest" ]; then
+    fail "$manifest belongs to $(stat -c %U "$manifest"); the rest of the build folder is yours.
+'sudo cmake --install' wrote it: the list of the files that it installed (README, Installing).
+Take it over, and keep it for removing that install:   sudo chown $(id -un): '$manifest'"
   fi
   [ -n "$foreign" ] || return 0
   fail "the build folder $BUILD_DIR cannot be written by $(id -un): $foreign belongs to $(stat -c %U "$foreign").

@@ -757,24 +757,32 @@ private slots:
 
     // Deleting a quiz: "Keep This Quiz" and Escape change nothing; "Delete
     // This Quiz" removes the quiz shown with its points (the trigger takes
-    // them) and hides the editor. Another quiz of the same name stays.
+    // them) and hides the editor. Another quiz of the same name stays. The
+    // question shows whole, its "?" included; a long name in it is cut at
+    // its end, as in the menu.
     void deleteQuiz_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("cut");
         QTest::newRow("keep") << "Arms"
-                              << "Keep This Quiz" << false;
+                              << "Keep This Quiz" << false << false;
         QTest::newRow("escape") << "Arms"
-                                << "Escape" << false;
+                                << "Escape" << false << false;
         QTest::newRow("delete") << "Arms"
-                                << "Delete This Quiz" << true;
+                                << "Delete This Quiz" << true << false;
         QTest::newRow("delete, apostrophe") << "O'Neil's"
-                                            << "Delete This Quiz" << true;
+                                            << "Delete This Quiz" << true << false;
+        QTest::newRow("keep, long name") << QString("Lung and Large Intestine ").repeated(12) + "Arm"
+                                         << "Keep This Quiz" << false << true;
+        QTest::newRow("delete, long name without a blank")
+            << QString("LungLargeIntestine").repeated(17).left(303) << "Delete This Quiz" << true << true;
     }
     void deleteQuiz() {
         QFETCH(QString, name);
         QFETCH(QString, answer);
         QFETCH(bool, deleted);
+        QFETCH(bool, cut);
         const int quiz = makeQuiz(name, {"LU 1 Zhongfu", "ST All"});
         const int kept = makeQuiz("Legs", {"LU 1 Zhongfu"});
         const int twin = makeQuiz(name, {"EX 1 Yintang"}); // an older file may hold two of a name
@@ -782,13 +790,27 @@ private slots:
         ManageQuizWindow *e = ManageQuizWindow::instance();
         QCOMPARE(e->quizID, quiz);
 
-        QString text, informative, defaultButton;
+        QString text, informative, defaultButton, clipped;
         bool appModal = false;
         whenModal([&](QWidget *dialog) {
             auto *box = qobject_cast<QMessageBox *>(dialog);
             if (!box)
                 return;
             text = box->text();
+            // Every word of the question within the label, every line of it
+            // within the label's height, the dialog within the screen.
+            const auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+            if (!label || label->text() != text)
+                clipped = "no label showing the question";
+            else if (!box->screen()->availableGeometry().contains(box->frameGeometry()))
+                clipped = QString("dialog %1 px wide, off the screen").arg(box->frameGeometry().width());
+            else if (label->heightForWidth(label->contentsRect().width()) > label->contentsRect().height())
+                clipped = "the question's last lines";
+            for (const QString &word : text.split(' '))
+                if (label && label->fontMetrics().horizontalAdvance(word) > label->contentsRect().width())
+                    clipped = QString("a word of %1 px in a label of %2 px")
+                                  .arg(label->fontMetrics().horizontalAdvance(word))
+                                  .arg(label->contentsRect().width());
             informative = box->informativeText();
             appModal = box->windowModality() == Qt::ApplicationModal;
             defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
@@ -799,7 +821,15 @@ private slots:
         });
         QTest::mouseClick(e->PushButton1, Qt::LeftButton);
 
-        QCOMPARE(text, "Are you sure you want to delete the quiz titled: " + name + "?");
+        const QString question = "Are you sure you want to delete the quiz titled: ";
+        if (cut) {
+            QVERIFY2(text.startsWith(question) && text.endsWith(QString(QChar(0x2026)) + "?"), qPrintable(text));
+            const QString shown = text.mid(question.size()).chopped(2);
+            QVERIFY2(shown.size() > 10 && name.startsWith(shown), qPrintable(shown));
+        } else {
+            QCOMPARE(text, question + name + "?");
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
         QCOMPARE(informative, QString("This action cannot be undone."));
         QCOMPARE(defaultButton, QString("Delete This Quiz"));
         QVERIFY(appModal);
