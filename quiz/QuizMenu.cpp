@@ -8,10 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
-#include <QProxyStyle>
 #include <QScreen>
-#include <QStyleFactory>
 
 #include <algorithm>
 #include <memory>
@@ -25,37 +22,6 @@ const char *const QuizNameRole = "tessalyQuizName";
 // The longest a quiz's name is shown in the menu, in average characters; a
 // longer one is cut at its end.
 constexpr int LongestShownName = 60;
-
-// The key of the style that a style draws as, looking through proxies.
-QString styleKey(const QStyle *style) {
-    if (const auto *proxy = qobject_cast<const QProxyStyle *>(style); proxy && proxy->baseStyle())
-        return styleKey(proxy->baseStyle());
-    return style ? style->name() : QString();
-}
-
-// The application's style, with a menu that scrolls when it is taller than
-// the screen: without that, the style may lay a long menu out in columns
-// that run off the screen, and the quizzes there cannot be reached.
-class ScrollingMenuStyle : public QProxyStyle {
-public:
-    ScrollingMenuStyle() : QProxyStyle(QStyleFactory::create(styleKey(QApplication::style()))) {}
-
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override {
-        if (hint == SH_Menu_Scrollable)
-            return 1;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-QStyle *scrollingMenuStyle() {
-    static QPointer<ScrollingMenuStyle> style;
-    if (!style) {
-        style = new ScrollingMenuStyle;
-        style->setParent(qApp); // lasts as long as the application
-    }
-    return style;
-}
 
 // How wide a quiz's name may be shown in the menu.
 int longestNameWidth(const QMenu *menu, const QWidget *parent) {
@@ -103,7 +69,6 @@ void openQuizEditor(const QString &name) {
 QMenu *createMenu(QWidget *parent) {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("QuizMenu"));
-    menu->setStyle(scrollingMenuStyle());
     // A name cut short shows whole in its tip.
     menu->setToolTipsVisible(true);
     bool read = false;
