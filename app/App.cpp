@@ -5,6 +5,7 @@
 #include "ApplicationStyle.h"
 #include "MessageBox.h"
 #include "MsgBox.h"
+#include "ReturnKeyFollower.h"
 #include "Settings.h"
 #include "SplashScreen.h"
 #include "Strings.h"
@@ -62,6 +63,8 @@ App::App() {
     // The program's style: scroll bars whose handle stands out from the
     // page, and menus that scroll when taller than the screen.
     ApplicationStyle::install();
+    // Whether Return is held down, for the controls that act on its press.
+    ReturnKeyFollower::install();
     setMsgBoxPresenter(showMessageBox);
     // File > About Tessaly in the main window opens the About window.
     Window1::showAboutWindow = [] {

@@ -113,9 +113,6 @@ void popUp(const QPoint &globalPos, QWidget *parent) {
     std::unique_ptr<QMenu> menu(createMenu(parent));
     if (!menu)
         return; // the user has been told that the quizzes could not be read
-    // Return chooses an item on its press; the new-quiz window must know
-    // whether that key is still down when it opens.
-    CreateNewQuizWindow::followReturnKey();
     itemChosen(menu->exec(globalPos));
 }
 
