@@ -83,6 +83,9 @@ QMenu *createMenu(QWidget *parent) {
     create->setProperty(NewQuizRole, true);
     if (!names.isEmpty())
         menu->addSeparator();
+    // The names are measured in the font that the menu is shown in, which
+    // the menu takes (from the platform's menu font) only once polished.
+    menu->ensurePolished();
     const int widest = longestNameWidth(menu, parent);
     for (const QString &name : names) {
         const QString elided = menu->fontMetrics().elidedText(name, Qt::ElideRight, widest);
