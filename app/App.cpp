@@ -2,11 +2,12 @@
 
 #include "AboutBox.h"
 
+#include "ApplicationStyle.h"
 #include "MessageBox.h"
 #include "MsgBox.h"
+#include "ReturnKeyFollower.h"
 #include "Settings.h"
 #include "SideJob.h"
-#include "ScrollBarStyle.h"
 #include "SplashScreen.h"
 #include "Strings.h"
 #include "Utilities.h"
@@ -57,8 +58,11 @@ App::App() {
     // that goes with the windows by its name.
     QGuiApplication::setDesktopFileName(QStringLiteral(TESSALY_APP_ID));
     QApplication::setWindowIcon(programIcon());
-    // Scroll bars whose handle stands out from the page.
-    ScrollBarStyle::install();
+    // The program's style: scroll bars whose handle stands out from the
+    // page, and menus that scroll when taller than the screen.
+    ApplicationStyle::install();
+    // Whether Return is held down, for the controls that act on its press.
+    ReturnKeyFollower::install();
     setMsgBoxPresenter(showMessageBox);
     // File > About Tessaly in the main window opens the About window.
     Window1::showAboutWindow = [] {

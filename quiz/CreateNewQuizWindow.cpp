@@ -8,8 +8,8 @@
 #include "QuizHost.h"
 #include "ManageQuizWindow.h"
 #include "QuizData.h"
+#include "ReturnKeyFollower.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,63 +19,6 @@
 namespace {
 
 QPointer<CreateNewQuizWindow> g_window;
-
-// Follows Return and Enter through the whole program: whether the key is
-// down, and whether the press being delivered repeats a key held down.
-// X11 repeats a held key as a release and a press at the same moment, and
-// Qt marks them as a repeat only when both are already queued together, so
-// a busy program gets them unmarked: a press at the very time of the last
-// release is a repeat all the same.
-class ReturnKeyFollower : public QObject {
-public:
-    using QObject::QObject;
-
-    // The press is one of a key held down since an earlier press.
-    bool isRepeat(const QKeyEvent *key) const { return key->isAutoRepeat() || (key == m_event && m_repeat); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        const QEvent::Type type = event->type();
-        // A key let go while another program has the keyboard is not heard.
-        if (type == QEvent::ApplicationDeactivate) {
-            m_down = false;
-            m_repeat = false;
-            m_releaseTime = 0;
-        }
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
-            return false;
-        const auto *key = static_cast<const QKeyEvent *>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        // An event that a widget passes on to its parent comes by again.
-        if (key == m_event && type == m_type && key->timestamp() == m_time)
-            return false;
-        m_event = key;
-        m_type = type;
-        m_time = key->timestamp();
-        if (type == QEvent::KeyPress) {
-            m_repeat = m_down || (m_releaseTime != 0 && key->timestamp() == m_releaseTime);
-            m_down = true;
-        } else {
-            m_releaseTime = key->timestamp();
-            if (!key->isAutoRepeat()) {
-                m_down = false;
-                m_repeat = false;
-            }
-        }
-        return false;
-    }
-
-private:
-    const QKeyEvent *m_event = nullptr;
-    QEvent::Type m_type = QEvent::None;
-    quint64 m_time = 0;
-    quint64 m_releaseTime = 0;
-    bool m_down = false;
-    bool m_repeat = false;
-};
-
-QPointer<ReturnKeyFollower> g_returnKey;
 
 // The window was designed with text sizes in pixels.
 QFont designFont(int pixelSize, bool bold = false) {
@@ -117,13 +60,6 @@ CreateNewQuizWindow *CreateNewQuizWindow::instance() {
 CreateNewQuizWindow *CreateNewQuizWindow::existingInstance() { return g_window; }
 
 CreateNewQuizWindow::~CreateNewQuizWindow() = default;
-
-void CreateNewQuizWindow::followReturnKey() {
-    if (g_returnKey || !qApp)
-        return;
-    g_returnKey = new ReturnKeyFollower(qApp);
-    qApp->installEventFilter(g_returnKey);
-}
 
 CreateNewQuizWindow::CreateNewQuizWindow()
     : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -263,8 +199,7 @@ bool CreateNewQuizWindow::eventFilter(QObject *watched, QEvent *event) {
         // New Quiz..." in the quiz menu, repeats into the field as soon as
         // the field has the keyboard. Only a fresh press saves: a held key
         // must not store a quiz that the user never named.
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (key->isAutoRepeat() || (g_returnKey && g_returnKey->isRepeat(key))))
+        if (ReturnKeyFollower::isRepeatOfHeldKey(key))
             return true;
         if (QuizNameField_KeyDown(key->key()))
             return true;

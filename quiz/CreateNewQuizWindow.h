@@ -48,12 +48,6 @@ public:
     // the name as typed and nothing is stored. True when the quiz was made.
     bool CreateNewQuiz();
 
-    // Starts following Return and Enter through the whole program, so that
-    // the name field tells a fresh press from a key held down since before
-    // the window opened: the quiz menu takes its choice on the key's press.
-    // Once is enough; later calls do nothing.
-    static void followReturnKey();
-
     static const QString HelpText;
     static const QString DuplicateNameMessage;
 

@@ -10,10 +10,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
-#include <QProxyStyle>
 #include <QScreen>
-#include <QStyleFactory>
 
 #include <algorithm>
 #include <memory>
@@ -27,37 +24,6 @@ const char *const QuizNameRole = "tessalyQuizName";
 // The longest a quiz's name is shown in the menu, in average characters; a
 // longer one is cut at its end.
 constexpr int LongestShownName = 60;
-
-// The key of the style that a style draws as, looking through proxies.
-QString styleKey(const QStyle *style) {
-    if (const auto *proxy = qobject_cast<const QProxyStyle *>(style); proxy && proxy->baseStyle())
-        return styleKey(proxy->baseStyle());
-    return style ? style->name() : QString();
-}
-
-// The application's style, with a menu that scrolls when it is taller than
-// the screen: without that, the style may lay a long menu out in columns
-// that run off the screen, and the quizzes there cannot be reached.
-class ScrollingMenuStyle : public QProxyStyle {
-public:
-    ScrollingMenuStyle() : QProxyStyle(QStyleFactory::create(styleKey(QApplication::style()))) {}
-
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override {
-        if (hint == SH_Menu_Scrollable)
-            return 1;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-QStyle *scrollingMenuStyle() {
-    static QPointer<ScrollingMenuStyle> style;
-    if (!style) {
-        style = new ScrollingMenuStyle;
-        style->setParent(qApp); // lasts as long as the application
-    }
-    return style;
-}
 } // namespace
 
 QString shownName(const QString &name, const QFont &font, const QWidget *onScreenOf) {
@@ -107,7 +73,6 @@ void openQuizEditor(const QString &name) {
 QMenu *createMenu(QWidget *parent) {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("QuizMenu"));
-    menu->setStyle(scrollingMenuStyle());
     // A name cut short shows whole in its tip.
     menu->setToolTipsVisible(true);
     bool read = false;
@@ -122,6 +87,9 @@ QMenu *createMenu(QWidget *parent) {
     create->setProperty(NewQuizRole, true);
     if (!names.isEmpty())
         menu->addSeparator();
+    // The names are measured in the font that the menu is shown in, which
+    // the menu takes (from the platform's menu font) only once polished.
+    menu->ensurePolished();
     for (const QString &name : names) {
         const QString elided = shownName(name, menu->font(), parent);
         QString shown = elided;
@@ -151,9 +119,6 @@ void popUp(const QPoint &globalPos, QWidget *parent) {
     std::unique_ptr<QMenu> menu(createMenu(parent));
     if (!menu)
         return; // the user has been told that the quizzes could not be read
-    // Return chooses an item on its press; the new-quiz window must know
-    // whether that key is still down when it opens.
-    CreateNewQuizWindow::followReturnKey();
     itemChosen(menu->exec(globalPos));
 }
 

@@ -12,6 +12,7 @@
 #include "QuizData.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QWindow>
 
 #include <climits>
 
@@ -202,9 +204,22 @@ void QuizWindow::handOverFrame(QWidget *from, QWidget *to) {
     const Qt::WindowStates state = from->windowState() & whole;
     const QRect normal = from->normalGeometry();
     if (state && normal.isValid()) {
-        // Restored later, the window comes back at the other's normal size.
+        // Restored later, the window comes back at the other's normal place
+        // and size. The window system restores a window to the place that
+        // it last had in the normal state, and a hidden widget passes a new
+        // place on only when shown, by when it is maximized again: the
+        // native window is made normal and given the place now.
+        to->setWindowState(to->windowState() & ~whole);
         to->setGeometry(normal);
+        if (QWindow *native = to->windowHandle())
+            native->setGeometry(normal);
         to->setWindowState((to->windowState() & ~whole) | state);
+        // The window system reports both changes of state afterwards. Taken
+        // in while the window is hidden and still at the normal place, they
+        // leave that place its normal one; taken in once it is shown as
+        // large as the screen, they would make the screen's size its normal
+        // one, which the next hand-over would pass on.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return;
     }
     // The state goes first. Moving or resizing a window forgets that it is

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -411,6 +412,37 @@ private slots:
         QVERIFY(!n->isVisible());
     }
 
+    // Return pressed on "Create New Quiz..." in the quiz menu, then the user
+    // goes to another program and lets the key go there, unheard. Back in
+    // the new-quiz window, his next Return is a fresh one and saves.
+    void returnLetGoInAnotherProgram() {
+        QTimer::singleShot(0, [] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyPress(menu, Qt::Key_Return);
+            }
+        });
+        QuizMenu::popUp(QPoint(10, 10));
+        CreateNewQuizWindow *n = CreateNewQuizWindow::existingInstance();
+        QVERIFY(n && n->isVisible());
+        QTRY_VERIFY(n->isActiveWindow());
+
+        // Another program takes the keyboard and gives it back, as the
+        // window system tells the application.
+        for (const QEvent::Type type : {QEvent::ApplicationDeactivate, QEvent::ApplicationActivate}) {
+            QEvent change(type);
+            QCoreApplication::sendEvent(qApp, &change);
+        }
+
+        QTest::keyClicks(n->QuizNameField, "Neck");
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        press.setTimestamp(5000);
+        QCoreApplication::sendEvent(n->QuizNameField, &press);
+        QCOMPARE(QuizMenu::quizNames(), QStringList{"Neck"});
+        QVERIFY(!n->isVisible());
+        QVERIFY(messages.isEmpty());
+    }
+
     // A quiz that cannot be stored is not reported as made: the user is
     // told, the window stays with the name, and no editor opens.
     void createQuizFails() {
@@ -475,6 +507,44 @@ private slots:
         QCOMPARE(CreateNewQuizWindow::instance()->QuizNameField->text(), QString());
 
         QuizMenu::itemChosen(nullptr); // nothing chosen: nothing happens
+    }
+
+    // A long name is cut at its end in the quiz menu to at most sixty
+    // average characters of the menu's font, or half the screen's width
+    // when that is less; not much shorter.
+    void longNameShownWidth_data() {
+        QTest::addColumn<int>("pixelSize");      // the menu's font
+        QTest::addColumn<bool>("halfTheScreen"); // the screen, not sixty characters, limits it
+        QTest::newRow("small font: sixty characters") << 8 << false;
+        QTest::newRow("large font: half the screen") << 30 << true;
+    }
+    void longNameShownWidth() {
+        QFETCH(int, pixelSize);
+        QFETCH(bool, halfTheScreen);
+        const QFont menuFont = QApplication::font("QMenu");
+        QFont font = menuFont;
+        font.setPixelSize(pixelSize);
+        QApplication::setFont(font, "QMenu");
+        const auto restore = qScopeGuard([&menuFont] { QApplication::setFont(menuFont, "QMenu"); });
+        const QString name = QString("Lung and Large Intestine ").repeated(12);
+        makeQuiz(name, {});
+
+        std::unique_ptr<QMenu> menu(QuizMenu::createMenu());
+        QCOMPARE(menu->actions().size(), 3);
+        const QString shown = menu->actions()[2]->text();
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1)), qPrintable(shown));
+        // Measured in the font that the menu is shown in.
+        menu->ensurePolished();
+        QCOMPARE(menu->font().pixelSize(), pixelSize);
+        const QFontMetrics metrics = menu->fontMetrics();
+        const int sixty = 60 * metrics.averageCharWidth();
+        const int half = QGuiApplication::primaryScreen()->availableGeometry().width() / 2;
+        QCOMPARE(half < sixty, halfTheScreen);
+        const int limit = qMin(sixty, half);
+        const int width = metrics.horizontalAdvance(shown);
+        const QString report = QString("%1 px shown, limit %2 px").arg(width).arg(limit);
+        QVERIFY2(width <= limit, qPrintable(report));
+        QVERIFY2(width > limit - 3 * metrics.averageCharWidth(), qPrintable(report));
     }
 
     // Opening a quiz: its name in the label as stored, "LU" chosen alone,
@@ -975,6 +1045,36 @@ private slots:
         makeQuiz("Other", {});
         QuizMenu::openQuizEditor("Other");
         QCOMPARE(firstShownRow(list), QString("LU All"));
+    }
+
+    // The Quiz Contents list holds the quiz's points of every channel: a
+    // channel button leaves it where the user scrolled it.
+    void quizContentsKeepTheirPlace_data() {
+        QTest::addColumn<QString>("channel"); // the button pressed
+        QTest::newRow("another channel") << "ST";
+        QTest::newRow("the channel shown") << "BL";
+        QTest::newRow("Extra") << "Extra";
+    }
+    void quizContentsKeepTheirPlace() {
+        QFETCH(QString, channel);
+        QStringList inQuiz{"LU 1 Zhongfu", "ST 36 Zusanli"};
+        for (int n = 1; n <= BladderPoints; n += 2)
+            inQuiz << QString("BL %1").arg(n);
+        makeQuiz("Long", inQuiz);
+        QuizMenu::openQuizEditor("Long");
+        ManageQuizWindow *e = ManageQuizWindow::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf("BL")], Qt::LeftButton);
+        StripedListWidget *contents = e->usedPointsListbox;
+        QCOMPARE(firstShownRow(contents), QString("LU 1 Zhongfu"));
+        TestSupport::turnWheel(contents->viewport(), 4);
+        const QString top = firstShownRow(contents);
+        QVERIFY2(top.startsWith("BL "), qPrintable(top));
+
+        QTest::mouseClick(e->ChannelButtons[ManageQuizWindow::ChannelCaptions.indexOf(channel)], Qt::LeftButton);
+        QCOMPARE(e->meridianDesignator, channel);
+        QCOMPARE(texts(contents).size(), inQuiz.size());
+        QCOMPARE(firstShownRow(contents), top);
     }
 
     // Taking rows out of a list (removing points from the quiz, or adding

@@ -672,6 +672,67 @@ private slots:
         QTRY_COMPARE(w->geometry(), normal);
     }
 
+    // Full screen is handed over both ways as maximized is; and a window
+    // that takes over either state comes back, when restored, at the normal
+    // place and size of the window that handed it over, not at its own.
+    void wholeScreenHandOver_data() {
+        QTest::addColumn<int>("wholeScreen"); // a Qt::WindowState
+        QTest::newRow("maximized") << int(Qt::WindowMaximized);
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+    }
+    void wholeScreenHandOver() {
+        QFETCH(int, wholeScreen);
+        const Qt::WindowStates whole = Qt::WindowMaximized | Qt::WindowFullScreen;
+        const Qt::WindowStates state(static_cast<Qt::WindowState>(wholeScreen));
+        const Qt::WindowStates normal(Qt::WindowNoState);
+        // What the native window is, not only what the widget believes.
+        auto inState = [&whole](QWidget *window, Qt::WindowStates wanted) {
+            return (window->windowState() & whole) == wanted &&
+                   (window->windowHandle()->windowStates() & whole) == wanted;
+        };
+        makeQuiz("Lung", {"LU 1 Zhongfu", "LU 5 Chize"});
+        // A first run elsewhere leaves the quiz window a normal frame of its
+        // own.
+        placeMain(200, 150, 900, 650);
+        QuizWindow *q = begin("Lung", true);
+        QVERIFY(QTest::qWaitForWindowExposed(q));
+        QTest::mouseClick(q->ExitQuizButton, Qt::LeftButton);
+
+        placeMain(30, 40, 800, 600);
+        QTRY_VERIFY(inState(w, normal));
+        const QRect mainNormal = w->geometry();
+        w->setWindowState((w->windowState() & ~whole) | state);
+        QTRY_VERIFY(inState(w, state));
+        q = begin("Lung", true);
+        QVERIFY(QTest::qWaitForWindowExposed(q));
+        QTRY_VERIFY(inState(q, state));
+        q->showNormal();
+        QTRY_VERIFY(inState(q, normal));
+        QTRY_COMPARE(q->geometry(), mainNormal);
+
+        // Moved and resized, then back in the state, the quiz window hands
+        // both over on its way out.
+        q->setFrame(70, 80, 1000, 700);
+        const QRect quizNormal = q->geometry();
+        QVERIFY(quizNormal != mainNormal);
+        q->setWindowState((q->windowState() & ~whole) | state);
+        QTRY_VERIFY(inState(q, state));
+        QTest::mouseClick(q->ExitQuizButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_VERIFY(inState(w, state));
+
+        // And so on, run after run.
+        q = begin("Lung", true);
+        QVERIFY(QTest::qWaitForWindowExposed(q));
+        QTRY_VERIFY(inState(q, state));
+        QTest::mouseClick(q->ExitQuizButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_VERIFY(inState(w, state));
+        w->showNormal();
+        QTRY_VERIFY(inState(w, normal));
+        QTRY_COMPARE(w->geometry(), quizNormal);
+    }
+
     // With more quizzes than the screen has room for, one of them with a
     // long name, the quiz icon's menu stays on the screen and scrolls with
     // the wheel: every quiz can be reached with the mouse, and a click on

@@ -1,4 +1,4 @@
-#include "ScrollBarStyle.h"
+#include "ApplicationStyle.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -7,24 +7,38 @@
 
 namespace {
 
-bool drawsPaleHandles(const QStyle *style) {
-    return style && style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+// The key of the style that a style draws as, looking through proxies.
+QString styleKey(const QStyle *style) {
+    if (const auto *proxy = qobject_cast<const QProxyStyle *>(style); proxy && proxy->baseStyle())
+        return styleKey(proxy->baseStyle());
+    return style ? style->name() : QString();
 }
+
+bool drawsPaleHandles(const QString &key) { return key.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0; }
 
 } // namespace
 
-ScrollBarStyle::ScrollBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+ApplicationStyle::ApplicationStyle()
+    : QProxyStyle(QStyleFactory::create(styleKey(QApplication::style()))),
+      m_darkenHandles(drawsPaleHandles(styleKey(baseStyle()))) {}
 
-void ScrollBarStyle::install() {
-    if (qobject_cast<ScrollBarStyle *>(QApplication::style()) || !drawsPaleHandles(QApplication::style()))
+void ApplicationStyle::install() {
+    if (qobject_cast<ApplicationStyle *>(QApplication::style()))
         return;
-    QApplication::setStyle(new ScrollBarStyle);
+    QApplication::setStyle(new ApplicationStyle);
 }
 
-void ScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
-                                        const QWidget *widget) const {
+int ApplicationStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                                QStyleHintReturn *returnData) const {
+    if (hint == SH_Menu_Scrollable)
+        return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void ApplicationStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                          const QWidget *widget) const {
     const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
-    if (control != CC_ScrollBar || !bar || !(bar->subControls & SC_ScrollBarSlider)) {
+    if (!m_darkenHandles || control != CC_ScrollBar || !bar || !(bar->subControls & SC_ScrollBarSlider)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
