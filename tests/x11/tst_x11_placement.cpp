@@ -57,7 +57,7 @@ QList<XWindow> windowsNamed(const QString &name) {
     const QByteArray quoted = '"' + name.toUtf8() + "\":";
     for (const QByteArray &line : tree.split('\n')) {
         const QByteArray trimmed = line.trimmed();
-        const int blank = trimmed.indexOf(' ');
+        const qsizetype blank = trimmed.indexOf(' ');
         if (blank < 0 || trimmed.mid(blank + 1, quoted.size()) != quoted)
             continue;
         XWindow window;
@@ -66,7 +66,7 @@ QList<XWindow> windowsNamed(const QString &name) {
         window.viewable = info.contains("Map State: IsViewable");
         QMap<QByteArray, int> values;
         for (const QByteArray &row : info.split('\n')) {
-            const int colon = row.indexOf(':');
+            const qsizetype colon = row.indexOf(':');
             if (colon > 0)
                 values[row.left(colon).trimmed()] = row.mid(colon + 1).trimmed().toInt();
         }
