@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -322,84 +323,157 @@ void Window1::AddMenuHandlers() {
 
 namespace {
 
-// Fits the whole main window, its menu bar and the frame that the window
-// manager puts around it included, to the screen's height and centres it on
-// the splash window. Returns the frame's size that it went by.
-QSize fitWholeWindow(Window1 *window, const QRect &screen, const QRect &splash) {
-    const QSize frame = window->frameGeometry().size() - window->geometry().size();
-    const int bar = window->height() - window->Height();
-    const QSize whole(window->Width() + frame.width(), window->Height() + bar + frame.height());
-    const QRect place = Window1::handOverGeometry(screen, splash, whole);
-    if (place.height() != whole.height()) {
-        // A screen lower than the window's least height takes precedence:
-        // the window can be made no higher than fits.
-        const int height = place.height() - frame.height();
-        if (window->minimumHeight() > height)
-            window->setMinimumHeight(height);
-        window->setHeight(place.height() - bar - frame.height());
-    }
-    // A window's position is that of its frame.
-    window->move(place.topLeft());
-    return frame;
-}
-
-// Hides the splash window once the main window is on the screen, so that
-// there is always a window to see. When the frame the window manager put
-// around the main window is known only then, the window is fitted again.
-class SplashHandOver : public QObject {
+// Puts the main window where it takes over from the splash window, and puts
+// it there again whenever the window manager tells a different frame: that
+// is known only once the window manager has framed the shown window, may be
+// told late or more than once, and is nonsense while the frame is still
+// being made. Hides the splash window once the main window is on the screen,
+// so that there is always a window to see.
+class HandOverPlacement : public QObject {
 public:
-    SplashHandOver(Window1 *window, QWidget *splash, const QRect &screen, const QSize &frame)
-        : QObject(window), m_window(window), m_splash(splash), m_screen(screen), m_splashPlace(splash->geometry()),
-          m_frame(frame) {
-        if (QWindow *handle = window->windowHandle())
-            handle->installEventFilter(this);
+    // How long after the hand-over a frame told late still moves the window.
+    static constexpr int WatchMs = 10000;
+
+    HandOverPlacement(Window1 *window, QWidget *splash, const QRect &available)
+        : QObject(window), m_window(window), m_splash(splash), m_available(available),
+          m_splashPlace(splash->geometry()) {
+        // With its platform window made, the window can tell its frame as
+        // far as the platform knows it before the window is shown.
+        window->winId();
+        m_frame = Window1::plausibleFrame(window->windowHandle()->frameMargins(), available.size());
+        place();
+    }
+
+    // After the window has been shown.
+    void watch() {
+        m_window->windowHandle()->installEventFilter(this);
+        m_since.start();
+        // A frame told without an event of the window's own is read anew
+        // now and then.
+        m_poll.setInterval(100);
+        connect(&m_poll, &QTimer::timeout, this, &HandOverPlacement::check);
+        m_poll.start();
         // A platform that never tells that the window is on screen still
         // loses the splash window.
-        QTimer::singleShot(1000, this, [this] { finish(); });
+        QTimer::singleShot(1000, this, [this] { hideSplash(); });
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Expose && m_window->windowHandle() == watched &&
-            m_window->windowHandle()->isExposed())
-            // After the window has painted what it was exposed for.
-            QTimer::singleShot(0, this, [this] { finish(); });
+        if (watched == m_window->windowHandle()) {
+            switch (event->type()) {
+            case QEvent::Expose:
+                if (m_window->windowHandle()->isExposed())
+                    // After the window has painted what it was exposed for.
+                    QTimer::singleShot(0, this, [this] {
+                        check();
+                        hideSplash();
+                    });
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+                QTimer::singleShot(0, this, &HandOverPlacement::check);
+                break;
+            default:
+                break;
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void finish() {
-        if (m_done)
+    void place() {
+        const QRect place = Window1::handOverPlace(m_available, m_splashPlace, m_window->size(), m_frame);
+        if (place.size() != m_window->size()) {
+            // An available area smaller than the window's least size takes
+            // precedence: the window can be made no larger than fits.
+            m_window->setMinimumSize(m_window->minimumSize().boundedTo(place.size()));
+            m_window->resize(place.size());
+            m_window->setHeight(m_window->Height());
+        }
+        // The window's own area is placed, not its frame: where the frame's
+        // corner ends up then depends on no frame that the window manager
+        // may not have told yet.
+        m_window->setGeometry(place);
+        if (AppState *app = AppState::instance())
+            app->debugLog(QStringLiteral("main window placed at %1,%2 %3x%4 in a frame of %5,%6,%7,%8")
+                              .arg(place.x())
+                              .arg(place.y())
+                              .arg(place.width())
+                              .arg(place.height())
+                              .arg(m_frame.left())
+                              .arg(m_frame.top())
+                              .arg(m_frame.right())
+                              .arg(m_frame.bottom()));
+    }
+
+    void check() {
+        // The user's own doing (maximized, minimized, hidden for a quiz)
+        // or the time is over: the window stays as it is from now on.
+        if (m_since.elapsed() > WatchMs ||
+            (m_window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) ||
+            !m_window->isVisible()) {
+            stop();
             return;
-        m_done = true;
-        if (m_window->frameGeometry().size() - m_window->geometry().size() != m_frame)
-            fitWholeWindow(m_window, m_screen, m_splashPlace);
+        }
+        const QMargins frame = Window1::plausibleFrame(m_window->windowHandle()->frameMargins(), m_available.size());
+        if (frame == m_frame)
+            return;
+        m_frame = frame;
+        place();
+    }
+
+    void hideSplash() {
         if (m_splash)
             m_splash->setVisible(false);
+    }
+
+    void stop() {
+        hideSplash();
+        m_poll.stop();
         deleteLater();
     }
 
     Window1 *m_window;
     QPointer<QWidget> m_splash;
-    QRect m_screen;
+    QRect m_available;
     QRect m_splashPlace;
-    QSize m_frame;
-    bool m_done = false;
+    QMargins m_frame;
+    QTimer m_poll;
+    QElapsedTimer m_since;
 };
 
 } // namespace
 
+QMargins Window1::plausibleFrame(const QMargins &frame, const QSize &screen) {
+    // A frame still being made is told as the window's own size taken from
+    // a frame window of a few pixels: negative, or larger than any frame.
+    const bool plausible = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0 &&
+                           frame.left() + frame.right() <= screen.width() / 4 &&
+                           frame.top() + frame.bottom() <= screen.height() / 4;
+    return plausible ? frame : QMargins();
+}
+
+QRect Window1::handOverPlace(const QRect &available, const QRect &splash, const QSize &window, const QMargins &frame) {
+    const QMargins f = plausibleFrame(frame, available.size());
+    const QSize around(f.left() + f.right(), f.top() + f.bottom());
+    // The whole window, frame included, no wider than the available area,
+    // lowered to it and centred on the splash window, then kept inside it.
+    const QSize whole = window + around;
+    QRect place = handOverGeometry(available, splash, whole.boundedTo(QSize(available.width(), whole.height())));
+    place.moveLeft(qBound(available.left(), place.left(), available.left() + available.width() - place.width()));
+    place.moveTop(qBound(available.top(), place.top(), available.top() + available.height() - place.height()));
+    return place.marginsRemoved(f);
+}
+
 void Window1::takeOverFromSplash(QWidget *splash) {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect screenRect = screen ? screen->geometry() : QRect();
+    const QRect available = screen ? screen->availableGeometry() : splash->geometry();
     Window1 *window = instance();
-    // With its platform window made, the window knows its frame as far as
-    // the platform can tell before the window is shown.
-    window->winId();
-    const QSize frame = fitWholeWindow(window, screenRect, splash->geometry());
+    auto *placement = new HandOverPlacement(window, splash, available);
     // The main window shows before the splash window goes.
     window->Setup(false);
-    new SplashHandOver(window, splash, screenRect, frame);
+    placement->watch();
 }
 
 void Window1::Setup(bool alreadyVisible) {

@@ -15,6 +15,7 @@ PACKAGES=(
   openssl ca-certificates
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   fonts-wqy-microhei  # the Chinese names of the points; a compact CJK font
+  xvfb openbox x11-utils  # the tests of the x11 label: an X server, a window manager, xprop and xwininfo
 )
 
 step() { printf '\n==> %s\n' "$*"; }

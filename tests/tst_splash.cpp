@@ -65,6 +65,39 @@ private slots:
         QCOMPARE(Window1::handOverGeometry(screen, splash, QSize(1024, 650)), main);
     }
 
+    // Where the main window's own area goes for the frame that the window
+    // manager tells, whatever it tells: a frame not made yet (told as the
+    // window's size taken from a frame window of a few pixels) or none
+    // counts as no frame, and the whole window stays inside the available
+    // area of the screen. The window is 1024 x 669 with its menu bar.
+    void handOverPlace_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("splash");
+        QTest::addColumn<QMargins>("frame"); // as told: left, top, right, bottom
+        QTest::addColumn<QRect>("place");
+        const QRect screen(0, 0, 1280, 800);
+        const QRect splash(480, 170, 320, 460);
+        QTest::newRow("framed") << screen << splash << QMargins(1, 21, 1, 5) << QRect(128, 73, 1024, 669);
+        QTest::newRow("no frame") << screen << splash << QMargins() << QRect(128, 65, 1024, 669);
+        QTest::newRow("frame not made yet")
+            << screen << splash << QMargins(0, 0, -1023, -668) << QRect(128, 65, 1024, 669);
+        QTest::newRow("larger than any frame")
+            << screen << splash << QMargins(0, 400, 0, 400) << QRect(128, 65, 1024, 669);
+        QTest::newRow("splash near the corner, kept inside")
+            << screen << QRect(1100, 700, 320, 460) << QMargins(1, 21, 1, 5) << QRect(255, 126, 1024, 669);
+        QTest::newRow("panel at the top")
+            << QRect(0, 30, 1280, 770) << QRect(480, 0, 320, 460) << QMargins(1, 21, 1, 5) << QRect(128, 51, 1024, 669);
+        QTest::newRow("screen smaller than the window")
+            << QRect(0, 0, 1024, 600) << QRect(352, 70, 320, 460) << QMargins(1, 21, 1, 5) << QRect(1, 21, 1022, 574);
+    }
+    void handOverPlace() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, splash);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, place);
+        QCOMPARE(Window1::handOverPlace(available, splash, QSize(1024, 669), frame), place);
+    }
+
     // Start-up shows the splash window centred with the version; about
     // 2000 ms later the main window appears once, the whole of it (menu bar
     // and frame included) fitted to the 1024 x 600 screen and centred on the
@@ -107,12 +140,10 @@ private slots:
         QVERIFY(!splash->isVisible());
         QVERIFY(!splash->mainWindowTimer->isActive());
         // The frame of 2 pixels each side and the menu bar are part of the
-        // 600 pixels; the window's centre is the splash window's.
+        // 1024 x 600 pixels: the whole window fills the screen.
         const QRect whole = window->frameGeometry();
-        QCOMPARE(whole.top(), 0);
-        QCOMPARE(whole.size(), QSize(1028, 600));
-        QVERIFY(qAbs(whole.center().x() - QRect(352, 70, 320, 460).center().x()) <= 2);
-        QCOMPARE(window->Width(), 1024);
+        QCOMPARE(whole, screen);
+        QCOMPARE(window->Width(), 1024 - 4);
         QVERIFY(window->menuBar()->isVisible());
         QCOMPARE(window->Height(), 600 - 4 - window->menuBar()->height());
         QCOMPARE(window->Top(), 2);
