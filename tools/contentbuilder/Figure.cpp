@@ -48,6 +48,24 @@ QPolygonF smoothCurve(const QList<QPointF> &pts, bool closed, int stepsPerSpan) 
     return out;
 }
 
+ArcLength::ArcLength(const QPolygonF &curve) : m_curve(curve) {
+    for (int i = 1; i < curve.size(); ++i) {
+        const QPointF step = curve.at(i) - curve.at(i - 1);
+        m_along << m_along.last() + std::hypot(step.x(), step.y());
+    }
+}
+
+QPointF ArcLength::pointAt(double s) const {
+    for (int i = 1; i < m_curve.size(); ++i) {
+        if (m_along.at(i) >= s) {
+            const double span = m_along.at(i) - m_along.at(i - 1);
+            const double f = span > 0 ? (s - m_along.at(i - 1)) / span : 0;
+            return m_curve.at(i - 1) + (m_curve.at(i) - m_curve.at(i - 1)) * f;
+        }
+    }
+    return m_curve.last();
+}
+
 namespace {
 
 using Pts = QList<QPointF>;

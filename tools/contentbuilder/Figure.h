@@ -29,4 +29,18 @@ const ViewFigure *viewFigure(const QString &view);
 // polyline. closed joins the end to the start.
 QPolygonF smoothCurve(const QList<QPointF> &pts, bool closed, int stepsPerSpan = 12);
 
+// A polyline measured along its length: how far along it each of its
+// corners lies, and the point at any distance along it.
+class ArcLength {
+public:
+    explicit ArcLength(const QPolygonF &curve);
+    // How far along the curve its corner i lies; 0 for no such corner.
+    double at(int i) const { return m_along.value(i); }
+    QPointF pointAt(double s) const;
+
+private:
+    QPolygonF m_curve;
+    QList<double> m_along{0};
+};
+
 } // namespace cb
