@@ -19,7 +19,6 @@ bool looksLikePointName(const QString &text) {
     return pattern.match(text).hasMatch();
 }
 
-
 // Names, references between the files, the columns of featured points, and
 // a place on a drawn pathway for every channel point.
 void checkNamesAndReferences(const Sources &sources, QList<SourceError> &errors) {
@@ -145,7 +144,6 @@ void checkNamesAndReferences(const Sources &sources, QList<SourceError> &errors)
     }
 }
 
-
 // A pattern that finds the text with any blanks between its letters, in any
 // letter case.
 QString spacedPattern(const QString &text) {
@@ -207,7 +205,6 @@ void checkSelfNaming(const Sources &sources, QList<SourceError> &errors) {
         checkPoint(row, errors);
 }
 
-
 // Where a segment's curve crosses the two hairlines, as distances along it;
 // the curve from one to the other is 12 cun.
 struct Hairlines {
@@ -223,7 +220,6 @@ std::optional<Hairlines> hairlinesOf(const SegmentLayout &segment) {
         return std::nullopt;
     return Hairlines{front->second, back->second};
 }
-
 
 // Refuses a point drawn more than half a cun from where its location text
 // puts it ("N cun within the anterior hairline", "N cun above GV 17"),
@@ -348,6 +344,151 @@ void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> 
     }
 }
 
+// Where each point is drawn in each view: a channel point in every segment
+// that places it (the first of a view), an extra point in its own view.
+using Placements = std::map<QString, std::map<QString, QPointF>>; // code "ST 35" -> view -> position
+
+Placements placementsOf(const Sources &sources, const std::map<QString, ChannelLayout> &layouts) {
+    Placements placed;
+    for (const auto &[code, layout] : layouts)
+        for (const SegmentLayout &segment : layout.segments)
+            for (const auto &[number, pos] : segment.points)
+                placed[QStringLiteral("%1 %2").arg(code).arg(number)].try_emplace(segment.view, pos);
+    for (const PointRow &row : sources.extraPoints)
+        if (row.pos)
+            placed[row.pointName.section(' ', 0, 1)].try_emplace(row.view, *row.pos);
+    return placed;
+}
+
+// The landmark of the figure that a text names at its start ("outer upper
+// corner of the kneecap, between ..."), or nullptr.
+const Landmark *landmarkNamed(const ViewFigure &figure, const QString &text) {
+    for (const Landmark &landmark : figure.landmarks) {
+        const QRegularExpression phrase(QStringLiteral("^(?:%1)(?![a-z])").arg(landmark.phrase),
+                                        QRegularExpression::CaseInsensitiveOption);
+        if (phrase.match(text).hasMatch())
+            return &landmark;
+    }
+    return nullptr;
+}
+
+// The first landmark of the figure that a location text names anywhere.
+const Landmark *firstLandmarkIn(const ViewFigure &figure, const QString &location) {
+    static const QRegularExpression words(QStringLiteral("\\b(?=[a-z])"), QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatchIterator it = words.globalMatch(location);
+    while (it.hasNext())
+        if (const Landmark *landmark = landmarkNamed(figure, location.mid(it.next().capturedStart())))
+            return landmark;
+    return nullptr;
+}
+
+// Refuses a point of the whole figure or of a foot drawn more than half a
+// cun from where its location text puts it: "N cun above/below" (or
+// proximal/distal to) a landmark of the figure or another point, "level with"
+// one, "N cun lateral to" one (at its height), "in the depression below" a
+// spinous process. The distance is measured along the part of the body that
+// holds the point (BodyRegion), at its scale. A point of another view stands
+// for the first landmark of this view that its own text names ("BL 60 ...
+// the tip of the lateral malleolus").
+void checkBodyProportions(const Sources &sources, const std::map<QString, ChannelLayout> &layouts,
+                          QList<SourceError> &errors) {
+    static const QString target = QStringLiteral("(?:the )?(?:level of the )?(?:lower border of the )?"
+                                                 "([A-Z]{2} \\d+\\b|[a-z][a-z0-9 -]*)");
+    static const QRegularExpression distance(
+        QStringLiteral("(\\d+(?:\\.\\d+)?) cun (?:directly )?(above|below|proximal to|distal to|within|inside) ") +
+            target,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression level(
+        QStringLiteral(
+            "(level with|at the level of|in the depression below|\\d+(?:\\.\\d+)? cun (?:lateral|medial) to) ") +
+            target,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pointCode(QStringLiteral("^[A-Z]{2} \\d+$"));
+    const Placements placed = placementsOf(sources, layouts);
+    const QMap<QString, const PointRow *> rows = pointsByName(sources);
+    QMap<QString, const PointRow *> byCode;
+    for (const PointRow *row : rows)
+        byCode.insert(row->pointName.section(' ', 0, 1), row);
+
+    auto check = [&](const PointRow &row, const QString &view, QPointF at) {
+        const ViewFigure *figure = viewFigure(view);
+        if (!figure)
+            return;
+        const BodyRegion *region = nullptr;
+        for (const BodyRegion &r : figure->regions)
+            if (!region && r.area.contains(at))
+                region = &r;
+        if (!region)
+            return;
+        const QPointF from = figure->landmark(region->from)->pos, to = figure->landmark(region->to)->pos;
+        const QPointF axis = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+        const double cun = std::hypot(to.x() - from.x(), to.y() - from.y()) / region->cun;
+        // The place that a statement's target names in this view, and what to call it.
+        auto resolve = [&](const QString &text, QString *called) -> std::optional<QPointF> {
+            if (pointCode.match(text).hasMatch()) {
+                *called = text;
+                const auto views = placed.find(text);
+                if (views != placed.end() && views->second.count(view))
+                    return views->second.at(view);
+                if (const PointRow *other = byCode.value(text))
+                    if (const Landmark *landmark = firstLandmarkIn(*figure, other->location)) {
+                        *called = QStringLiteral("%1 (at the %2)").arg(text, landmark->name);
+                        return landmark->pos;
+                    }
+                return std::nullopt;
+            }
+            const Landmark *landmark = landmarkNamed(*figure, text);
+            if (!landmark)
+                return std::nullopt;
+            *called = QStringLiteral("the %1").arg(landmark->name);
+            return landmark->pos;
+        };
+        auto compare = [&](const QRegularExpressionMatch &m, const QString &targetText, double expected) {
+            QString called;
+            const std::optional<QPointF> place = resolve(targetText, &called);
+            if (!place)
+                return;
+            const QPointF d = at - *place;
+            const double measured = (d.x() * axis.x() + d.y() * axis.y()) / cun; // positive: below
+            if (std::abs(measured - expected) <= 0.5)
+                return;
+            const QString drawn =
+                std::abs(measured) < 0.05
+                    ? QStringLiteral("level with %1").arg(called)
+                    : QStringLiteral("%1 cun %2 %3")
+                          .arg(std::abs(measured), 0, 'f', 1)
+                          .arg(measured < 0 ? QStringLiteral("above") : QStringLiteral("below"), called);
+            errors.append({row.file, row.pointName,
+                           QStringLiteral("the point is drawn %1 in the %2 view, at the scale of the %3 (%4 cun from "
+                                          "the %5 to the %6), but its location says \"%7\"")
+                               .arg(drawn, view, region->name)
+                               .arg(region->cun)
+                               .arg(region->from, region->to, m.captured(0).trimmed())});
+        };
+        for (QRegularExpressionMatchIterator it = distance.globalMatch(row.location); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString relation = m.captured(2).toLower();
+            const bool up = relation == QLatin1String("above") || relation == QLatin1String("proximal to") ||
+                            relation == QLatin1String("within") || relation == QLatin1String("inside");
+            compare(m, m.captured(3).trimmed(), (up ? -1 : 1) * m.captured(1).toDouble());
+        }
+        for (QRegularExpressionMatchIterator it = level.globalMatch(row.location); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            compare(m, m.captured(2).trimmed(), 0);
+        }
+    };
+    for (const Channel &channel : sources.channels) {
+        const auto layout = layouts.find(channel.code);
+        if (layout == layouts.end())
+            continue;
+        for (const PointRow &row : channel.points)
+            if (const SegmentLayout *segment = layout->second.segmentFor(row.number))
+                check(row, segment->view, segment->points.at(row.number));
+    }
+    for (const PointRow &row : sources.extraPoints)
+        if (row.pos)
+            check(row, row.view, *row.pos);
+}
 
 } // namespace
 
@@ -374,12 +515,12 @@ void checkTapAreas(const ChartOutput &chart, QList<SourceError> &errors) {
     }
 }
 
-void checkLayouts(const Sources &sources, const std::map<QString, ChannelLayout> &layouts,
-                  QList<SourceError> &errors) {
+void checkLayouts(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, QList<SourceError> &errors) {
     for (const Channel &channel : sources.channels)
         if (const auto layout = layouts.find(channel.code); layout != layouts.end())
             checkProportions(channel, layout->second, errors);
     checkLevels(sources, layouts, errors);
+    checkBodyProportions(sources, layouts, errors);
 }
 
 } // namespace cb

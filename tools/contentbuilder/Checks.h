@@ -27,7 +27,6 @@ void checkTapAreas(const ChartOutput &chart, QList<SourceError> &errors);
 // The channels laid out on the figures: each point drawn where its location
 // text puts it, within half a cun, and hairline nodes on the figure's
 // hairline.
-void checkLayouts(const Sources &sources, const std::map<QString, ChannelLayout> &layouts,
-                  QList<SourceError> &errors);
+void checkLayouts(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, QList<SourceError> &errors);
 
 } // namespace cb

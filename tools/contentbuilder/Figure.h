@@ -10,6 +10,26 @@
 
 namespace cb {
 
+// A place on a figure that the points' location texts measure from.
+// `phrase` is how the texts name it: a regular expression, matched in any
+// letter case ("(?:centre of the )?(?:umbilicus|navel)").
+struct Landmark {
+    QString name;
+    QString phrase;
+    QPointF pos;
+};
+
+// A part of a figure whose length in cun is fixed between two of its
+// landmarks, from the upper (nearer the trunk) to the lower one: the
+// distances that the texts give inside `area` are measured along that
+// direction at that scale ("2 cun above the wrist crease").
+struct BodyRegion {
+    QString name; // "forearm"
+    QString from, to;
+    double cun;
+    QRectF area;
+};
+
 struct ViewFigure {
     QString name;
     QString caption;          // shown in the corner of a picture, e.g. "Right side"
@@ -19,6 +39,9 @@ struct ViewFigure {
     QList<QPointF> dots;      // small marks: nipples, navel
     QRectF extent;            // the part of the box that the figure fills
     double defaultZoom = 1.0; // zoom of a single point's picture
+    QList<Landmark> landmarks;
+    QList<BodyRegion> regions;
+    const Landmark *landmark(const QString &name) const;
 };
 
 // The figure of a view; nullptr for an unknown view. The figures are built
