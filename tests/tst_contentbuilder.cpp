@@ -452,6 +452,28 @@ private slots:
                })
             << QStringList{"(pictures): LU All:", "the marks of \"1\" and \"2\" cover each other",
                            "give them a close-up"};
+        // the shipped sources without a close-up that their crowded points
+        // need: a number that stands nearer another dot than its own reads as
+        // that dot's, and dots that touch cannot each keep their own
+        QTest::newRow("number nearer another dot than its own in the extra points' overview")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.useShippedContent();
+                   QJsonArray closeUps;
+                   for (const QJsonValue closeUp : f.extra["closeups"].toArray())
+                       if (closeUp.toObject()["window"] != QJsonValue(QJsonArray{396, 767, 476, 847}))
+                           closeUps.append(closeUp);
+                   f.extra["closeups"] = closeUps;
+               })
+            << QStringList{"(pictures): Extra All:", "the number \"LE 7\" overlaps a mark numbered elsewhere",
+                           "as near to it as its own dot", "\"Front\""};
+        QTest::newRow("marks that touch in a channel's overview")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonObject bl = f.pathways["BL"].toObject();
+                   bl.remove("closeups");
+                   f.pathways["BL"] = bl;
+               })
+            << QStringList{"(pictures): BL All:",
+                           "the marks of \"4\" and \"5\" touch in the panel \"Head, right side\""};
         // a number that hides its own dot leaves the dot unseen, or another
         // number's dot read as its own; here the dot sits in the close-up's
         // corner, hemmed in by three others

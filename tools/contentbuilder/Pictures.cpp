@@ -108,9 +108,18 @@ private:
         return std::hypot(dx, dy);
     }
 
+    // A label reads as the number of the dot nearest to its middle: every
+    // other dot stands clearly farther from the middle than its own, by a
+    // quarter and by some pixels at least.
+    static bool clearlyFarther(QPointF other, QPointF own, const QRectF &r) {
+        const double a = length(other - r.center()), b = length(own - r.center());
+        return a >= b * 1.25 && a >= b + 4;
+    }
+
     // What a label `r` for the dot at `anchor` overlaps: another label (with
     // a small gap, so that two of them never touch), its own dot, or another
-    // dot that it touches or that stands close beside it.
+    // dot that it touches, that stands close beside it or that is not clearly
+    // farther from it than its own dot.
     QStringList overlapped(const QRectF &r, QPointF anchor, const QString &own) const {
         QStringList names;
         for (const auto &[t, name] : m_labels)
@@ -118,12 +127,15 @@ private:
                 names << QStringLiteral("\"%1\"").arg(name);
         for (const Dot &dot : m_dots) {
             const double gap = distance(dot.centre, r);
+            const QString called = dot.name.isEmpty() ? QStringLiteral("a mark numbered elsewhere")
+                                                      : QStringLiteral("the dot of \"%1\"").arg(dot.name);
             if (length(dot.centre - anchor) < 0.5 && dot.name == own) {
                 if (gap < dot.radius)
                     names << QStringLiteral("its own dot");
             } else if (gap < dot.radius + 1 || (beside(dot.centre, r) && gap < dot.radius + BesideGap)) {
-                names << (dot.name.isEmpty() ? QStringLiteral("a mark numbered elsewhere")
-                                             : QStringLiteral("the dot of \"%1\"").arg(dot.name));
+                names << called;
+            } else if (!clearlyFarther(dot.centre, anchor, r)) {
+                names << QStringLiteral("%1, which stands as near to it as its own dot").arg(called);
             }
         }
         names.removeDuplicates();
@@ -467,6 +479,9 @@ struct Panel {
 // so that it stays at least MinimumLabel pixels high there.
 const double ShownWidth = 456, ShownHeight = 477;
 const double MinimumLabel = 9.5;
+// Numbered marks nearer than this (centre to centre, in pixels) touch: a
+// mark is drawn 4.6 px round with a 2 px rim.
+const double TouchingMarks = 11.5;
 
 // The part of a view's box that a panel shows: enlarged onto the points,
 // but never so far that the body part is lost.
@@ -587,14 +602,19 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
         const QString caption =
             panel.window.isNull() ? figure->caption : figure->caption.section(',', 0, 0) + QStringLiteral(", enlarged");
         if (overlaps) {
-            // two numbered marks so close that one hides the other
+            // two numbered marks so close that one hides the other, or that
+            // touch, so that neither number can stand by its own alone
             for (int a = 0; a < panel.points.size(); ++a)
-                for (int b = a + 1; b < panel.points.size(); ++b)
-                    if (!panel.points.at(a).first.isEmpty() && !panel.points.at(b).first.isEmpty() &&
-                        length(t.map(panel.points.at(a).second) - t.map(panel.points.at(b).second)) < 6)
-                        *overlaps << QStringLiteral(
-                                         "the marks of \"%1\" and \"%2\" cover each other in the panel \"%3\"")
-                                         .arg(panel.points.at(a).first, panel.points.at(b).first, caption);
+                for (int b = a + 1; b < panel.points.size(); ++b) {
+                    if (panel.points.at(a).first.isEmpty() || panel.points.at(b).first.isEmpty())
+                        continue;
+                    const double apart = length(t.map(panel.points.at(a).second) - t.map(panel.points.at(b).second));
+                    if (apart < TouchingMarks)
+                        *overlaps << QStringLiteral("the marks of \"%1\" and \"%2\" %3 in the panel \"%4\"")
+                                         .arg(panel.points.at(a).first, panel.points.at(b).first,
+                                              apart < 6 ? QStringLiteral("cover each other") : QStringLiteral("touch"),
+                                              caption);
+                }
         }
         if (overlaps)
             for (const auto &[label, other] : placer.overlaps())
