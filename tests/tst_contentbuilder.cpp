@@ -578,6 +578,16 @@ private slots:
                })
             << QStringList{"channels/BL.json: BL 2 Second:", "drawn 6.0 cun above BL 1 (at the lateral malleolus)",
                            "\"7 cun directly above BL 1\""};
+        QTest::newRow("point a cun off the spinous process that its text puts it below")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.drawChannel("GV", "back", QJsonArray{QJsonArray{1, 500, 402}, QJsonArray{2, 500, 460}});
+                   f.editPoint("GV", 0, [](QJsonObject &p) {
+                       p["location"] = "On the midline, in the depression below the spinous process of the fourth "
+                                       "lumbar vertebra.";
+                   });
+               })
+            << QStringList{"channels/GV.json: GV 1 First:", "drawn 1.0 cun below the spinous process of L4",
+                           "at the scale of the back"};
         QTest::newRow("point a cun off the level of the landmark that its text puts it at")
             << Breakage([](Fixture &f, const QString &) {
                    f.editExtra(0, [](QJsonObject &p) {

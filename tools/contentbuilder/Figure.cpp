@@ -273,20 +273,24 @@ ViewFigure makeFront(bool back) {
         // from the hairline to C7 is 3 cun.
         f.landmarks = {
             {"posterior hairline", "(?:posterior|back) hairline", {500, 134}},
-            {"C7", spinousPhrase(7, "cervical") + "|spinous process of C7", {500, 168}},
+            {"spinous process of C7", spinousPhrase(7, "cervical") + "|spinous process of C7", {500, 168}},
         };
         for (int n = 1; n <= 12; ++n)
-            f.landmarks << Landmark{
-                QStringLiteral("T%1").arg(n), spinousPhrase(n, "thoracic"), {500, 180 + 13.0 * (n - 1)}};
+            f.landmarks << Landmark{QStringLiteral("spinous process of T%1").arg(n),
+                                    spinousPhrase(n, "thoracic"),
+                                    {500, 180 + 13.0 * (n - 1)}};
         for (int n = 1; n <= 5; ++n)
-            f.landmarks << Landmark{
-                QStringLiteral("L%1").arg(n), spinousPhrase(n, "lumbar"), {500, 340 + 17.0 * (n - 1)}};
+            f.landmarks << Landmark{QStringLiteral("spinous process of L%1").arg(n),
+                                    spinousPhrase(n, "lumbar"),
+                                    {500, 340 + 17.0 * (n - 1)}};
         const char *const foramina[] = {"(?:first|1st)", "(?:second|2nd)", "(?:third|3rd)", "(?:fourth|4th)"};
         for (int n = 1; n <= 4; ++n)
             f.landmarks << Landmark{QStringLiteral("sacral foramen %1").arg(n),
                                     QStringLiteral("%1 posterior sacral foramen").arg(QLatin1String(foramina[n - 1])),
                                     {508, 415 + 15.0 * n}};
         f.landmarks += QList<Landmark>{
+            {"lower angle of the scapula", "lower angles? of the (?:scapulae?|shoulder blades?)", {538, 258}},
+            {"top of the iliac crest", "tops? of the iliac crests?", {530, 391}},
             {"posterior axillary fold", "end of the posterior axillary fold", {596, 244}},
             {"olecranon", "tip of the olecranon", {648, 354}},
             {"wrist crease", "(?:dorsal )?wrist crease|back of the wrist", {691, 481}},
@@ -297,7 +301,7 @@ ViewFigure makeFront(bool back) {
         f.regions = {
             {"upper arm", "posterior axillary fold", "olecranon", 9, QRectF(600, 190, 110, 165)},
             {"forearm", "olecranon", "wrist crease", 12, QRectF(620, 355, 110, 145)},
-            {"back", "posterior hairline", "C7", 3, QRectF(495, 100, 105, 470)},
+            {"back", "posterior hairline", "spinous process of C7", 3, QRectF(495, 100, 105, 470)},
             {"thigh", "gluteal fold", "popliteal crease", 14, QRectF(495, 570, 105, PoplitealY - 570)},
             {"lower leg", "popliteal crease", "lateral malleolus", 16, QRectF(495, PoplitealY, 105, 270)},
         };
