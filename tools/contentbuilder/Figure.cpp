@@ -641,9 +641,9 @@ ViewFigure makeFootFromAbove(bool sole) {
 
 } // namespace
 
-const Landmark *ViewFigure::landmark(const QString &wanted) const {
+const Landmark *ViewFigure::landmark(const QString &landmarkName) const {
     for (const Landmark &l : landmarks)
-        if (l.name == wanted)
+        if (l.name == landmarkName)
             return &l;
     return nullptr;
 }

@@ -41,7 +41,7 @@ struct ViewFigure {
     double defaultZoom = 1.0; // zoom of a single point's picture
     QList<Landmark> landmarks;
     QList<BodyRegion> regions;
-    const Landmark *landmark(const QString &name) const;
+    const Landmark *landmark(const QString &landmarkName) const;
 };
 
 // The figure of a view; nullptr for an unknown view. The figures are built
