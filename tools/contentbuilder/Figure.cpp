@@ -190,6 +190,8 @@ ViewFigure makeFront(bool back) {
         // The landmarks of the right side, as drawn above, and the parts of the
         // body whose lengths in cun they fix.
         f.landmarks = {
+            {"anterior hairline", "(?:anterior|front) hairline", {500, 18}},
+            {"glabella", "glabella", {500, 57}},
             {"umbilicus", "(?:centre of the )?(?:umbilicus|navel)", navel},
             {"nipple", "nipple", nipple},
             {"suprasternal fossa", "suprasternal (?:fossa|notch)", {500, 168}},
@@ -209,6 +211,7 @@ ViewFigure makeFront(bool back) {
             {"medial malleolus", "(?:(?:tip|prominence) of the )?medial malleolus", {480, 944}},
         };
         f.regions = {
+            {"forehead", "anterior hairline", "glabella", 3, QRectF(440, -20, 120, 77)},
             {"upper arm", "anterior axillary fold", "elbow crease", 9, QRectF(320, 235, 95, 130)},
             {"forearm", "elbow crease", "wrist crease", 12, QRectF(270, 364, 115, 136)},
             {"chest", "suprasternal fossa", "xiphisternal junction", 9, QRectF(395, 150, 125, 168)},
