@@ -143,6 +143,43 @@ struct Fixture {
         gv["segments"] = QJsonArray{head};
         pathways["GV"] = gv;
     }
+    // The shipped sources in place of the small ones.
+    void useShippedContent() {
+        auto read = [](const QString &name) {
+            QFile f(QStringLiteral(CONTENT_SOURCE_DIR "/") + name);
+            return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()) : QJsonDocument();
+        };
+        for (const QString &code : Codes)
+            channels[code] = read("channels/" + code + ".json").object();
+        extra = read("extra.json").object();
+        charts = read("charts.json").array();
+        protocols = read("protocols.json").array();
+    }
+    // Puts point `number` of the channel's pathway at (x, y) in every
+    // segment that places it.
+    void moveNode(const QString &code, int number, double x, double y) {
+        QJsonObject pathway = pathways[code].toObject();
+        QJsonArray segments = pathway["segments"].toArray();
+        for (int i = 0; i < segments.size(); ++i) {
+            QJsonObject segment = segments.at(i).toObject();
+            QJsonArray nodes = segment["nodes"].toArray();
+            for (int n = 0; n < nodes.size(); ++n)
+                if (nodes.at(n).toArray().size() == 3 && nodes.at(n).toArray().at(0) == QJsonValue(number))
+                    nodes[n] = QJsonArray{number, x, y};
+            segment["nodes"] = nodes;
+            segments[i] = segment;
+        }
+        pathway["segments"] = segments;
+        pathways[code] = pathway;
+    }
+    // The channel drawn as one segment of the given nodes in one view.
+    void drawChannel(const QString &code, const QString &view, const QJsonArray &nodes) {
+        QJsonObject pathway = pathways[code].toObject();
+        pathway["overview"] = QJsonArray{view};
+        pathway.remove("closeups");
+        pathway["segments"] = QJsonArray{QJsonObject{{"view", view}, {"nodes", nodes}}};
+        pathways[code] = pathway;
+    }
     void editExtra(int index, const std::function<void(QJsonObject &)> &edit) {
         QJsonArray points = extra["points"].toArray();
         QJsonObject p = points.at(index).toObject();
@@ -490,6 +527,28 @@ private slots:
                })
             << QStringList{"(pictures): LU All:", "the marks of \"1\" and \"2\" cover each other",
                            "give them a close-up"};
+        // the shipped sources without a close-up that their crowded points
+        // need: a number that stands nearer another dot than its own reads as
+        // that dot's, and dots that touch cannot each keep their own
+        QTest::newRow("number nearer another dot than its own in the extra points' overview")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.useShippedContent();
+                   QJsonArray closeUps;
+                   for (const QJsonValue closeUp : f.extra["closeups"].toArray())
+                       if (closeUp.toObject()["window"] != QJsonValue(QJsonArray{396, 767, 476, 847}))
+                           closeUps.append(closeUp);
+                   f.extra["closeups"] = closeUps;
+               })
+            << QStringList{"(pictures): Extra All:", "the number \"LE 7\" overlaps a mark numbered elsewhere",
+                           "as near to it as its own dot", "\"Front\""};
+        QTest::newRow("marks that touch in a channel's overview")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonObject bl = f.pathways["BL"].toObject();
+                   bl.remove("closeups");
+                   f.pathways["BL"] = bl;
+               })
+            << QStringList{"(pictures): BL All:",
+                           "the marks of \"4\" and \"5\" touch in the panel \"Head, right side\""};
         // a number that hides its own dot leaves the dot unseen, or another
         // number's dot read as its own; here the dot sits in the close-up's
         // corner, hemmed in by three others
@@ -559,6 +618,149 @@ private slots:
                })
             << QStringList{"channels/BL.json: BL 2 Second:", "higher or lower than ST 1 First",
                            "level with the root of the nose"};
+        // The whole figure's points are measured from the figure's landmarks
+        // at the scale of the part of the body that holds them.
+        QTest::newRow("point a cun off the kneecap that its text measures from")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.drawChannel("ST", "front", QJsonArray{QJsonArray{1, 442, 703}, QJsonArray{2, 440, 744}});
+                   f.editPoint("ST", 0, [](QJsonObject &p) {
+                       p["location"] = "On the thigh, 2 cun above the outer upper corner of the kneecap.";
+                   });
+               })
+            << QStringList{"channels/ST.json: ST 1 First:", "drawn 1.0 cun above the upper border of the kneecap",
+                           "at the scale of the thigh", "\"2 cun above the outer upper corner of the kneecap\""};
+        QTest::newRow("point a cun off another point of its view")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.drawChannel("LI", "back", QJsonArray{QJsonArray{1, 664, 358}, QJsonArray{2, 679, 412}});
+                   f.editPoint("LI", 1, [](QJsonObject &p) { p["location"] = "On the forearm, 4 cun below LI 1."; });
+               })
+            << QStringList{"channels/LI.json: LI 2 Second:", "drawn 5.0 cun below LI 1", "at the scale of the forearm",
+                           "\"4 cun below LI 1\""};
+        // a point of another view stands for the landmark that its text names
+        QTest::newRow("point a cun off a point of another view, at its landmark")
+            << Breakage([](Fixture &f, const QString &) {
+                   QJsonObject bl = f.pathways["BL"].toObject();
+                   bl["overview"] = QJsonArray{"foot-side", "back"};
+                   bl["segments"] =
+                       QJsonArray{QJsonObject{{"view", "foot-side"}, {"nodes", QJsonArray{QJsonArray{1, 350, 570}}}},
+                                  QJsonObject{{"view", "back"}, {"nodes", QJsonArray{QJsonArray{2, 557, 866}}}}};
+                   f.pathways["BL"] = bl;
+                   f.editPoint("BL", 0, [](QJsonObject &p) {
+                       p["location"] =
+                           "In the hollow between the tip of the lateral malleolus and the Achilles tendon.";
+                   });
+                   f.editPoint("BL", 1, [](QJsonObject &p) { p["location"] = "7 cun directly above BL 1."; });
+               })
+            << QStringList{"channels/BL.json: BL 2 Second:", "drawn 6.0 cun above BL 1 (at the lateral malleolus)",
+                           "\"7 cun directly above BL 1\""};
+        QTest::newRow("point a cun off the spinous process that its text puts it below")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.drawChannel("GV", "back", QJsonArray{QJsonArray{1, 500, 402}, QJsonArray{2, 500, 460}});
+                   f.editPoint("GV", 0, [](QJsonObject &p) {
+                       p["location"] = "On the midline, in the depression below the spinous process of the fourth "
+                                       "lumbar vertebra.";
+                   });
+               })
+            << QStringList{"channels/GV.json: GV 1 First:", "drawn 1.0 cun below the spinous process of L4",
+                           "at the scale of the back"};
+        QTest::newRow("point a cun off the level of the landmark that its text puts it at")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.editExtra(0, [](QJsonObject &p) {
+                       p["pos"] = QJsonArray{460, 416};
+                       p["location"] = "On the abdomen, 2 cun lateral to the centre of the navel.";
+                   });
+               })
+            << QStringList{"extra.json: EX-HN 3 Yintang:", "drawn 1.0 cun above the umbilicus",
+                           "at the scale of the upper abdomen", "\"2 cun lateral to the centre of the navel\""};
+        // The shipped points that were drawn away from their texts, each put
+        // back where it was: the measure of its text holds it in place.
+        QTest::newRow("shipped ST 34 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("ST", 34, 442, 706);
+        }) << QStringList{"channels/ST.json: ST 34 Liangqiu:", "\"2 cun above the outer upper corner of the kneecap\""};
+        QTest::newRow("shipped ST 33 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("ST", 33, 440, 690);
+        }) << QStringList{"channels/ST.json: ST 33 Yinshi:", "\"3 cun above the outer upper corner of the kneecap\""};
+        QTest::newRow("shipped ST 39 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("ST", 39, 437, 878);
+        }) << QStringList{"channels/ST.json: ST 39 Xiajuxu:", "\"9 cun below ST 35\""};
+        QTest::newRow("shipped ST 40 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("ST", 40, 426, 858);
+        }) << QStringList{"channels/ST.json: ST 40 Fenglong:", "\"8 cun above the tip of the lateral malleolus\""};
+        QTest::newRow("shipped GB 39 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("GB", 39, 498, 922);
+        }) << QStringList{"channels/GB.json: GB 39 Xuanzhong:", "\"3 cun above the tip of the lateral malleolus\""};
+        QTest::newRow("shipped LI 8 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("LI", 8, 678, 414);
+        }) << QStringList{"channels/LI.json: LI 8 Xialian:", "\"4 cun below LI 11\""};
+        QTest::newRow("shipped LI 9 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("LI", 9, 674, 398);
+        }) << QStringList{"channels/LI.json: LI 9 Shanglian:", "\"3 cun below LI 11\""};
+        QTest::newRow("shipped LI 7 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("LI", 7, 685, 436);
+        }) << QStringList{"channels/LI.json: LI 7 Wenliu:", "\"5 cun above LI 5\""};
+        QTest::newRow("shipped TE 8 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("TE", 8, 672, 426);
+        }) << QStringList{"channels/TE.json: TE 8 Sanyangluo:", "\"4 cun above the dorsal wrist crease\""};
+        QTest::newRow("shipped TE 9 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("TE", 9, 662, 400);
+        }) << QStringList{"channels/TE.json: TE 9 Sidu:", "\"5 cun below the tip of the olecranon\""};
+        QTest::newRow("shipped SI 7 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("SI", 7, 656, 425);
+        }) << QStringList{"channels/SI.json: SI 7 Zhizheng:", "\"5 cun proximal to the wrist crease\""};
+        QTest::newRow("shipped BL 58 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("BL", 58, 557, 862);
+        }) << QStringList{"channels/BL.json: BL 58 Feiyang:", "\"7 cun directly above BL 60\""};
+        QTest::newRow("shipped BL 59 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("BL", 59, 348, 420);
+        }) << QStringList{"channels/BL.json: BL 59 Fuyang:", "\"3 cun directly above BL 60\""};
+        QTest::newRow("shipped GB 26 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("GB", 26, 480, 410);
+        }) << QStringList{"channels/GB.json: GB 26 Daimai:", "\"level with the umbilicus\""};
+        QTest::newRow("shipped GB 27 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("GB", 27, 520, 468);
+        }) << QStringList{"channels/GB.json: GB 27 Wushu:", "\"3 cun below the level of the umbilicus\""};
+        QTest::newRow("shipped KI 7 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("KI", 7, 655, 440);
+        }) << QStringList{"channels/KI.json: KI 7 Fuliu:", "\"2 cun directly above KI 3\""};
+        QTest::newRow("shipped LR 6 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("LR", 6, 481, 835);
+        }) << QStringList{"channels/LR.json: LR 6 Zhongdu:", "\"7 cun above the tip of the medial malleolus\""};
+        QTest::newRow("shipped LU 3 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("LU", 3, 365, 262);
+        }) << QStringList{"channels/LU.json: LU 3 Tianfu:", "\"3 cun below the front end of the armpit fold\""};
+        QTest::newRow("shipped HT 5 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("HT", 5, 328, 470);
+        }) << QStringList{"channels/HT.json: HT 5 Tongli:", "\"1 cun above the wrist crease\""};
+        QTest::newRow("shipped SP 16 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            f.moveNode("SP", 16, 440, 380);
+        }) << QStringList{"channels/SP.json: SP 16 Fuai:", "\"3 cun above the centre of the navel\""};
+        QTest::newRow("shipped EX-LE 1 back where it was drawn") << Breakage([](Fixture &f, const QString &) {
+            f.useShippedContent();
+            QJsonArray points = f.extra["points"].toArray();
+            for (int i = 0; i < points.size(); ++i)
+                if (points.at(i)["point_name"] == QJsonValue("EX-LE 1 Kuangu"))
+                    f.editExtra(i, [](QJsonObject &p) { p["pos"] = QJsonArray{430, 706}; });
+        }) << QStringList{"extra.json: EX-LE 1 Kuangu:", "\"1.5 cun medial to ST 34\""};
         QTest::newRow("hairline node off the figure's hairline")
             << Breakage([](Fixture &f, const QString &) {
                    f.headPathwayForGV();

@@ -48,6 +48,24 @@ QPolygonF smoothCurve(const QList<QPointF> &pts, bool closed, int stepsPerSpan) 
     return out;
 }
 
+ArcLength::ArcLength(const QPolygonF &curve) : m_curve(curve) {
+    for (int i = 1; i < curve.size(); ++i) {
+        const QPointF step = curve.at(i) - curve.at(i - 1);
+        m_along << m_along.last() + std::hypot(step.x(), step.y());
+    }
+}
+
+QPointF ArcLength::pointAt(double s) const {
+    for (int i = 1; i < m_curve.size(); ++i) {
+        if (m_along.at(i) >= s) {
+            const double span = m_along.at(i) - m_along.at(i - 1);
+            const double f = span > 0 ? (s - m_along.at(i - 1)) / span : 0;
+            return m_curve.at(i - 1) + (m_curve.at(i) - m_curve.at(i - 1)) * f;
+        }
+    }
+    return m_curve.last();
+}
+
 namespace {
 
 using Pts = QList<QPointF>;
@@ -87,6 +105,22 @@ void addSymmetric(QPainterPath &path, const Pts &pts) {
     addLine(path, pts);
     addLine(path, flippedX(pts));
 }
+
+// How the texts name the spinous processes that the back's points are
+// counted from: "the seventh cervical vertebra", "the 4th lumbar vertebra".
+QString spinousPhrase(int n, const char *part) {
+    static const char *const ordinals[] = {"first",   "second", "third", "fourth", "fifth",    "sixth",
+                                           "seventh", "eighth", "ninth", "tenth",  "eleventh", "twelfth"};
+    const char *suffix = n == 1 ? "st" : n == 2 ? "nd" : n == 3 ? "rd" : "th";
+    return QStringLiteral("spinous process of the (?:%1|%2%3) %4 vertebra")
+        .arg(QLatin1String(ordinals[n - 1]))
+        .arg(n)
+        .arg(QLatin1String(suffix), QLatin1String(part));
+}
+
+// The landmarks that the whole figure's views share: the same heights in the
+// front, back and side views.
+const double NavelY = 430, PubicY = 520, XiphisternalY = 318, PoplitealY = 730;
 
 // The right half of the standing figure seen from the front or the back,
 // from the top of the head down to the crotch; the left half mirrors it.
@@ -150,8 +184,43 @@ ViewFigure makeFront(bool back) {
         addSymmetric(d, {{300, 478}, {318, 484}});                                                 // wrist crease
         addSymmetric(d, {{291, 540}, {297, 556}});                                                 // finger lines
         addSymmetric(d, {{441, 942}, {452, 946}});                                                 // ankle
-        f.dots << QPointF(440, 265) << QPointF(560, 265);
-        addEllipse(d, QPointF(500, 430), 4, 5); // navel
+        const QPointF nipple(440, 265), navel(500, NavelY);
+        f.dots << nipple << QPointF(1000 - nipple.x(), nipple.y());
+        addEllipse(d, navel, 4, 5);
+        // The landmarks of the right side, as drawn above, and the parts of the
+        // body whose lengths in cun they fix.
+        f.landmarks = {
+            {"anterior hairline", "(?:anterior|front) hairline", {500, 18}},
+            {"glabella", "glabella", {500, 57}},
+            {"umbilicus", "(?:centre of the )?(?:umbilicus|navel)", navel},
+            {"nipple", "nipple", nipple},
+            {"suprasternal fossa", "suprasternal (?:fossa|notch)", {500, 168}},
+            {"xiphisternal junction", "xiphisternal junction", {500, XiphisternalY}},
+            {"pubic symphysis", "(?:upper (?:border|edge) of the )?pubic symphysis", {500, PubicY}},
+            {"anterior axillary fold", "(?:front|anterior) end of the (?:armpit|axillary) fold", {404, 244}},
+            {"elbow crease", "(?:transverse )?elbow crease", {353.5, 364}},
+            {"wrist crease", "(?:front )?wrist crease", {309, 481}},
+            {"upper border of the kneecap",
+             "(?:(?:outer|inner|medial|lateral) upper|upper (?:outer|inner|medial|lateral)) corner of the "
+             "kneecap|upper border of the kneecap",
+             {452, 715}},
+            {"medial epicondyle of the femur", "medial epicondyle of the femur", {484, 720}},
+            {"lower border of the kneecap", "lower border of the kneecap", {451, 740}},
+            {"ankle crease", "ankle crease", {455, 950}},
+            {"lateral malleolus", "(?:(?:tip|prominence) of the )?lateral malleolus", {437, 948}},
+            {"medial malleolus", "(?:(?:tip|prominence) of the )?medial malleolus", {480, 944}},
+        };
+        f.regions = {
+            {"forehead", "anterior hairline", "glabella", 3, QRectF(440, -20, 120, 77)},
+            {"upper arm", "anterior axillary fold", "elbow crease", 9, QRectF(320, 235, 95, 130)},
+            {"forearm", "elbow crease", "wrist crease", 12, QRectF(270, 364, 115, 136)},
+            {"chest", "suprasternal fossa", "xiphisternal junction", 9, QRectF(395, 150, 125, 168)},
+            {"upper abdomen", "xiphisternal junction", "umbilicus", 8,
+             QRectF(395, XiphisternalY, 125, NavelY - XiphisternalY)},
+            {"lower abdomen", "umbilicus", "pubic symphysis", 5, QRectF(395, NavelY, 125, PubicY - NavelY + 2)},
+            {"thigh", "pubic symphysis", "medial epicondyle of the femur", 18, QRectF(395, PubicY + 2, 105, 208)},
+            {"lower leg", "lower border of the kneecap", "ankle crease", 16, QRectF(395, PoplitealY, 105, 270)},
+        };
     } else {
         // The hair reaches down the neck to the hairline at y 134, three cun
         // (C7 at y 168, 11.3 units a cun) above C7.
@@ -202,6 +271,43 @@ ViewFigure makeFront(bool back) {
         addSymmetric(d, {{432, 727}, {452, 730}, {475, 726}});                         // back of knee
         addSymmetric(d, {{345, 356}, {358, 352}});                                     // elbow
         addSymmetric(d, {{438, 955}, {452, 975}});                                     // heel
+        // The landmarks of the right side, as drawn above, and the parts of the
+        // body whose lengths in cun they fix. The back's cun is the neck's:
+        // from the hairline to C7 is 3 cun.
+        f.landmarks = {
+            {"posterior hairline", "(?:posterior|back) hairline", {500, 134}},
+            {"spinous process of C7", spinousPhrase(7, "cervical") + "|spinous process of C7", {500, 168}},
+        };
+        for (int n = 1; n <= 12; ++n)
+            f.landmarks << Landmark{QStringLiteral("spinous process of T%1").arg(n),
+                                    spinousPhrase(n, "thoracic"),
+                                    {500, 180 + 13.0 * (n - 1)}};
+        for (int n = 1; n <= 5; ++n)
+            f.landmarks << Landmark{QStringLiteral("spinous process of L%1").arg(n),
+                                    spinousPhrase(n, "lumbar"),
+                                    {500, 340 + 17.0 * (n - 1)}};
+        const char *const foramina[] = {"(?:first|1st)", "(?:second|2nd)", "(?:third|3rd)", "(?:fourth|4th)"};
+        for (int n = 1; n <= 4; ++n)
+            f.landmarks << Landmark{QStringLiteral("sacral foramen %1").arg(n),
+                                    QStringLiteral("%1 posterior sacral foramen").arg(QLatin1String(foramina[n - 1])),
+                                    {508, 415 + 15.0 * n}};
+        f.landmarks += QList<Landmark>{
+            {"lower angle of the scapula", "lower angles? of the (?:scapulae?|shoulder blades?)", {538, 258}},
+            {"top of the iliac crest", "tops? of the iliac crests?", {530, 391}},
+            {"posterior axillary fold", "end of the posterior axillary fold", {596, 244}},
+            {"olecranon", "tip of the olecranon", {648, 354}},
+            {"wrist crease", "(?:dorsal )?wrist crease|back of the wrist", {691, 481}},
+            {"gluteal fold", "gluteal fold", {540, 569}},
+            {"popliteal crease", "popliteal crease|crease behind the knee", {548, PoplitealY}},
+            {"lateral malleolus", "(?:(?:tip|prominence) of the )?lateral malleolus", {563, 948}},
+        };
+        f.regions = {
+            {"upper arm", "posterior axillary fold", "olecranon", 9, QRectF(600, 190, 110, 165)},
+            {"forearm", "olecranon", "wrist crease", 12, QRectF(620, 355, 110, 145)},
+            {"back", "posterior hairline", "spinous process of C7", 3, QRectF(495, 100, 105, 470)},
+            {"thigh", "gluteal fold", "popliteal crease", 14, QRectF(495, 570, 105, PoplitealY - 570)},
+            {"lower leg", "popliteal crease", "lateral malleolus", 16, QRectF(495, PoplitealY, 105, 270)},
+        };
     }
     return f;
 }
@@ -252,9 +358,27 @@ ViewFigure makeSide() {
     addLine(d, {{846, 200}, {880, 203}});                                // fingers
     addLine(d, {{548, 718}, {556, 732}, {548, 748}});                    // knee cap
     addLine(d, {{450, 560}, {480, 575}, {520, 580}});                    // hip crease
-    addEllipse(d, QPointF(500, 948), 8, 7);                              // outer ankle bone
-    addLine(d, {{582, 985}, {585, 996}});                                // toes
+    const QPointF malleolus(500, 948);
+    addEllipse(d, malleolus, 8, 7);       // outer ankle bone
+    addLine(d, {{582, 985}, {585, 996}}); // toes
     f.dots << QPointF(565, 266);
+    // The landmarks at the heights of the front view, and the parts of the
+    // body whose lengths in cun they fix.
+    f.landmarks = {
+        {"umbilicus", "(?:centre of the )?(?:umbilicus|navel)", {561, NavelY}},
+        {"xiphisternal junction", "xiphisternal junction", {556, XiphisternalY}},
+        {"pubic symphysis", "(?:upper (?:border|edge) of the )?pubic symphysis", {545, PubicY}},
+        {"greater trochanter", "greater trochanter", {438, 528}},
+        {"popliteal crease", "popliteal crease|crease behind the knee", {472, PoplitealY}},
+        {"lateral malleolus", "(?:(?:tip|prominence) of the )?lateral malleolus", malleolus},
+    };
+    f.regions = {
+        {"upper abdomen", "xiphisternal junction", "umbilicus", 8,
+         QRectF(420, XiphisternalY, 150, NavelY - XiphisternalY)},
+        {"lower abdomen", "umbilicus", "pubic symphysis", 5, QRectF(420, NavelY, 150, PubicY - NavelY)},
+        {"thigh", "greater trochanter", "popliteal crease", 19, QRectF(420, PubicY, 150, PoplitealY - PubicY)},
+        {"lower leg", "popliteal crease", "lateral malleolus", 16, QRectF(420, PoplitealY, 150, 270)},
+    };
     return f;
 }
 
@@ -270,10 +394,12 @@ ViewFigure makeHeadSide() {
         {716, 668}, {680, 690}, {620, 700}, {588, 728}, {590, 820}, {612, 900}, {690, 960}, {760, 1000}, {250, 1000},
         {300, 950}, {340, 880}, {345, 790}, {330, 710}, {262, 640}, {226, 540}, {214, 420}, {236, 260},  {316, 146},
     });
+    // The front hairline stands 3 cun above the glabella (the brows at y
+    // 300-318), 12 cun from the back hairline along the midline.
     f.hair =
-        closedShape({{470, 78},  {565, 90},  {650, 138}, {684, 186}, {660, 192}, {600, 200}, {560, 230}, {545, 290},
-                     {520, 350}, {500, 400}, {470, 430}, {446, 392}, {420, 380}, {360, 420}, {345, 470}, {330, 510},
-                     {295, 524}, {255, 524}, {219, 521}, {214, 420}, {236, 260}, {316, 144}});
+        closedShape({{470, 78},  {565, 90},  {622, 116}, {644, 138}, {628, 148}, {602, 156}, {574, 180}, {556, 230},
+                     {545, 290}, {520, 350}, {500, 400}, {470, 430}, {446, 392}, {420, 380}, {360, 420}, {345, 470},
+                     {330, 510}, {295, 524}, {255, 524}, {219, 521}, {214, 420}, {236, 260}, {316, 144}});
     QPainterPath &d = f.details;
     // ear
     addLine(d, {{452, 400},
@@ -398,7 +524,12 @@ ViewFigure makeFoot(bool medial) {
                                {850, 814},
                                {810, 818},
                                {782, 828}});
-        d.addEllipse(QPointF(430, 560), 34, 38);          // outer ankle bone
+        const QPointF malleolus(430, 560);
+        d.addEllipse(malleolus, 34, 38); // outer ankle bone
+        // from the prominence of the malleolus to the sole is 3 cun
+        f.landmarks = {{"lateral malleolus", "(?:(?:tip|prominence) of the )?lateral malleolus", malleolus},
+                       {"sole", "sole", {430, 860}}};
+        f.regions = {{"ankle", "lateral malleolus", "sole", 3, QRectF(180, 0, 780, 900)}};
         addLine(d, {{300, 770}, {360, 800}, {420, 812}}); // heel pad
         addLine(d, {{640, 812}, {700, 818}, {780, 826}}); // edge of the sole
         addLine(d, {{780, 776}, {786, 800}, {784, 822}}); // the little toe's joint with the foot
@@ -421,7 +552,12 @@ ViewFigure makeFoot(bool medial) {
         // the big toe, nearest to the viewer
         f.body << closedShape(
             {{230, 866}, {170, 870}, {120, 864}, {88, 848}, {80, 824}, {96, 806}, {130, 800}, {180, 802}, {226, 810}});
-        d.addEllipse(QPointF(560, 530), 36, 40);                      // inner ankle bone
+        const QPointF malleolus(560, 530);
+        d.addEllipse(malleolus, 36, 40); // inner ankle bone
+        // from the prominence of the malleolus to the sole is 3 cun
+        f.landmarks = {{"medial malleolus", "(?:(?:tip|prominence) of the )?medial malleolus", malleolus},
+                       {"sole", "sole", {560, 860}}};
+        f.regions = {{"ankle", "medial malleolus", "sole", 3, QRectF(60, 0, 780, 900)}};
         addLine(d, {{420, 770}, {470, 790}, {540, 800}, {620, 820}}); // arch
         QPainterPath nail;
         nail.addRoundedRect(QRectF(92, 804, 40, 16), 6, 6); // the big toe's nail
@@ -507,6 +643,13 @@ ViewFigure makeFootFromAbove(bool sole) {
 }
 
 } // namespace
+
+const Landmark *ViewFigure::landmark(const QString &landmarkName) const {
+    for (const Landmark &l : landmarks)
+        if (l.name == landmarkName)
+            return &l;
+    return nullptr;
+}
 
 const ViewFigure *viewFigure(const QString &view) {
     static QMutex mutex;

@@ -10,6 +10,26 @@
 
 namespace cb {
 
+// A place on a figure that the points' location texts measure from.
+// `phrase` is how the texts name it: a regular expression, matched in any
+// letter case ("(?:centre of the )?(?:umbilicus|navel)").
+struct Landmark {
+    QString name;
+    QString phrase;
+    QPointF pos;
+};
+
+// A part of a figure whose length in cun is fixed between two of its
+// landmarks, from the upper (nearer the trunk) to the lower one: the
+// distances that the texts give inside `area` are measured along that
+// direction at that scale ("2 cun above the wrist crease").
+struct BodyRegion {
+    QString name; // "forearm"
+    QString from, to;
+    double cun;
+    QRectF area;
+};
+
 struct ViewFigure {
     QString name;
     QString caption;          // shown in the corner of a picture, e.g. "Right side"
@@ -19,6 +39,9 @@ struct ViewFigure {
     QList<QPointF> dots;      // small marks: nipples, navel
     QRectF extent;            // the part of the box that the figure fills
     double defaultZoom = 1.0; // zoom of a single point's picture
+    QList<Landmark> landmarks;
+    QList<BodyRegion> regions;
+    const Landmark *landmark(const QString &landmarkName) const;
 };
 
 // The figure of a view; nullptr for an unknown view. The figures are built
@@ -28,5 +51,19 @@ const ViewFigure *viewFigure(const QString &view);
 // A smooth curve through the points (centripetal Catmull-Rom), as a dense
 // polyline. closed joins the end to the start.
 QPolygonF smoothCurve(const QList<QPointF> &pts, bool closed, int stepsPerSpan = 12);
+
+// A polyline measured along its length: how far along it each of its
+// corners lies, and the point at any distance along it.
+class ArcLength {
+public:
+    explicit ArcLength(const QPolygonF &curve);
+    // How far along the curve its corner i lies; 0 for no such corner.
+    double at(int i) const { return m_along.value(i); }
+    QPointF pointAt(double s) const;
+
+private:
+    QPolygonF m_curve;
+    QList<double> m_along{0};
+};
 
 } // namespace cb

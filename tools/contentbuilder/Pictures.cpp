@@ -43,48 +43,6 @@ QFont uiFont(double pixelSize, bool bold = false, bool condensed = false) {
 
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
-// A polyline measured along its length: how far along it each of its
-// corners lies, and the point at any distance along it.
-class ArcLength {
-public:
-    explicit ArcLength(const QPolygonF &curve) : m_curve(curve) {
-        for (int i = 1; i < curve.size(); ++i)
-            m_along << m_along.last() + length(curve.at(i) - curve.at(i - 1));
-    }
-    // How far along the curve its corner i lies; 0 for no such corner.
-    double at(int i) const { return m_along.value(i); }
-    QPointF pointAt(double s) const {
-        for (int i = 1; i < m_curve.size(); ++i) {
-            if (m_along.at(i) >= s) {
-                const double span = m_along.at(i) - m_along.at(i - 1);
-                const double f = span > 0 ? (s - m_along.at(i - 1)) / span : 0;
-                return m_curve.at(i - 1) + (m_curve.at(i) - m_curve.at(i - 1)) * f;
-            }
-        }
-        return m_curve.last();
-    }
-
-private:
-    QPolygonF m_curve;
-    QList<double> m_along{0};
-};
-
-// Where a segment's curve crosses the two hairlines, as distances along it;
-// the curve from one to the other is 12 cun.
-struct Hairlines {
-    double front, back;
-    double cun() const { return std::abs(front - back) / 12; }
-};
-
-// The hairlines of a segment whose curve names both; nothing otherwise.
-std::optional<Hairlines> hairlinesOf(const SegmentLayout &segment) {
-    const auto front = segment.landmarkAlong.find(QStringLiteral("anterior hairline"));
-    const auto back = segment.landmarkAlong.find(QStringLiteral("posterior hairline"));
-    if (front == segment.landmarkAlong.end() || back == segment.landmarkAlong.end())
-        return std::nullopt;
-    return Hairlines{front->second, back->second};
-}
-
 // Finds free places for labels: each new label avoids the ones already
 // placed and every dot, its own included, so that every dot stays in sight
 // and no label reads as a neighbour's. A label that finds no free place is put where it
@@ -150,9 +108,18 @@ private:
         return std::hypot(dx, dy);
     }
 
+    // A label reads as the number of the dot nearest to its middle: every
+    // other dot stands clearly farther from the middle than its own, by a
+    // quarter and by some pixels at least.
+    static bool clearlyFarther(QPointF other, QPointF own, const QRectF &r) {
+        const double a = length(other - r.center()), b = length(own - r.center());
+        return a >= b * 1.25 && a >= b + 4;
+    }
+
     // What a label `r` for the dot at `anchor` overlaps: another label (with
     // a small gap, so that two of them never touch), its own dot, or another
-    // dot that it touches or that stands close beside it.
+    // dot that it touches, that stands close beside it or that is not clearly
+    // farther from it than its own dot.
     QStringList overlapped(const QRectF &r, QPointF anchor, const QString &own) const {
         QStringList names;
         for (const auto &[t, name] : m_labels)
@@ -160,12 +127,15 @@ private:
                 names << QStringLiteral("\"%1\"").arg(name);
         for (const Dot &dot : m_dots) {
             const double gap = distance(dot.centre, r);
+            const QString called = dot.name.isEmpty() ? QStringLiteral("a mark numbered elsewhere")
+                                                      : QStringLiteral("the dot of \"%1\"").arg(dot.name);
             if (length(dot.centre - anchor) < 0.5 && dot.name == own) {
                 if (gap < dot.radius)
                     names << QStringLiteral("its own dot");
             } else if (gap < dot.radius + 1 || (beside(dot.centre, r) && gap < dot.radius + BesideGap)) {
-                names << (dot.name.isEmpty() ? QStringLiteral("a mark numbered elsewhere")
-                                             : QStringLiteral("the dot of \"%1\"").arg(dot.name));
+                names << called;
+            } else if (!clearlyFarther(dot.centre, anchor, r)) {
+                names << QStringLiteral("%1, which stands as near to it as its own dot").arg(called);
             }
         }
         names.removeDuplicates();
@@ -509,6 +479,9 @@ struct Panel {
 // so that it stays at least MinimumLabel pixels high there.
 const double ShownWidth = 456, ShownHeight = 477;
 const double MinimumLabel = 9.5;
+// Numbered marks nearer than this (centre to centre, in pixels) touch: a
+// mark is drawn 4.6 px round with a 2 px rim.
+const double TouchingMarks = 11.5;
 
 // The part of a view's box that a panel shows: enlarged onto the points,
 // but never so far that the body part is lost.
@@ -629,14 +602,19 @@ QImage renderPanels(const QString &heading, const QString &subheading, const QLi
         const QString caption =
             panel.window.isNull() ? figure->caption : figure->caption.section(',', 0, 0) + QStringLiteral(", enlarged");
         if (overlaps) {
-            // two numbered marks so close that one hides the other
+            // two numbered marks so close that one hides the other, or that
+            // touch, so that neither number can stand by its own alone
             for (int a = 0; a < panel.points.size(); ++a)
-                for (int b = a + 1; b < panel.points.size(); ++b)
-                    if (!panel.points.at(a).first.isEmpty() && !panel.points.at(b).first.isEmpty() &&
-                        length(t.map(panel.points.at(a).second) - t.map(panel.points.at(b).second)) < 6)
-                        *overlaps << QStringLiteral(
-                                         "the marks of \"%1\" and \"%2\" cover each other in the panel \"%3\"")
-                                         .arg(panel.points.at(a).first, panel.points.at(b).first, caption);
+                for (int b = a + 1; b < panel.points.size(); ++b) {
+                    if (panel.points.at(a).first.isEmpty() || panel.points.at(b).first.isEmpty())
+                        continue;
+                    const double apart = length(t.map(panel.points.at(a).second) - t.map(panel.points.at(b).second));
+                    if (apart < TouchingMarks)
+                        *overlaps << QStringLiteral("the marks of \"%1\" and \"%2\" %3 in the panel \"%4\"")
+                                         .arg(panel.points.at(a).first, panel.points.at(b).first,
+                                              apart < 6 ? QStringLiteral("cover each other") : QStringLiteral("touch"),
+                                              caption);
+                }
         }
         if (overlaps)
             for (const auto &[label, other] : placer.overlaps())
@@ -704,121 +682,6 @@ ChannelLayout layoutChannel(const QString &code, const Pathway &pathway) {
         layout.segments << out;
     }
     return layout;
-}
-
-void checkProportions(const Channel &channel, const ChannelLayout &layout, QList<SourceError> &errors) {
-    // "4 cun above the posterior hairline", "0.5 cun inside the front
-    // hairline", "1.5 cun behind GV 20"; lateral distances cannot be
-    // measured along a pathway and are left alone
-    static const QRegularExpression statement(
-        QStringLiteral("(\\d+(?:\\.\\d+)?) cun (within|inside|above|below|behind|in front of) "
-                       "(?:the (?:(anterior|front|posterior|back) )?(hairline)|([A-Z]{2}) (\\d+)\\b)"));
-    for (int index = 0; index < layout.segments.size(); ++index) {
-        const SegmentLayout &segment = layout.segments.at(index);
-        const QString entry = QStringLiteral("%1 segment %2").arg(layout.code).arg(index + 1);
-        const ViewFigure *figure = viewFigure(segment.view);
-        const ArcLength along(segment.curve);
-        // a hairline node lies where the drawn curve passes into or out of the hair
-        for (const auto &[name, s] : segment.landmarkAlong) {
-            const bool before = figure && figure->hair.contains(along.pointAt(s - 6));
-            const bool after = figure && figure->hair.contains(along.pointAt(s + 6));
-            if (before == after)
-                errors.append({QStringLiteral("pathways.json"), entry,
-                               QStringLiteral("the %1 node does not lie where the curve crosses the figure's hairline")
-                                   .arg(name)});
-        }
-        const std::optional<Hairlines> hairlines = hairlinesOf(segment);
-        if (!hairlines)
-            continue;
-        const double front = hairlines->front, back = hairlines->back, cun = hairlines->cun();
-        const double inward = back > front ? 1 : -1; // from the anterior hairline towards the posterior one
-        if (cun < 1)
-            continue;
-        for (const PointRow &row : channel.points) {
-            if (!segment.pointAlong.count(row.number))
-                continue;
-            const double at = segment.pointAlong.at(row.number);
-            QRegularExpressionMatchIterator it = statement.globalMatch(row.location);
-            while (it.hasNext()) {
-                const QRegularExpressionMatch m = it.next();
-                const double distance = m.captured(1).toDouble();
-                const QString relation = m.captured(2);
-                double measured = 0;
-                if (!m.captured(4).isEmpty()) {
-                    // "the hairline" alone is the nearer of the two
-                    const bool fromFront = m.captured(3).isEmpty() ? std::abs(at - front) < std::abs(at - back)
-                                                                   : m.captured(3) == QLatin1String("anterior") ||
-                                                                         m.captured(3) == QLatin1String("front");
-                    // within the hairline: on the hair's side of it; below it: outside
-                    const double sign = relation == QLatin1String("below") ? -1 : 1;
-                    measured = fromFront ? sign * inward * (at - front) / cun : sign * -inward * (at - back) / cun;
-                } else {
-                    if (m.captured(5) != layout.code || !segment.pointAlong.count(m.captured(6).toInt()))
-                        continue; // another channel's point, or one not on this curve
-                    measured = std::abs(at - segment.pointAlong.at(m.captured(6).toInt())) / cun;
-                }
-                if (std::abs(measured - distance) > 0.5) {
-                    const QString from = m.captured(4).isEmpty() ? m.captured(5) + ' ' + m.captured(6)
-                                         : m.captured(3).isEmpty()
-                                             ? QStringLiteral("the hairline")
-                                             : QStringLiteral("the %1 hairline").arg(m.captured(3));
-                    errors.append({row.file, row.pointName,
-                                   QStringLiteral("the point is drawn %1 cun from %2 along its %3 pathway, but its "
-                                                  "location says \"%4\" (the pathway's hairlines are 12 cun apart)")
-                                       .arg(measured, 0, 'f', 1)
-                                       .arg(from, segment.view, m.captured(0))});
-                }
-            }
-        }
-    }
-}
-
-void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, QList<SourceError> &errors) {
-    // the cun of each view that has a curve naming both hairlines
-    std::map<QString, double> cunOf;
-    for (const auto &[code, layout] : layouts)
-        for (const SegmentLayout &segment : layout.segments)
-            if (const std::optional<Hairlines> hairlines = hairlinesOf(segment))
-                cunOf.try_emplace(segment.view, hairlines->cun());
-    struct Placed {
-        const PointRow *row;
-        QPointF pos;
-    };
-    // view -> landmark -> the points level with it
-    std::map<QString, std::map<QString, QList<Placed>>> levels;
-    static const QRegularExpression levelWith(QStringLiteral("level with the ([^,.;(]+)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    auto note = [&](const PointRow &row, const QString &view, QPointF pos) {
-        QRegularExpressionMatchIterator it = levelWith.globalMatch(row.location);
-        while (it.hasNext())
-            levels[view][it.next().captured(1).trimmed().toLower()] << Placed{&row, pos};
-    };
-    for (const Channel &channel : sources.channels) {
-        const auto layout = layouts.find(channel.code);
-        if (layout == layouts.end())
-            continue;
-        for (const PointRow &row : channel.points)
-            if (const SegmentLayout *segment = layout->second.segmentFor(row.number))
-                note(row, segment->view, segment->points.at(row.number));
-    }
-    for (const PointRow &row : sources.extraPoints)
-        if (row.pos)
-            note(row, row.view, *row.pos);
-    for (const auto &[view, landmarks] : levels) {
-        if (!cunOf.count(view))
-            continue;
-        const double cun = cunOf.at(view);
-        for (const auto &[landmark, placed] : landmarks)
-            for (int i = 1; i < placed.size(); ++i) {
-                const double apart = std::abs(placed.at(i).pos.y() - placed.first().pos.y()) / cun;
-                if (apart > 0.5)
-                    errors.append({placed.at(i).row->file, placed.at(i).row->pointName,
-                                   QStringLiteral("the point is drawn %1 cun higher or lower than %2 in the %3 view, "
-                                                  "but both are level with the %4")
-                                       .arg(apart, 0, 'f', 1)
-                                       .arg(placed.first().row->pointName, view, landmark)});
-            }
-    }
 }
 
 bool loadPictureFonts(QString *missing) {

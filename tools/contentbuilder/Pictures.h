@@ -34,18 +34,6 @@ struct ChannelLayout {
 };
 ChannelLayout layoutChannel(const QString &code, const Pathway &pathway);
 
-// Refuses a point drawn more than half a cun from where its location text
-// puts it ("N cun within the anterior hairline", "N cun above GV 17"),
-// measured along a drawn curve that names both hairlines: the curve from
-// one to the other is 12 cun. Also refuses a hairline node that does not lie
-// on the figure's hairline.
-void checkProportions(const Channel &channel, const ChannelLayout &layout, QList<SourceError> &errors);
-
-// Refuses points of one view whose location texts put them "level with" the
-// same landmark but that are drawn more than half a cun apart in height; the
-// cun of a view is taken from a curve in it that names both hairlines.
-void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, QList<SourceError> &errors);
-
 // Registers the fonts the pictures use; false when a font file is missing
 // (the system's fallback font is used then).
 bool loadPictureFonts(QString *missing);

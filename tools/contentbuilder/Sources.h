@@ -120,10 +120,6 @@ const QStringList &pathLandmarks();
 // result is only usable when errors stays empty.
 Sources loadSources(const QString &folder, QList<SourceError> &errors);
 
-// Cross-file rules: names, references between files, and that every item
-// can get a picture.
-void validateSources(const Sources &sources, QList<SourceError> &errors);
-
 // Every channel and extra point by its point_name.
 QMap<QString, const PointRow *> pointsByName(const Sources &sources);
 

@@ -6,55 +6,6 @@ namespace cb {
 
 namespace {
 
-// A pattern that finds the text with any blanks between its letters, in any
-// letter case.
-QString spacedPattern(const QString &text) {
-    QStringList pieces;
-    for (const QChar c : text)
-        if (!c.isSpace())
-            pieces << QRegularExpression::escape(QString(c));
-    return pieces.join(QStringLiteral("\\s*"));
-}
-
-void checkPoint(const PointRow &row, QList<SourceError> &errors) {
-    static const QRegularExpression nameParts(QStringLiteral("^(\\S+ \\d+) (.+)$"));
-    const QRegularExpressionMatch parts = nameParts.match(row.pointName);
-    if (!parts.hasMatch())
-        return; // the name rules report it
-    const QString code = parts.captured(1), pinyin = parts.captured(2);
-    // "GB 2" must not match the "GB 20" of another point, nor "LI 4" the end
-    // of a word.
-    const QRegularExpression codePattern(QStringLiteral("(?<![A-Za-z])%1(?!\\d)").arg(spacedPattern(code)),
-                                         QRegularExpression::CaseInsensitiveOption);
-    // The pinyin counts inside longer words too: "Neixiyan" holds "Xiyan".
-    const QRegularExpression pinyinPattern(spacedPattern(pinyin), QRegularExpression::CaseInsensitiveOption);
-
-    // The columns of the point's page that a Descriptions question shows.
-    const std::pair<const char *, const QString *> columns[] = {
-        {"chinese_name", &row.chineseName},
-        {"english_name", &row.englishName},
-        {"location", &row.location},
-        {"attributes", &row.attributes},
-        {"tcmActions", &row.tcmActions},
-        {"indications", &row.indications},
-        {"secondaryIndications", &row.secondaryIndications},
-        {"needle_info", &row.needleInfo},
-        {"cautions", &row.cautions},
-    };
-    for (const auto &[column, text] : columns) {
-        for (const QRegularExpression *pattern : {&codePattern, &pinyinPattern}) {
-            const QRegularExpressionMatch found = pattern->match(*text);
-            if (!found.hasMatch())
-                continue;
-            errors.append({row.file, row.pointName,
-                           QStringLiteral("the %1 names the point itself (\"%2\"), which gives the answer away "
-                                          "when a Descriptions question shows the page without its name; "
-                                          "call it \"the same point\", and let an English name translate the pinyin")
-                               .arg(QString::fromLatin1(column), found.captured(0))});
-        }
-    }
-}
-
 // The kinds of caution that a protocol lists, in the order it lists them.
 enum class Caution { AvoidInPregnancy, CareInPregnancy, Medulla, Lung, LargeVessels, Artery };
 constexpr Caution AllCautions[] = {Caution::AvoidInPregnancy, Caution::CareInPregnancy, Caution::Medulla, Caution::Lung,
@@ -139,14 +90,6 @@ int cautionsOf(const QString &cautions) {
 }
 
 } // namespace
-
-void checkSelfNaming(const Sources &sources, QList<SourceError> &errors) {
-    for (const Channel &channel : sources.channels)
-        for (const PointRow &row : channel.points)
-            checkPoint(row, errors);
-    for (const PointRow &row : sources.extraPoints)
-        checkPoint(row, errors);
-}
 
 void checkProtocolLabels(const Sources &sources, QList<SourceError> &errors) {
     for (const Protocol &protocol : sources.protocols)

@@ -1,16 +1,11 @@
-// Rules over the wording of the points' texts, and the texts that the builder
-// derives from them.
+// The texts that the builder derives from the points' texts: the caution
+// groups of the protocols. The rule on their labels runs with the other
+// checks of the sources (Checks.h).
 #pragma once
 
 #include "Sources.h"
 
 namespace cb {
-
-// A Descriptions question of the quiz shows a point's page without its name;
-// none of the columns on that page may give the name away. Refuses every
-// point column that contains the point's own code ("GB 20") or its pinyin
-// name ("Fengchi"), ignoring letter case and blanks.
-void checkSelfNaming(const Sources &sources, QList<SourceError> &errors);
 
 // The cautions of a protocol's points that concern pregnancy, deep needling
 // over the medulla, the lung or large vessels, or an artery beside the

@@ -6,9 +6,9 @@
 // Bad sources are refused with exit code 1 and one line per problem naming
 // the file, the entry and the rule; nothing in OUTPUT_FOLDER changes then.
 
+#include "Checks.h"
 #include "Pictures.h"
 #include "Sources.h"
-#include "Texts.h"
 #include "Writer.h"
 
 #include "Settings.h"
@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using namespace cb;
@@ -62,14 +63,13 @@ QString fileNameFor(const QString &pictureName) {
     return name + QStringLiteral(".png");
 }
 
-} // namespace
+struct Options {
+    QString sourceFolder, outputFolder;
+    QString picturesFolder; // empty: no PNG copies
+};
 
-int main(int argc, char *argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("contentbuilder"));
-
+// The command line; nothing when it is wrong (the usage is printed then).
+std::optional<Options> parseOptions(const QGuiApplication &app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Builds tu.dat and hinh.dat from the content sources."));
     parser.addHelpOption();
@@ -84,31 +84,14 @@ int main(int argc, char *argv[]) {
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: contentbuilder [--pictures FOLDER] SOURCE_FOLDER OUTPUT_FOLDER\n");
-        return 2;
+        return std::nullopt;
     }
-    const QString &sourceFolder = args.at(0), &outputFolder = args.at(1);
-    QElapsedTimer timer;
-    timer.start();
+    return Options{args.at(0), args.at(1), parser.value(picturesOption)};
+}
 
-    QString missingFonts;
-    if (!loadPictureFonts(&missingFonts))
-        std::fprintf(stderr, "contentbuilder: warning: font files not found (%s); using the system font\n",
-                     qPrintable(missingFonts));
-
-    QList<SourceError> errors;
-    const Sources sources = loadSources(sourceFolder, errors);
-    if (errors.isEmpty()) {
-        validateSources(sources, errors);
-        checkSelfNaming(sources, errors);
-        checkProtocolLabels(sources, errors);
-    }
-    if (!errors.isEmpty()) {
-        printErrors(errors);
-        return 1;
-    }
-
-    // Charts first: their tap areas come from the drawn cells and are checked
-    // before the long work starts.
+// The charts, drawn first: their tap areas come from the drawn cells and are
+// checked before the long work starts.
+QList<ChartOutput> drawCharts(const Sources &sources, QList<PictureJob> &jobs) {
     QSet<QString> pointNames;
     for (const Channel &channel : sources.channels)
         for (const PointRow &row : channel.points)
@@ -116,8 +99,7 @@ int main(int argc, char *argv[]) {
     for (const PointRow &row : sources.extraPoints)
         pointNames.insert(row.pointName);
 
-    QList<PictureJob> jobs;
-    QList<ChartOutput> chartOutputs;
+    QList<ChartOutput> charts;
     for (const ChartSource &chart : sources.charts) {
         ChartOutput out;
         out.title = chart.title;
@@ -127,39 +109,23 @@ int main(int argc, char *argv[]) {
         PictureJob job{out.pictureName, "PNG", {}, renderChart(chart, pointNames, out.taps), {}};
         out.width = job.image.width();
         out.height = job.image.height();
-        const QRect bounds(0, 0, out.width, out.height);
-        for (const TapArea &tap : out.taps) {
-            if (!bounds.contains(tap.rect))
-                errors.append(
-                    {QStringLiteral("charts.json"), chart.title,
-                     QStringLiteral("the tap area of \"%1\" (%2, %3, %4 x %5) lies outside the %6 x %7 picture; "
-                                    "the table is too large for one chart")
-                         .arg(tap.target)
-                         .arg(tap.rect.left())
-                         .arg(tap.rect.top())
-                         .arg(tap.rect.width())
-                         .arg(tap.rect.height())
-                         .arg(out.width)
-                         .arg(out.height)});
-        }
-        chartOutputs << out;
+        charts << out;
         jobs << job;
     }
-    if (!errors.isEmpty()) {
-        printErrors(errors);
-        return 1;
-    }
+    return charts;
+}
 
+std::map<QString, ChannelLayout> layOutChannels(const Sources &sources) {
     std::map<QString, ChannelLayout> layouts;
-    for (const Channel &channel : sources.channels) {
+    for (const Channel &channel : sources.channels)
         layouts[channel.code] = layoutChannel(channel.code, sources.pathways.at(channel.code));
-        checkProportions(channel, layouts.at(channel.code), errors);
-    }
-    checkLevels(sources, layouts, errors);
-    if (!errors.isEmpty()) {
-        printErrors(errors);
-        return 1;
-    }
+    return layouts;
+}
+
+// The jobs of every other picture: the instructions, each channel's overview
+// and points, the extra points' overview and points. The jobs refer to the
+// sources and layouts, which must outlive them.
+void queuePictures(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, QList<PictureJob> &jobs) {
     jobs << PictureJob{
         QStringLiteral("InstructionsScreen"), "PNG", [](QStringList &) { return renderInstructions(); }, {}, {}};
     for (const Channel &channel : sources.channels) {
@@ -183,8 +149,11 @@ int main(int argc, char *argv[]) {
                        {}};
     for (const PointRow &row : sources.extraPoints)
         jobs << PictureJob{row.pointName, "JPG", [&row](QStringList &) { return renderExtraPoint(row); }, {}, {}};
+}
 
-    // Each picture is painted on its own QImage, so the jobs can run side by side.
+// Draws and encodes every picture not drawn yet. Each picture is painted on
+// its own QImage, so the jobs can run side by side.
+void drawPictures(QList<PictureJob> &jobs) {
     std::atomic<int> next{0};
     auto worker = [&] {
         for (int i = next++; i < jobs.size(); i = next++) {
@@ -202,17 +171,30 @@ int main(int argc, char *argv[]) {
     worker();
     for (std::thread &t : pool)
         t.join();
+}
 
-    // written before the pictures are checked, so that a refused picture can be looked at
-    if (parser.isSet(picturesOption)) {
-        const QDir dump(parser.value(picturesOption));
-        QDir().mkpath(dump.path());
-        for (const PictureJob &job : jobs)
-            job.image.save(dump.filePath(fileNameFor(job.name)), "PNG");
+// The PNG copies for checking the pictures by eye; false when one could not
+// be written.
+bool dumpPictures(const QList<PictureJob> &jobs, const QString &folder) {
+    const QDir dump(folder);
+    if (!QDir().mkpath(dump.path())) {
+        std::fprintf(stderr, "contentbuilder: error: cannot create the folder %s\n", qPrintable(folder));
+        return false;
     }
+    for (const PictureJob &job : jobs) {
+        if (!job.image.save(dump.filePath(fileNameFor(job.name)), "PNG")) {
+            std::fprintf(stderr, "contentbuilder: error: cannot write the picture of %s into %s\n",
+                         qPrintable(job.name), qPrintable(folder));
+            return false;
+        }
+    }
+    return true;
+}
 
+// The drawn pictures to store; a picture whose drawing failed or recorded a
+// problem is an error.
+QList<StoredPicture> collectPictures(const QList<PictureJob> &jobs, QList<SourceError> &errors) {
     QList<StoredPicture> pictures;
-    qint64 pictureBytes = 0;
     for (const PictureJob &job : jobs) {
         for (const QString &problem : job.problems)
             errors.append({QStringLiteral("(pictures)"), job.name,
@@ -223,25 +205,84 @@ int main(int argc, char *argv[]) {
             continue;
         }
         pictures << StoredPicture{job.name, job.bytes};
-        pictureBytes += job.bytes.size();
     }
+    return pictures;
+}
+
+void printSummary(const Sources &sources, const QList<StoredPicture> &pictures, qint64 elapsedMs) {
+    int points = 0;
+    for (const Channel &channel : sources.channels)
+        points += int(channel.points.size());
+    qint64 pictureBytes = 0;
+    for (const StoredPicture &picture : pictures)
+        pictureBytes += picture.bytes.size();
+    std::printf("contentbuilder: %d channel points, %lld extra points, %lld charts, %lld protocols, "
+                "%lld pictures (%.1f MB) in %.1f s\n",
+                points, static_cast<long long>(sources.extraPoints.size()),
+                static_cast<long long>(sources.charts.size()), static_cast<long long>(sources.protocols.size()),
+                static_cast<long long>(pictures.size()), pictureBytes / 1e6, elapsedMs / 1000.0);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("contentbuilder"));
+    const std::optional<Options> options = parseOptions(app);
+    if (!options)
+        return 2;
+    QElapsedTimer timer;
+    timer.start();
+
+    QString missingFonts;
+    if (!loadPictureFonts(&missingFonts))
+        std::fprintf(stderr, "contentbuilder: warning: font files not found (%s); using the system font\n",
+                     qPrintable(missingFonts));
+
+    // Each stage runs only on what the stages before it accepted.
+    QList<SourceError> errors;
+    const Sources sources = loadSources(options->sourceFolder, errors);
+    if (errors.isEmpty())
+        checkSources(sources, errors);
+    if (!errors.isEmpty()) {
+        printErrors(errors);
+        return 1;
+    }
+
+    QList<PictureJob> jobs;
+    const QList<ChartOutput> charts = drawCharts(sources, jobs);
+    for (const ChartOutput &chart : charts)
+        checkTapAreas(chart, errors);
+    if (!errors.isEmpty()) {
+        printErrors(errors);
+        return 1;
+    }
+
+    const std::map<QString, ChannelLayout> layouts = layOutChannels(sources);
+    checkLayouts(sources, layouts, errors);
+    if (!errors.isEmpty()) {
+        printErrors(errors);
+        return 1;
+    }
+
+    queuePictures(sources, layouts, jobs);
+    drawPictures(jobs);
+    // written before the pictures are checked, so that a refused picture can be looked at
+    if (!options->picturesFolder.isEmpty() && !dumpPictures(jobs, options->picturesFolder))
+        return 1;
+    const QList<StoredPicture> pictures = collectPictures(jobs, errors);
     if (!errors.isEmpty()) {
         printErrors(errors);
         return 1;
     }
 
     QString error;
-    if (!writeDatabases(sources, chartOutputs, pictures, outputFolder, QByteArray(Settings::DatabaseKey), error)) {
+    if (!writeDatabases(sources, charts, pictures, options->outputFolder, QByteArray(Settings::DatabaseKey), error)) {
         std::fprintf(stderr, "contentbuilder: error: %s\n", qPrintable(error));
         return 1;
     }
-    int points = 0;
-    for (const Channel &channel : sources.channels)
-        points += int(channel.points.size());
-    std::printf("contentbuilder: %d channel points, %lld extra points, %lld charts, %lld protocols, "
-                "%lld pictures (%.1f MB) in %.1f s\n",
-                points, static_cast<long long>(sources.extraPoints.size()),
-                static_cast<long long>(sources.charts.size()), static_cast<long long>(sources.protocols.size()),
-                static_cast<long long>(pictures.size()), pictureBytes / 1e6, timer.elapsed() / 1000.0);
+    printSummary(sources, pictures, timer.elapsed());
     return 0;
 }
