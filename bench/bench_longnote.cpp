@@ -1,9 +1,9 @@
 // Benchmarks of a long note through the real notes editor and main window,
 // offscreen, over the full content in the build's resource folder: a note of
-// pasted text (paragraphs of prose with a few misspellings) of 1 MB, about
-// the longest the editor takes, and of 10 MB, longer than it takes but
-// stored by some earlier version and so still opened and shown whole, on a
-// point, then
+// pasted text (paragraphs of prose with a few misspellings) of 1 MB
+// (1,000,000 characters, the longest note the editor takes) and of 10 MB
+// (stored by an earlier version: still opened and shown whole, its Save
+// refused with a message), on a point, then
 //   - opened in the editor, until the editor is shown and painted;
 //   - saved from the editor, until the editor has closed, the item tree has
 //     been rebuilt and the point's page is shown again and painted;
@@ -16,6 +16,7 @@
 #include "App.h"
 #include "Strings.h"
 #include "DBUtils.h"
+#include "MsgBox.h"
 #include "CustomListBox.h"
 #include "NotesEditWindow.h"
 #include "Window1.h"
@@ -54,23 +55,23 @@ double peakMegabytes() {
     return 0;
 }
 
-// Pasted text of about the given size: paragraphs of a few hundred
+// Pasted text of the given length: paragraphs of a few hundred
 // characters of prose, a word in twenty misspelled.
 QString pastedText(qsizetype bytes) {
     static const QStringList words = {
-        QStringLiteral("the"),       QStringLiteral("patient"),    QStringLiteral("reported"),
-        QStringLiteral("cough"),     QStringLiteral("and"),        QStringLiteral("wheezing"),
-        QStringLiteral("after"),     QStringLiteral("needling"),   QStringLiteral("obliqely"),
-        QStringLiteral("with"),      QStringLiteral("moxa"),       QStringLiteral("on"),
-        QStringLiteral("three"),     QStringLiteral("cones"),      QStringLiteral("pacient's"),
-        QStringLiteral("pulse"),     QStringLiteral("was"),        QStringLiteral("wiry"),
-        QStringLiteral("tongue"),    QStringLiteral("pale"),       QStringLiteral("sleep"),
-        QStringLiteral("improved"),  QStringLiteral("slowly"),     QStringLiteral("over"),
-        QStringLiteral("weeks"),     QStringLiteral("treatment"),  QStringLiteral("continued"),
-        QStringLiteral("Zhongfu"),   QStringLiteral("headache"),   QStringLiteral("recieved"),
-        QStringLiteral("shoulder"),  QStringLiteral("stiffness"),  QStringLiteral("morning"),
-        QStringLiteral("evening"),   QStringLiteral("appetite"),   QStringLiteral("digestion"),
-        QStringLiteral("breathing"), QStringLiteral("deeply"),     QStringLiteral("calm"),
+        QStringLiteral("the"),       QStringLiteral("patient"),   QStringLiteral("reported"),
+        QStringLiteral("cough"),     QStringLiteral("and"),       QStringLiteral("wheezing"),
+        QStringLiteral("after"),     QStringLiteral("needling"),  QStringLiteral("obliqely"),
+        QStringLiteral("with"),      QStringLiteral("moxa"),      QStringLiteral("on"),
+        QStringLiteral("three"),     QStringLiteral("cones"),     QStringLiteral("pacient's"),
+        QStringLiteral("pulse"),     QStringLiteral("was"),       QStringLiteral("wiry"),
+        QStringLiteral("tongue"),    QStringLiteral("pale"),      QStringLiteral("sleep"),
+        QStringLiteral("improved"),  QStringLiteral("slowly"),    QStringLiteral("over"),
+        QStringLiteral("weeks"),     QStringLiteral("treatment"), QStringLiteral("continued"),
+        QStringLiteral("Zhongfu"),   QStringLiteral("headache"),  QStringLiteral("recieved"),
+        QStringLiteral("shoulder"),  QStringLiteral("stiffness"), QStringLiteral("morning"),
+        QStringLiteral("evening"),   QStringLiteral("appetite"),  QStringLiteral("digestion"),
+        QStringLiteral("breathing"), QStringLiteral("deeply"),    QStringLiteral("calm"),
         QStringLiteral("energy"),
     };
     QString text;
@@ -89,8 +90,11 @@ QString pastedText(qsizetype bytes) {
             text += QLatin1Char(' ');
         }
     }
+    text.truncate(bytes);
     return text;
 }
+
+constexpr qsizetype Megabyte = 1000 * 1000;
 
 // The row of LU 1 (the first point row) and its key.
 struct PointRow {
@@ -142,7 +146,7 @@ template <typename Steps> bool runEditor(const PointRow &p, Steps whileShown) {
 // From the click on the notes icon until the editor shows the note, painted.
 void BM_LongNoteOpenEditor(benchmark::State &state) {
     const PointRow p = firstPoint();
-    const QString note = pastedText(state.range(0) << 20);
+    const QString note = pastedText(state.range(0) * Megabyte);
     if (p.row < 0 || !storeNote(p, note)) {
         state.SkipWithError("the note could not be stored");
         return;
@@ -163,7 +167,7 @@ void BM_LongNoteOpenEditor(benchmark::State &state) {
             break;
         }
     }
-    state.counters["note_MB"] = double(note.size()) / (1 << 20);
+    state.counters["note_MB"] = double(note.size()) / Megabyte;
     state.counters["peak_MB"] = peakMegabytes();
 }
 
@@ -171,34 +175,45 @@ void BM_LongNoteOpenEditor(benchmark::State &state) {
 // rebuilt and the point's page shows the note again, painted.
 void BM_LongNoteSave(benchmark::State &state) {
     const PointRow p = firstPoint();
-    const QString note = pastedText(state.range(0) << 20);
+    const QString note = pastedText(state.range(0) * Megabyte);
     if (p.row < 0 || !storeNote(p, note)) {
         state.SkipWithError("the note could not be stored");
         return;
     }
     list()->setListIndex(p.row);
     QCoreApplication::processEvents();
+    // The refusal of a note that is too long is told, not shown in a box
+    // that would wait for a click.
+    QStringList told;
+    setMsgBoxHandler([&told](const QString &message) { told << message; });
+    bool saved = false;
     for (auto _ : state) {
+        told.clear();
         QElapsedTimer clock;
         const bool ran = runEditor(p, [&](NotesEditWindow *editor) {
             clock.start();
             editor->SaveIcon_MouseDown(0, 0);
+            saved = !editor->isVisible();
         });
-        g_window->pageView()->viewport()->repaint();
+        if (saved)
+            g_window->pageView()->viewport()->repaint();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        if (!ran || NotesEditWindow::existingInstance()->isVisible()) {
-            state.SkipWithError("the note was not saved");
+        if (!ran || saved != (note.size() <= NotesEditWindow::MaxNoteLength) ||
+            told != (saved ? QStringList() : QStringList{NotesEditWindow::TooLongToSaveMessage})) {
+            state.SkipWithError("the note was not saved or refused as it should be");
             break;
         }
     }
-    state.counters["note_MB"] = double(note.size()) / (1 << 20);
+    setMsgBoxHandler({});
+    state.counters["saved"] = saved ? 1 : 0;
+    state.counters["note_MB"] = double(note.size()) / Megabyte;
     state.counters["peak_MB"] = peakMegabytes();
 }
 
 // From the selection of the point until its page with the note is painted.
 void BM_LongNotePage(benchmark::State &state) {
     const PointRow p = firstPoint();
-    const QString note = pastedText(state.range(0) << 20);
+    const QString note = pastedText(state.range(0) * Megabyte);
     if (p.row < 0 || !storeNote(p, note)) {
         state.SkipWithError("the note could not be stored");
         return;
@@ -213,7 +228,7 @@ void BM_LongNotePage(benchmark::State &state) {
         g_window->pageView()->viewport()->repaint();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
-    state.counters["page_MB"] = double(g_window->pageView()->document()->characterCount()) / (1 << 20);
+    state.counters["page_MB"] = double(g_window->pageView()->document()->characterCount()) / Megabyte;
     state.counters["peak_MB"] = peakMegabytes();
 }
 
