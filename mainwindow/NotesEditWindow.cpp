@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextEdit>
 
 namespace {
@@ -81,6 +82,25 @@ void placeOver(QWidget *editor, QWidget *parent) {
     editor->move(topLeft);
 }
 
+// The longest stretch of the text between two places where a line may
+// break, without the white space that ends it.
+qsizetype longestUnbrokenRun(const QString &text) {
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    qsizetype longest = 0;
+    qsizetype from = 0;
+    const auto measure = [&](qsizetype to) {
+        qsizetype end = to;
+        while (end > from && text.at(end - 1).isSpace())
+            --end;
+        longest = qMax(longest, end - from);
+        from = to;
+    };
+    for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary())
+        measure(at);
+    measure(text.size());
+    return longest;
+}
+
 // The note's text area. Text pasted or dropped into it that would make the
 // note longer than the editor takes is refused whole, before the text area
 // lays it out, and the user is told; the text as it was stays.
@@ -93,8 +113,13 @@ protected:
         if (source && source->hasText()) {
             // The document counts one character more than its text has.
             const qsizetype kept = document()->characterCount() - 1 - textCursor().selectedText().size();
-            if (kept + source->text().size() > NotesEditWindow::MaxNoteLength) {
+            const QString text = source->text();
+            if (kept + text.size() > NotesEditWindow::MaxNoteLength) {
                 MsgBox(NotesEditWindow::TooLongToPasteMessage);
+                return;
+            }
+            if (longestUnbrokenRun(text) > NotesEditWindow::MaxUnbrokenRun) {
+                MsgBox(NotesEditWindow::UnbrokenRunMessage);
                 return;
             }
         }
@@ -110,6 +135,11 @@ const QString NotesEditWindow::TooLongToPasteMessage =
     QStringLiteral("Sorry, a note can hold at most %1 characters, and this text would make it longer.  Nothing was "
                    "pasted.")
         .arg(maxNoteLengthText());
+
+const QString NotesEditWindow::UnbrokenRunMessage =
+    QStringLiteral("Sorry, this text has more than %1 characters in a row without a space or another place to break "
+                   "a line, which a note cannot show.  Nothing was pasted.")
+        .arg(QLocale(QLocale::English).toString(NotesEditWindow::MaxUnbrokenRun));
 
 const QString NotesEditWindow::TooLongToSaveMessage =
     QStringLiteral("Sorry, a note can hold at most %1 characters, and this one is longer.  Please shorten it and "

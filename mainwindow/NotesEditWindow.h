@@ -36,6 +36,14 @@ public:
     // and a longer note is not saved (the text stays for the user to
     // shorten); a longer note already stored still opens whole.
     static constexpr qsizetype MaxNoteLength = 1000000;
+    // The longest run of pasted text without a place to break a line (a
+    // space, a hyphen and the like), in characters. The text layout breaks
+    // such a run in time that grows with the square of its length (a run of
+    // 100,000 characters takes seconds, one of 1,000,000 minutes), so text
+    // with a longer one is not pasted.
+    static constexpr qsizetype MaxUnbrokenRun = 10000;
+    // Shown when pasted or dropped text has a longer run than that.
+    static const QString UnbrokenRunMessage;
     // Shown when a paste or a drop would make the note longer than that.
     static const QString TooLongToPasteMessage;
     // Shown when Save is pressed on a note longer than that.

@@ -534,7 +534,11 @@ private slots:
     // stored is lost either way. (How fast it goes is measured in bench/.)
     // Lines of prose of the given length, as an article copied from
     // elsewhere.
+    // A negative length gives a line of prose around one unbroken run of
+    // that many letters, as a pasted blob of encoded data.
     static QString prose(qsizetype length) {
+        if (length < 0)
+            return "See the attachment:\n" + QString(-length, u'x') + "\nend.";
         QString text;
         while (text.size() < length)
             text += QString("Line %1 of the article: cough & wheezing < 3 days, moxa.\n").arg(text.size());
@@ -544,7 +548,7 @@ private slots:
     void longNote_data() {
         QTest::addColumn<QString>("previous"); // the stored note
         QTest::addColumn<QString>("typed");    // typed into the emptied editor
-        QTest::addColumn<qsizetype>("pasted"); // characters pasted after it
+        QTest::addColumn<qsizetype>("pasted"); // characters pasted after it (see prose())
         QTest::addColumn<bool>("pasteTaken");
         QTest::addColumn<QString>("message"); // what the user is told, if anything
         QTest::addColumn<bool>("saved");
@@ -556,6 +560,12 @@ private slots:
                                                 << "My own words. " << max - 14 << true << "" << true;
         QTest::newRow("pasted one past the limit") << "old"
                                                    << "My own words. " << max - 13 << false << paste << true;
+        const QString run = NotesEditWindow::UnbrokenRunMessage;
+        const qsizetype longest = NotesEditWindow::MaxUnbrokenRun;
+        QTest::newRow("pasted with the longest unbroken run") << "old"
+                                                              << "Mine. " << -longest << true << "" << true;
+        QTest::newRow("pasted with a longer unbroken run") << "old"
+                                                           << "Mine. " << -(longest + 1) << false << run << true;
         QTest::newRow("stored past the limit") << prose(max + 1) << "" << qsizetype(0) << false << save << false;
     }
     void longNote() {
@@ -580,7 +590,7 @@ private slots:
             opened = e->NotesTextArea->toPlainText();
             if (!typed.isEmpty())
                 typeNote(e, typed);
-            if (pasted > 0)
+            if (pasted != 0)
                 QTest::keyClick(e->NotesTextArea, Qt::Key_V, Qt::ControlModifier);
             shown = e->NotesTextArea->toPlainText();
             QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
