@@ -15,10 +15,13 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextEdit>
 
 namespace {
@@ -79,7 +82,69 @@ void placeOver(QWidget *editor, QWidget *parent) {
     editor->move(topLeft);
 }
 
+// The longest stretch of the text between two places where a line may
+// break, without the white space that ends it.
+qsizetype longestUnbrokenRun(const QString &text) {
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    qsizetype longest = 0;
+    qsizetype from = 0;
+    const auto measure = [&](qsizetype to) {
+        qsizetype end = to;
+        while (end > from && text.at(end - 1).isSpace())
+            --end;
+        longest = qMax(longest, end - from);
+        from = to;
+    };
+    for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary())
+        measure(at);
+    measure(text.size());
+    return longest;
+}
+
+// The note's text area. Text pasted or dropped into it that would make the
+// note longer than the editor takes is refused whole, before the text area
+// lays it out, and the user is told; the text as it was stays.
+class NoteTextArea : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override {
+        if (source && source->hasText()) {
+            // The document counts one character more than its text has.
+            const qsizetype kept = document()->characterCount() - 1 - textCursor().selectedText().size();
+            const QString text = source->text();
+            if (kept + text.size() > NotesEditWindow::MaxNoteLength) {
+                MsgBox(NotesEditWindow::TooLongToPasteMessage);
+                return;
+            }
+            if (longestUnbrokenRun(text) > NotesEditWindow::MaxUnbrokenRun) {
+                MsgBox(NotesEditWindow::UnbrokenRunMessage);
+                return;
+            }
+        }
+        QTextEdit::insertFromMimeData(source);
+    }
+};
+
+QString maxNoteLengthText() { return QLocale(QLocale::English).toString(NotesEditWindow::MaxNoteLength); }
+
 } // namespace
+
+const QString NotesEditWindow::TooLongToPasteMessage =
+    QStringLiteral("Sorry, a note can hold at most %1 characters, and this text would make it longer.  Nothing was "
+                   "pasted.")
+        .arg(maxNoteLengthText());
+
+const QString NotesEditWindow::UnbrokenRunMessage =
+    QStringLiteral("Sorry, this text has more than %1 characters in a row without a space or another place to break "
+                   "a line, which a note cannot show.  Nothing was pasted.")
+        .arg(QLocale(QLocale::English).toString(NotesEditWindow::MaxUnbrokenRun));
+
+const QString NotesEditWindow::TooLongToSaveMessage =
+    QStringLiteral("Sorry, a note can hold at most %1 characters, and this one is longer.  Please shorten it and "
+                   "press \"Save\" again.")
+        .arg(maxNoteLengthText());
 
 const QString NotesEditWindow::DiskFullMessage =
     QStringLiteral("Sorry, your note could not be saved because the disk is full.  Please free some disk space and "
@@ -103,7 +168,7 @@ NotesEditWindow::NotesEditWindow() : QDialog(nullptr, Qt::Dialog | Qt::Frameless
 
     // Tab order: the text area, then the buttons (which take no focus), then
     // the label.
-    NotesTextArea = new QTextEdit(this);
+    NotesTextArea = new NoteTextArea(this);
     NotesTextArea->setObjectName(QStringLiteral("NotesTextArea"));
     NotesTextArea->setFont(designFont(14));
     // Only the plain text is stored, so only plain text goes in: what the
@@ -349,6 +414,11 @@ void NotesEditWindow::rebuildItemTree() {
 bool NotesEditWindow::SaveIcon_MouseDown(int, int) {
     if (!isVisible() || m_outcome != Outcome::None)
         return false;
+    // The document counts one character more than its text has.
+    if (NotesTextArea->document()->characterCount() - 1 > MaxNoteLength) {
+        MsgBox(TooLongToSaveMessage);
+        return false;
+    }
     if (!SaveNoteForItemIDAndType(currItemID, currType)) {
         // The editor stays open with the text as typed, so that the user can
         // make room or try again.

@@ -29,6 +29,25 @@ public:
     static NotesEditWindow *instance();
     // Shown when a save fails for lack of disk space; the text stays.
     static const QString DiskFullMessage;
+    // The longest note the editor takes, in characters. Up to it a note
+    // opens, saves and shows on its page within about a second; beyond it
+    // the text layout of one long paragraph alone takes many seconds and
+    // hundreds of MB. Text that would make the note longer is not pasted,
+    // and a longer note is not saved (the text stays for the user to
+    // shorten); a longer note already stored still opens whole.
+    static constexpr qsizetype MaxNoteLength = 1000000;
+    // The longest run of pasted text without a place to break a line (a
+    // space, a hyphen and the like), in characters. The text layout breaks
+    // such a run in time that grows with the square of its length (a run of
+    // 100,000 characters takes seconds, one of 1,000,000 minutes), so text
+    // with a longer one is not pasted.
+    static constexpr qsizetype MaxUnbrokenRun = 10000;
+    // Shown when pasted or dropped text has a longer run than that.
+    static const QString UnbrokenRunMessage;
+    // Shown when a paste or a drop would make the note longer than that.
+    static const QString TooLongToPasteMessage;
+    // Shown when Save is pressed on a note longer than that.
+    static const QString TooLongToSaveMessage;
     // The editor if one exists, without creating it.
     static NotesEditWindow *existingInstance();
     ~NotesEditWindow() override;
@@ -73,8 +92,9 @@ public:
     // Handlers.
     void SaveIcon_Open(myIconCanvas *button);
     void CancelIcon_Open(myIconCanvas *button);
-    // Saves and hides; when the save fails the user is told and the editor
-    // stays open with the text as typed.
+    // Saves and hides; when the save fails, or the note is longer than
+    // MaxNoteLength, the user is told and the editor stays open with the
+    // text as typed.
     bool SaveIcon_MouseDown(int x, int y);
     // Discards the text and hides; nothing is written.
     bool CancelIcon_MouseDown(int x, int y);

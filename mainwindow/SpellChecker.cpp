@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -175,11 +176,18 @@ QStringList SpellChecker::suggestions(const QString &word) const {
         if (!offered.contains(swapped) && isCorrect(swapped))
             offered << swapped;
     }
-    // The corrections one edit away come first, swaps before the rest, each
-    // group in the dictionary's own order.
+    return ranked(word, offered);
+}
+
+QStringList SpellChecker::ranked(const QString &word, const QStringList &offered) {
     QList<QStringList> groups(3);
-    for (const QString &suggestion : std::as_const(offered))
+    QSet<QString> seen;
+    for (const QString &suggestion : offered) {
+        if (seen.contains(suggestion))
+            continue;
+        seen.insert(suggestion);
         groups[editDistanceClass(word, suggestion)] << suggestion;
+    }
     return groups[0] + groups[1] + groups[2];
 }
 

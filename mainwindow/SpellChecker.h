@@ -34,6 +34,11 @@ public:
     // (two neighbouring letters swapped, then one letter inserted, deleted
     // or replaced), then the rest of the dictionary's suggestions.
     QStringList suggestions(const QString &word) const;
+    // The order in which the corrections of a word are offered: each
+    // correction once, those one edit away first (two neighbouring letters
+    // swapped, then one letter inserted, deleted or replaced), then the
+    // rest, each group in the order given.
+    static QStringList ranked(const QString &word, const QStringList &offered);
     // Accepts the word from now on, until the program ends.
     void addForSession(const QString &word);
 

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -524,6 +525,97 @@ private slots:
         QVERIFY(available.contains(save));
         QVERIFY(available.contains(cancel));
         QVERIFY(!NotesEditWindow::existingInstance()->isVisible());
+    }
+
+    // A long note through the editor: pasted whole up to the editor's
+    // limit, saved whole and shown whole on the page; text that would make
+    // it longer is not pasted, and a longer note already stored opens whole
+    // but is not saved, with a message that says the limit. Nothing typed or
+    // stored is lost either way. (How fast it goes is measured in bench/.)
+    // Lines of prose of the given length, as an article copied from
+    // elsewhere.
+    // A negative length gives a line of prose around one unbroken run of
+    // that many letters, as a pasted blob of encoded data.
+    static QString prose(qsizetype length) {
+        if (length < 0)
+            return "See the attachment:\n" + QString(-length, u'x') + "\nend.";
+        QString text;
+        while (text.size() < length)
+            text += QString("Line %1 of the article: cough & wheezing < 3 days, moxa.\n").arg(text.size());
+        text.truncate(length);
+        return text;
+    }
+    void longNote_data() {
+        QTest::addColumn<QString>("previous"); // the stored note
+        QTest::addColumn<QString>("typed");    // typed into the emptied editor
+        QTest::addColumn<qsizetype>("pasted"); // characters pasted after it (see prose())
+        QTest::addColumn<bool>("pasteTaken");
+        QTest::addColumn<QString>("message"); // what the user is told, if anything
+        QTest::addColumn<bool>("saved");
+
+        const QString paste = NotesEditWindow::TooLongToPasteMessage;
+        const QString save = NotesEditWindow::TooLongToSaveMessage;
+        const qsizetype max = NotesEditWindow::MaxNoteLength;
+        QTest::newRow("pasted up to the limit") << "old"
+                                                << "My own words. " << max - 14 << true << "" << true;
+        QTest::newRow("pasted one past the limit") << "old"
+                                                   << "My own words. " << max - 13 << false << paste << true;
+        const QString run = NotesEditWindow::UnbrokenRunMessage;
+        const qsizetype longest = NotesEditWindow::MaxUnbrokenRun;
+        QTest::newRow("pasted with the longest unbroken run") << "old"
+                                                              << "Mine. " << -longest << true << "" << true;
+        QTest::newRow("pasted with a longer unbroken run") << "old"
+                                                           << "Mine. " << -(longest + 1) << false << run << true;
+        QTest::newRow("stored past the limit") << prose(max + 1) << "" << qsizetype(0) << false << save << false;
+    }
+    void longNote() {
+        QFETCH(QString, previous);
+        QFETCH(QString, typed);
+        QFETCH(qsizetype, pasted);
+        QFETCH(bool, pasteTaken);
+        QFETCH(QString, message);
+        QFETCH(bool, saved);
+        const qint32 id = 4;
+        const QString type = "ST";
+        QVERIFY(other.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)", {id, type, previous}));
+        selectRow("ST 36 Zusanli");
+
+        const QString clip = prose(pasted);
+        QApplication::clipboard()->setText(clip);
+
+        QString opened, shown;
+        QStringList told;
+        bool openAfterSave = false;
+        const bool result = edit(id, type, [&](NotesEditWindow *e) {
+            opened = e->NotesTextArea->toPlainText();
+            if (!typed.isEmpty())
+                typeNote(e, typed);
+            if (pasted != 0)
+                QTest::keyClick(e->NotesTextArea, Qt::Key_V, Qt::ControlModifier);
+            shown = e->NotesTextArea->toPlainText();
+            QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+            openAfterSave = e->isVisible();
+            told = messages;
+        });
+
+        QCOMPARE(opened.size(), previous.size());
+        QVERIFY(opened == previous);
+        const QString expected = (typed.isEmpty() ? previous : typed) + (pasteTaken ? clip : QString());
+        QCOMPARE(shown.size(), expected.size());
+        QVERIFY(shown == expected);
+        QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(result, saved);
+        QCOMPARE(openAfterSave, !saved);
+        const Stored after = stored(id, type);
+        QCOMPARE(after.rows, 1);
+        QCOMPARE(after.value.size(), (saved ? expected : previous).size());
+        QVERIFY(after.value == (saved ? expected : previous));
+        if (pasteTaken) {
+            // The page shows the whole note, its last line too.
+            const QString page = pageView()->toPlainText();
+            QVERIFY(page.contains(typed + clip.left(200)));
+            QVERIFY(page.contains(clip.right(200).trimmed()));
+        }
     }
 
     // A note that cannot be read opens no editor: an empty one could

@@ -1,0 +1,274 @@
+// Benchmarks of a long note through the real notes editor and main window,
+// offscreen, over the full content in the build's resource folder: a note of
+// pasted text (paragraphs of prose with a few misspellings) of 1 MB
+// (1,000,000 characters, the longest note the editor takes) and of 10 MB
+// (stored by an earlier version: still opened and shown whole, its Save
+// refused with a message), on a point, then
+//   - opened in the editor, until the editor is shown and painted;
+//   - saved from the editor, until the editor has closed, the item tree has
+//     been rebuilt and the point's page is shown again and painted;
+//   - shown on the point's page from a selection, until it is painted;
+// with the peak memory of the process after each.
+//
+// The user's own folders are never touched: the per-user and temporary
+// folders point into a scratch folder for the run.
+
+#include "App.h"
+#include "Strings.h"
+#include "DBUtils.h"
+#include "MsgBox.h"
+#include "CustomListBox.h"
+#include "NotesEditWindow.h"
+#include "Window1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<App> g_app;
+Window1 *g_window = nullptr;
+
+CustomListBox *list() { return g_window->itemList(); }
+
+// The peak resident size of the process so far, in MB.
+double peakMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Pasted text of the given length: paragraphs of a few hundred
+// characters of prose, a word in twenty misspelled.
+QString pastedText(qsizetype bytes) {
+    static const QStringList words = {
+        QStringLiteral("the"),       QStringLiteral("patient"),   QStringLiteral("reported"),
+        QStringLiteral("cough"),     QStringLiteral("and"),       QStringLiteral("wheezing"),
+        QStringLiteral("after"),     QStringLiteral("needling"),  QStringLiteral("obliqely"),
+        QStringLiteral("with"),      QStringLiteral("moxa"),      QStringLiteral("on"),
+        QStringLiteral("three"),     QStringLiteral("cones"),     QStringLiteral("pacient's"),
+        QStringLiteral("pulse"),     QStringLiteral("was"),       QStringLiteral("wiry"),
+        QStringLiteral("tongue"),    QStringLiteral("pale"),      QStringLiteral("sleep"),
+        QStringLiteral("improved"),  QStringLiteral("slowly"),    QStringLiteral("over"),
+        QStringLiteral("weeks"),     QStringLiteral("treatment"), QStringLiteral("continued"),
+        QStringLiteral("Zhongfu"),   QStringLiteral("headache"),  QStringLiteral("recieved"),
+        QStringLiteral("shoulder"),  QStringLiteral("stiffness"), QStringLiteral("morning"),
+        QStringLiteral("evening"),   QStringLiteral("appetite"),  QStringLiteral("digestion"),
+        QStringLiteral("breathing"), QStringLiteral("deeply"),    QStringLiteral("calm"),
+        QStringLiteral("energy"),
+    };
+    QString text;
+    text.reserve(bytes + 1024);
+    quint32 seed = 12345;
+    int inParagraph = 0;
+    while (text.size() < bytes) {
+        seed = seed * 1103515245u + 12345u;
+        text += words.at(int((seed >> 16) % quint32(words.size())));
+        if (++inParagraph % 12 == 0)
+            text += QLatin1Char('.');
+        if (inParagraph >= 100 + int((seed >> 8) % 60)) {
+            text += QLatin1Char('\n');
+            inParagraph = 0;
+        } else {
+            text += QLatin1Char(' ');
+        }
+    }
+    text.truncate(bytes);
+    return text;
+}
+
+constexpr qsizetype Megabyte = 1000 * 1000;
+
+// The row of LU 1 (the first point row) and its key.
+struct PointRow {
+    int row = -1;
+    qint32 id = 0;
+    QString type;
+};
+
+PointRow firstPoint() {
+    g_app->myDBUtils->searchTerm.clear();
+    list()->setAllExpanded(false);
+    list()->setAllExpanded(true);
+    PointRow p;
+    for (int row = 0; row < list()->ListCount(); ++row) {
+        if (list()->rowKind(row) == RowKind::Point) {
+            p.row = row;
+            p.id = CustomListBox::cellNumber(list()->cell(row, 1));
+            p.type = list()->cell(row, 3);
+            break;
+        }
+    }
+    return p;
+}
+
+bool storeNote(const PointRow &p, const QString &note) {
+    SqlConnection &notes = g_app->myDBUtils->notesDB;
+    return notes.exec(QStringLiteral("delete from notes where item_id = ? and item_type = ?"), {p.id, p.type}) &&
+           notes.exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
+                      {p.id, p.type, note});
+}
+
+// Runs the editor on the point's note as the notes icon does. `whileShown`
+// runs once the editor is shown, inside its modal loop, and must close it.
+template <typename Steps> bool runEditor(const PointRow &p, Steps whileShown) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        NotesEditWindow *editor = NotesEditWindow::existingInstance();
+        if (!editor || !editor->isVisible())
+            return;
+        ran = true;
+        whileShown(editor);
+        if (editor->isVisible())
+            editor->reject();
+    });
+    NotesEditWindow::editNoteFor(p.id, p.type);
+    return ran;
+}
+
+// From the click on the notes icon until the editor shows the note, painted.
+void BM_LongNoteOpenEditor(benchmark::State &state) {
+    const PointRow p = firstPoint();
+    const QString note = pastedText(state.range(0) * Megabyte);
+    if (p.row < 0 || !storeNote(p, note)) {
+        state.SkipWithError("the note could not be stored");
+        return;
+    }
+    list()->setListIndex(p.row);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        bool whole = false;
+        const bool ran = runEditor(p, [&](NotesEditWindow *editor) {
+            editor->NotesTextArea->viewport()->repaint();
+            state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+            whole = editor->NotesTextArea->toPlainText() == note;
+        });
+        if (!ran || !whole) {
+            state.SkipWithError("the editor did not show the whole note");
+            break;
+        }
+    }
+    state.counters["note_MB"] = double(note.size()) / Megabyte;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+// From the click on Save until the editor has closed, the item tree has been
+// rebuilt and the point's page shows the note again, painted.
+void BM_LongNoteSave(benchmark::State &state) {
+    const PointRow p = firstPoint();
+    const QString note = pastedText(state.range(0) * Megabyte);
+    if (p.row < 0 || !storeNote(p, note)) {
+        state.SkipWithError("the note could not be stored");
+        return;
+    }
+    list()->setListIndex(p.row);
+    QCoreApplication::processEvents();
+    // The refusal of a note that is too long is told, not shown in a box
+    // that would wait for a click.
+    QStringList told;
+    setMsgBoxHandler([&told](const QString &message) { told << message; });
+    bool saved = false;
+    for (auto _ : state) {
+        told.clear();
+        QElapsedTimer clock;
+        const bool ran = runEditor(p, [&](NotesEditWindow *editor) {
+            clock.start();
+            editor->SaveIcon_MouseDown(0, 0);
+            saved = !editor->isVisible();
+        });
+        if (saved)
+            g_window->pageView()->viewport()->repaint();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!ran || saved != (note.size() <= NotesEditWindow::MaxNoteLength) ||
+            told != (saved ? QStringList() : QStringList{NotesEditWindow::TooLongToSaveMessage})) {
+            state.SkipWithError("the note was not saved or refused as it should be");
+            break;
+        }
+    }
+    setMsgBoxHandler({});
+    state.counters["saved"] = saved ? 1 : 0;
+    state.counters["note_MB"] = double(note.size()) / Megabyte;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+// From the selection of the point until its page with the note is painted.
+void BM_LongNotePage(benchmark::State &state) {
+    const PointRow p = firstPoint();
+    const QString note = pastedText(state.range(0) * Megabyte);
+    if (p.row < 0 || !storeNote(p, note)) {
+        state.SkipWithError("the note could not be stored");
+        return;
+    }
+    for (auto _ : state) {
+        list()->setListIndex(0);
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        list()->setListIndex(p.row);
+        g_window->canvas()->repaint();
+        g_window->pageView()->viewport()->repaint();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["page_MB"] = double(g_window->pageView()->document()->characterCount()) / Megabyte;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+BENCHMARK(BM_LongNoteOpenEditor)->ArgName("MB")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongNoteSave)->ArgName("MB")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongNotePage)->ArgName("MB")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QTemporaryDir scratch;
+    QDir(scratch.path()).mkpath(QStringLiteral("data"));
+    QDir(scratch.path()).mkpath(QStringLiteral("tmp"));
+    qputenv("XDG_DATA_HOME", QDir(scratch.path()).filePath(QStringLiteral("data")).toUtf8());
+    qputenv("TMPDIR", QDir(scratch.path()).filePath(QStringLiteral("tmp")).toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    // The diagnostic lines would measure the terminal, not the window.
+    QLoggingCategory::setFilterRules(QStringLiteral("tessaly.debug=false"));
+
+    const QString tu = App::getResourcesFolder().filePath(QStringLiteral("tu.dat"));
+    if (!QFileInfo::exists(tu)) {
+        std::fprintf(stderr, "The content %s has not been built.\n", qPrintable(QDir::toNativeSeparators(tu)));
+        return 1;
+    }
+    g_app = std::make_unique<App>();
+    g_app->updateRequested = true; // no update check while measuring
+    g_app->currLang = Strings::loadLangFilesFromDisk();
+    g_app->myDBUtils = std::make_unique<DBUtils>();
+    if (g_app->quitRequested())
+        return 1;
+    g_window = Window1::instance();
+    g_window->Setup(false);
+    QCoreApplication::processEvents();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete NotesEditWindow::existingInstance();
+    delete g_window;
+    g_app.reset();
+    return 0;
+}
