@@ -135,8 +135,8 @@ bool App::connectDatabases() {
         // user hears once which file it is and where, so that it can be
         // moved away or restored, and the program goes on without writing
         // to it.
-        for (const QString &path : myDBUtils->damagedFiles())
-            MsgBox(DBUtils::damagedFileMessage(path));
+        for (const QString &notice : myDBUtils->startNotices())
+            MsgBox(notice);
         return true;
     }
     // The data layer says what failed; the user hears it once, and a program

@@ -27,9 +27,6 @@ const QString DBUtils::QuizTriggerSQL = QStringLiteral(
 const QString DBUtils::NotesTableSQL = QStringLiteral(
     "CREATE TABLE notes (id integer PRIMARY KEY AUTOINCREMENT UNIQUE, item_type text, item_id integer, value text)");
 const QString DBUtils::DatabaseErrorMessage = QStringLiteral("Sorry, there was a database error.  Please try again.");
-const QString DBUtils::DiskFullStartMessage = QStringLiteral(
-    "Sorry, the disk is full, so Tessaly cannot create the files it keeps your notes and quizzes in.  Please free "
-    "some disk space and start Tessaly again.");
 
 namespace {
 QByteArray key() { return QByteArray(Settings::DatabaseKey); }
@@ -83,7 +80,8 @@ void DBUtils::fail(const QString &message) {
 
 bool DBUtils::Connect() {
     m_failureMessage.clear();
-    m_damagedFiles.clear();
+    notes.setUsable();
+    quizzes.setUsable();
     const QDir resources = AppState::getResourcesFolder();
 
     // Each file is opened once. The steps below take the connections in their
@@ -117,23 +115,23 @@ bool DBUtils::Connect() {
 
     if (!QFileInfo::exists(notesPath()) && !createNotesDB())
         return false;
-    switch (openUserDatabase(notesDB, notesPath())) {
-    case Opened::Unusable:
+    openUserDatabase(notes);
+    switch (notes.state()) {
+    case UserFile::State::Unavailable:
         // The user's notes may be in this file: say so (once) and leave it
         // alone.
         fail(DatabaseErrorMessage);
         return false;
-    case Opened::Damaged:
+    case UserFile::State::Damaged:
         // The notes that can still be read show on their pages; nothing is
         // written, not even a missing table.
-        keepDamaged(notesDB);
         break;
-    case Opened::Whole:
+    case UserFile::State::Usable:
         // A first start that was cut short leaves "notes.dat" without its
         // table. Such a file holds no notes, so making the table loses
         // nothing; without it no note could ever be saved.
         if (!notesDB.hasTable(QStringLiteral("notes")) && !notesDB.exec(NotesTableSQL)) {
-            reportWriteError(notesDB);
+            reportWriteError(notes);
             notesDB.close();
             return false;
         }
@@ -144,14 +142,16 @@ bool DBUtils::Connect() {
     // closed on a damaged file.
     if (!createQuizDB() || m_quit)
         return false;
-    if (!quizDB.isOpen() && !isDamaged(quizDB)) {
+    if (quizzes.state() == UserFile::State::Usable && !quizDB.isOpen()) {
         fail(DatabaseErrorMessage);
         return false;
     }
     return true;
 }
 
-DBUtils::Opened DBUtils::openUserDatabase(SqlConnection &db, const QString &path) {
+void DBUtils::openUserDatabase(UserFile &file) {
+    SqlConnection &db = file.connection;
+    const QString path = file.path();
     Utilities::makePrivateFile(path);
     QString problem;
     // The connection may have been opened already, side by side with the
@@ -165,82 +165,58 @@ DBUtils::Opened DBUtils::openUserDatabase(SqlConnection &db, const QString &path
     if (!problem.isEmpty()) {
         if (AppState *app = AppState::instance())
             app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() + QStringLiteral(": ") + problem);
-        db.close();
-        return Opened::Unusable;
+        file.setUnavailable();
+        return;
     }
-    if (db.quickCheck())
-        return Opened::Whole;
+    if (db.quickCheck()) {
+        file.setUsable();
+        return;
+    }
 
     // The file opens with the key but is damaged inside. It is kept as it is
     // for the user to move away or restore: from here on it is open only for
-    // reading, and the connection refuses every change as well.
+    // reading.
     const QString finding = db.lastError();
     if (AppState *app = AppState::instance())
         app->debugLog(QFileInfo(path).fileName() + QStringLiteral(" is damaged and is left unchanged: ") + finding);
     db.close();
-    if (!db.open(path, key(), SqlConnection::OpenMode::ReadOnly) || !db.stopWrites()) {
+    if (!db.open(path, key(), SqlConnection::OpenMode::ReadOnly)) {
         if (AppState *app = AppState::instance())
             app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() +
                           QStringLiteral(" for reading: ") + db.lastError());
-        db.close();
-        return Opened::Unusable;
+        file.setUnavailable();
+        return;
     }
-    return Opened::Damaged;
+    file.keepDamaged();
 }
 
-void DBUtils::keepDamaged(SqlConnection &db) {
-    const bool notes = &db == &notesDB;
-    m_damagedFiles.append(notes ? notesPath() : quizPath());
-    // The user hears of the damage once, at the start; a read that fails on
-    // it later is no news.
-    (notes ? m_notesReadFailed : m_quizReadFailed) = true;
+QStringList DBUtils::damagedFiles() const {
+    QStringList paths;
+    for (const UserFile *file : {&notes, &quizzes})
+        if (file->state() == UserFile::State::Damaged)
+            paths.append(file->path());
+    return paths;
 }
 
-bool DBUtils::isDamaged(const SqlConnection &db) const {
-    if (&db == &notesDB)
-        return m_damagedFiles.contains(notesPath());
-    if (&db == &quizDB)
-        return m_damagedFiles.contains(quizPath());
-    return false;
+QStringList DBUtils::startNotices() const {
+    QStringList notices;
+    for (const UserFile *file : {&notes, &quizzes})
+        if (const QString notice = file->startNotice(); !notice.isEmpty())
+            notices.append(notice);
+    return notices;
 }
 
 QString DBUtils::damagedFileMessage(const QString &path) {
-    const bool notes = QFileInfo(path).fileName() == QLatin1String("notes.dat");
-    return (notes ? QStringLiteral("The file that keeps your notes is damaged, so your notes cannot be changed "
-                                   "while Tessaly runs.")
-                  : QStringLiteral("The file that keeps your quizzes is damaged, so your quizzes cannot be used "
-                                   "while Tessaly runs.")) +
-           QStringLiteral("  Tessaly has left the file unchanged.  It is:\n\n") + QDir::toNativeSeparators(path) +
-           QStringLiteral("\n\nYou can move it away or restore it from a backup after you quit Tessaly.  Everything "
-                          "else in Tessaly works as usual.");
+    const bool isNotes = QFileInfo(path).fileName() == QLatin1String("notes.dat");
+    return UserFile::damagedNotice(isNotes ? UserFile::Kind::Notes : UserFile::Kind::Quizzes, path);
 }
 
-void DBUtils::reportWriteError(const SqlConnection &db) {
+void DBUtils::reportWriteError(const UserFile &file) {
     if (AppState *app = AppState::instance())
-        app->debugLog(QStringLiteral("Cannot write ") + QFileInfo(db.path()).fileName() + QStringLiteral(": ") +
-                      db.lastError());
-    fail(db.lastErrorWasDiskFull() ? DiskFullStartMessage : DatabaseErrorMessage);
+        app->debugLog(QStringLiteral("Cannot write ") + QFileInfo(file.path()).fileName() + QStringLiteral(": ") +
+                      file.connection.lastError());
+    fail(file.creationFailedMessage());
 }
-
-void DBUtils::reportReadFailure(SqlConnection &db, bool tellAgain) {
-    const bool notes = &db == &notesDB;
-    if (AppState *app = AppState::instance())
-        app->debugLog(QStringLiteral("Cannot read ") + QFileInfo(db.path()).fileName() + QStringLiteral(": ") +
-                      (!db.isOpen() && isDamaged(db) ? QStringLiteral("the file was found damaged at the start")
-                                                     : db.lastError()));
-    if (!db.stopWrites() && db.isOpen()) {
-        // Without the guard the connection goes: nothing can be written to the
-        // file through it any more.
-        db.close();
-    }
-    bool &reported = notes ? m_notesReadFailed : m_quizReadFailed;
-    if (reported && !tellAgain)
-        return;
-    reported = true;
-    MsgBox(DatabaseErrorMessage);
-}
-
-void DBUtils::reportDatabaseError() { fail(DatabaseErrorMessage); }
 
 bool DBUtils::createNotesDB() { return CreateDatabase(QStringLiteral("notes")); }
 bool DBUtils::createQuizDB() { return CreateDatabase(QStringLiteral("quiz")); }
@@ -289,7 +265,7 @@ bool DBUtils::CreateDatabase(const QString &name) {
     // The connection made or checked here stays open as the program's own.
     if (name.compare(QStringLiteral("notes"), Qt::CaseInsensitive) == 0) {
         if (!createNew(notesDB, notesPath(), key(), {NotesTableSQL})) {
-            reportWriteError(notesDB);
+            reportWriteError(notes);
             return false;
         }
         return true;
@@ -300,32 +276,30 @@ bool DBUtils::CreateDatabase(const QString &name) {
     SqlConnection &db = quizDB;
     if (!QFileInfo::exists(quizPath())) {
         if (!createNew(db, quizPath(), key(), {QuizTableSQL, QuizItemTableSQL, QuizTriggerSQL})) {
-            reportWriteError(db);
+            reportWriteError(quizzes);
             quit();
             return false;
         }
         return true;
     }
 
-    switch (openUserDatabase(db, quizPath())) {
-    case Opened::Unusable:
+    openUserDatabase(quizzes);
+    switch (quizzes.state()) {
+    case UserFile::State::Unavailable:
         // An unreadable quiz file is never replaced: it may hold the user's
         // quizzes.
-        reportDatabaseError();
+        fail(DatabaseErrorMessage);
         quit();
         return false;
-    case Opened::Damaged:
+    case UserFile::State::Damaged:
         // Nothing is repaired in a damaged file, and no quiz is used from
-        // it: the connection closes, and the quiz menu and windows meet the
-        // database-error message.
-        keepDamaged(db);
-        db.close();
+        // it: the quiz menu and windows meet the database-error message.
         return true;
-    case Opened::Whole:
+    case UserFile::State::Usable:
         break;
     }
     if (!checkQuizSchema(db)) {
-        reportWriteError(db);
+        reportWriteError(quizzes);
         db.close();
         quit();
         return false;

@@ -27,8 +27,6 @@ class NotesEditWindow : public QDialog, public myIconCanvasInterface {
 public:
     // The single editor, created on first use.
     static NotesEditWindow *instance();
-    // Shown when a save fails for lack of disk space; the text stays.
-    static const QString DiskFullMessage;
     // The editor if one exists, without creating it.
     static NotesEditWindow *existingInstance();
     ~NotesEditWindow() override;

@@ -365,11 +365,13 @@ void QuizWindow::PointImageCanvas_Paint(QuizPictureCanvas *canvas, QPainter &g) 
 // ---------------------------------------------------------------------------
 // The run
 
-bool QuizWindow::loadQuiz(qint32 id) {
+QuizWindow::LoadOutcome QuizWindow::loadQuiz(qint32 id) {
     SqlConnection *quiz = QuizData::quizDB();
     SqlConnection *content = QuizData::txtDB();
-    if (!quiz || !content)
-        return false;
+    if (!quiz || !content) {
+        QuizData::readFailed(true);
+        return LoadOutcome::ReadFailed;
+    }
 
     QString title;
     QList<qint32> itemIDs;
@@ -384,7 +386,7 @@ bool QuizWindow::loadQuiz(qint32 id) {
             itemIDs.append(q.integer(1));
         if (!q.isValid() || q.failed()) {
             QuizData::readFailed(true);
-            return false;
+            return LoadOutcome::ReadFailed;
         }
     }
 
@@ -418,7 +420,7 @@ bool QuizWindow::loadQuiz(qint32 id) {
         }
     }
     if (items.isEmpty())
-        return false;
+        return LoadOutcome::NothingToAsk;
 
     quizID = id;
     quizItems = items;
@@ -426,7 +428,7 @@ bool QuizWindow::loadQuiz(qint32 id) {
     setUpQuestionUI();
     Utilities::setFittedText(TitleLabel, myQuizTitle);
     StartQuiz();
-    return true;
+    return LoadOutcome::Loaded;
 }
 
 void QuizWindow::StartQuiz() {

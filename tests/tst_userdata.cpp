@@ -495,8 +495,8 @@ private slots:
         QVERIFY(other.open(DBUtils::quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
         QVERIFY(other.exec("ALTER TABLE Quiz RENAME TO Quiz_elsewhere"));
         QVERIFY(!db.quizDB.select("select name from Quiz").isValid());
-        db.reportReadFailure(db.quizDB);
-        db.reportReadFailure(db.quizDB);
+        db.quizzes.readFailed();
+        db.quizzes.readFailed();
         QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
         QVERIFY(other.exec("ALTER TABLE Quiz_elsewhere RENAME TO Quiz"));
         const QByteArray before = bytesOf(DBUtils::quizPath());
@@ -576,7 +576,7 @@ private slots:
         QVERIFY(filled);
         QVERIFY(openAfterFailure);
         QCOMPARE(textAfterFailure, typed);
-        QCOMPARE(messagesAfterFailure, QStringList{NotesEditWindow::DiskFullMessage});
+        QCOMPARE(messagesAfterFailure, QStringList{UserFile::NotesDiskFullMessage});
         QVERIFY(saved);
         QCOMPARE(messages.size(), 1);
         const SqlStatement q =
@@ -656,7 +656,7 @@ private slots:
 
         QVERIFY(tmpfs.fill());
         make();
-        QCOMPARE(messages, QStringList{QuizData::DiskFullMessage});
+        QCOMPARE(messages, QStringList{UserFile::QuizzesDiskFullMessage});
         QCOMPARE(stored(), before);
         QVERIFY(!quiz.inTransaction());
         // The window stays, so that the user can make room and try again.
