@@ -118,10 +118,10 @@ bool DBUtils::Connect() {
     openUserDatabase(notes);
     switch (notes.state()) {
     case UserFile::State::Unavailable:
-        // The user's notes may be in this file: say so (once) and leave it
-        // alone.
-        fail(DatabaseErrorMessage);
-        return false;
+        // The user's notes may be in this file: it is left alone, and the
+        // reference goes on without notes. The user hears once which file it
+        // is and where.
+        break;
     case UserFile::State::Damaged:
         // The notes that can still be read show on their pages; nothing is
         // written, not even a missing table.
@@ -287,10 +287,9 @@ bool DBUtils::CreateDatabase(const QString &name) {
     switch (quizzes.state()) {
     case UserFile::State::Unavailable:
         // An unreadable quiz file is never replaced: it may hold the user's
-        // quizzes.
-        fail(DatabaseErrorMessage);
-        quit();
-        return false;
+        // quizzes. The program goes on without them, and the user hears once
+        // which file it is and where.
+        return true;
     case UserFile::State::Damaged:
         // Nothing is repaired in a damaged file, and no quiz is used from
         // it: the quiz menu and windows meet the database-error message.

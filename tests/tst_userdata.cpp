@@ -273,14 +273,14 @@ private slots:
     // --- damaged files ---------------------------------------------------------
 
     // A user database that cannot be opened with the key or cannot be
-    // written ends the start with the database-error message, once. One that
-    // opens but is damaged inside does not: the start goes on, and the user
-    // is told once which file it is and where. Either way the file is left
-    // exactly as it was, and so is the other.
+    // written, or one that opens but is damaged inside, does not end the
+    // start: the start goes on, and the user is told once which file it is,
+    // where, and what became of it. Either way the file is left exactly as it
+    // was, and so is the other.
     void damagedUserFiles_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
-        QTest::addColumn<bool>("startGoesOn");
+        QTest::addColumn<bool>("opens");
         for (const char *file : {"notes.dat", "quiz.dat"})
             for (const char *damage :
                  {"truncated", "zeroed page", "bit flips", "wrong key", "plain SQLite", "read-only"}) {
@@ -293,7 +293,9 @@ private slots:
     void damagedUserFiles() {
         QFETCH(QString, file);
         QFETCH(QString, damage);
-        QFETCH(bool, startGoesOn);
+        QFETCH(bool, opens);
+        // Root's read-only file system takes both files.
+        bool bothReadOnly = false;
         makeUserFiles();
         const QString path = user(file);
         QByteArray bytes = bytesOf(path);
@@ -333,6 +335,7 @@ private slots:
                 QVERIFY(writeBytes(DBUtils::notesPath(), notes));
                 QVERIFY(writeBytes(DBUtils::quizPath(), quiz));
                 QVERIFY(tmpfs.makeReadOnly());
+                bothReadOnly = true;
             } else {
                 QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
             }
@@ -340,55 +343,76 @@ private slots:
         const QByteArray notesBefore = bytesOf(DBUtils::notesPath());
         const QByteArray quizBefore = bytesOf(DBUtils::quizPath());
 
-        // The databases as the application opens them: it tells the user
-        // what failed and ends the program, or names the damaged file and
-        // goes on.
-        QCOMPARE(app->connectDatabases(), startGoesOn);
+        // The databases as the application opens them: it names the file
+        // that cannot be used and goes on.
+        QVERIFY(app->connectDatabases());
         DBUtils &db = *app->myDBUtils;
-        QCOMPARE(db.quitRequested(), !startGoesOn);
-        QCOMPARE(app->quitRequested(), !startGoesOn);
-        if (startGoesOn) {
+        QVERIFY(!db.quitRequested());
+        QVERIFY(!app->quitRequested());
+        if (opens) {
             QCOMPARE(messages, QStringList{DBUtils::damagedFileMessage(path)});
             QCOMPARE(db.damagedFiles(), QStringList{path});
+        } else if (bothReadOnly) {
+            QCOMPARE(messages,
+                     QStringList({UserFile::unavailableNotice(UserFile::Kind::Notes, DBUtils::notesPath()),
+                                  UserFile::unavailableNotice(UserFile::Kind::Quizzes, DBUtils::quizPath())}));
         } else {
-            QVERIFY(app->exitCode() != 0);
-            QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+            const UserFile::Kind kind = file == "notes.dat" ? UserFile::Kind::Notes : UserFile::Kind::Quizzes;
+            QCOMPARE(messages, QStringList{UserFile::unavailableNotice(kind, path)});
+            QCOMPARE(db.damagedFiles(), QStringList());
         }
         QVERIFY(bytesOf(DBUtils::notesPath()) == notesBefore);
         QVERIFY(bytesOf(DBUtils::quizPath()) == quizBefore);
         QVERIFY(!QFileInfo::exists(path + "-journal"));
     }
 
-    // 32 bytes flipped in the second page of a file, which still opens with
-    // the key: the program starts and the reference works (the main window,
-    // a page, a picture, the search); the user is told once which file is
-    // damaged and where it lies. The notes editor's Save and the quiz menu
-    // and windows meet the database-error message, each time they are used,
-    // and the damaged file keeps every byte.
+    // A user file damaged so that it still opens with the key (32 bytes
+    // flipped in its second page) or so that it cannot be opened at all (its
+    // last page cut off, its header zeroed): the program starts and the
+    // reference works (the main window, a page, a picture, the search); the
+    // user is told once which file it is and where it lies. The notes
+    // editor and the quiz menu and windows meet the database-error message,
+    // each time they are used, and the file keeps every byte.
     void damagedPageKeepsTheReference_data() {
         QTest::addColumn<QString>("file");
-        QTest::newRow("notes.dat") << "notes.dat";
-        QTest::newRow("quiz.dat") << "quiz.dat";
+        QTest::addColumn<QString>("damage");
+        for (const char *file : {"notes.dat", "quiz.dat"})
+            for (const char *damage : {"page damaged", "last page cut off", "header zeroed"})
+                QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage);
     }
     void damagedPageKeepsTheReference() {
         QFETCH(QString, file);
+        QFETCH(QString, damage);
         makeUserFiles();
         const QString path = user(file);
         QByteArray bytes = bytesOf(path);
         const qsizetype pageSize = 1024;
-        for (qsizetype at = pageSize + 200; at < pageSize + 232; ++at)
-            bytes[at] = char(~bytes[at]);
+        if (damage == "page damaged") {
+            for (qsizetype at = pageSize + 200; at < pageSize + 232; ++at)
+                bytes[at] = char(~bytes[at]);
+        } else if (damage == "last page cut off") {
+            bytes.chop(pageSize);
+        } else {
+            // The salt, the one part of the file that is not encrypted.
+            bytes.replace(0, 16, QByteArray(16, '\0'));
+        }
         QVERIFY(writeBytes(path, bytes));
         const QByteArray before = bytesOf(path);
         const bool notesDamaged = file == "notes.dat";
+        const bool opens = damage == "page damaged";
+        const bool notesUnavailable = notesDamaged && !opens;
 
         app->currLang = Strings::loadLangFilesFromDisk();
         QVERIFY(app->connectDatabases());
         QVERIFY(!app->quitRequested());
-        QCOMPARE(messages, QStringList{DBUtils::damagedFileMessage(path)});
+        const UserFile::Kind kind = notesDamaged ? UserFile::Kind::Notes : UserFile::Kind::Quizzes;
+        QCOMPARE(messages,
+                 QStringList{opens ? DBUtils::damagedFileMessage(path) : UserFile::unavailableNotice(kind, path)});
         QVERIFY(messages[0].contains(QDir::toNativeSeparators(path)));
         QVERIFY(messages[0].contains(notesDamaged ? "your notes" : "your quizzes"));
         QVERIFY(messages[0].contains("unchanged"));
+        if (!opens)
+            QVERIFY(messages[0].contains("new, empty one"));
         messages.clear();
 
         // The main window as the splash window opens it, with its first
@@ -440,8 +464,11 @@ private slots:
         });
         QTest::mouseClick(TestSupport::control<myIconCanvas>(w, "NotesIcon"), Qt::LeftButton, {}, QPoint(10, 10));
         QCoreApplication::processEvents();
-        QVERIFY(opened);
-        if (notesDamaged) {
+        QCOMPARE(opened, !notesUnavailable);
+        if (notesUnavailable) {
+            // Nothing of the notes can be read: the editor does not open.
+            QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+        } else if (notesDamaged) {
             QCOMPARE(afterSave, QStringList{DBUtils::DatabaseErrorMessage});
             QVERIFY(openAfterSave);
             QVERIFY(textAfterSave.endsWith("Check the depth."));
