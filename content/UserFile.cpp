@@ -85,6 +85,15 @@ void UserFile::readFailed(bool tellAgain) {
     if (m_state == State::Usable)
         m_state = State::Damaged;
     connection.stopWrites();
+    // After a failed read SQLite fails every later statement of the same
+    // transaction, so that one unreadable note would hide all the notes read
+    // after it. Nothing is written to the file any more, so nothing that the
+    // transaction holds is to be kept either.
+    if (connection.inTransaction() && !connection.exec(QStringLiteral("ROLLBACK"))) {
+        if (AppState *app = AppState::instance())
+            app->debugLog(QStringLiteral("Cannot end the transaction on ") + QFileInfo(path()).fileName() +
+                          QStringLiteral(": ") + connection.lastError());
+    }
     if (m_readFailureTold && !tellAgain)
         return;
     m_readFailureTold = true;

@@ -57,7 +57,8 @@ public:
     // A read of the file failed after the start. The user is told (once,
     // unless he asked for what could not be read: then every time), and from
     // now on nothing is written to the file in this run, so that what could
-    // not be read is not overwritten blindly.
+    // not be read is not overwritten blindly. A transaction open on the
+    // connection ends, so that the reads after this one are made afresh.
     void readFailed(bool tellAgain = false);
 
     // The message for a change to the file that failed: the disk-full

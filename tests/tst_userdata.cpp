@@ -512,6 +512,61 @@ private slots:
         QVERIFY(!QFileInfo::exists(path + "-journal"));
     }
 
+    // One note of a damaged notes file cannot be read (its own pages are
+    // damaged): every other note is still read, on its page and by the
+    // search, also the notes read after the damaged one.
+    void damagedNoteHidesNoOtherNote() {
+        qsizetype damagedPage = 0;
+        {
+            DBUtils db;
+            QVERIFY(!db.quitRequested());
+            // The note of LU 1 Zhongfu (rowid 2), which is read first, is long
+            // enough to take pages of its own: those after the file's first
+            // pages, which hold only the schema and the empty tables.
+            damagedPage = bytesOf(DBUtils::notesPath()).size();
+            QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (2, 'LU', ?)",
+                                    {"Zhongfu lantern " + QString(6000, 'z')}));
+            // LU 5 Chize is rowid 3 and ST 36 Zusanli rowid 6.
+            QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (3, 'LU', 'Chize marrow')"));
+            QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (6, 'ST', 'Zusanli ember')"));
+        }
+        QByteArray bytes = bytesOf(DBUtils::notesPath());
+        QVERIFY(bytes.size() > damagedPage + 4 * 1024);
+        for (qsizetype at = damagedPage + 200; at < damagedPage + 232; ++at)
+            bytes[at] = char(~bytes[at]);
+        QVERIFY(writeBytes(DBUtils::notesPath(), bytes));
+
+        app->currLang = Strings::loadLangFilesFromDisk();
+        QVERIFY(app->connectDatabases());
+        messages.clear();
+        app->updateRequested = true; // no update check from here
+        Window1 *w = Window1::instance();
+        w->Setup(false);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *list = TestSupport::control<CustomListBox>(w, "ItemsList");
+        auto *page = TestSupport::control<QTextBrowser>(w, "ItemInformation");
+        auto *search = TestSupport::control<QLineEdit>(w, "searchField");
+        for (const auto &[word, point] : {std::pair<QString, QString>{"marrow", "LU 5 Chize"},
+                                          std::pair<QString, QString>{"ember", "ST 36 Zusanli"}}) {
+            search->setFocus();
+            search->selectAll();
+            QTest::keyClicks(search, word);
+            QTest::keyClick(search, Qt::Key_Return);
+            QTRY_VERIFY2(TestSupport::rowOf(list, point) >= 0, qPrintable(word));
+            QCOMPARE(TestSupport::rowOf(list, "LU 1 Zhongfu"), -1);
+            TestSupport::selectRow(list, point);
+            QTRY_VERIFY(page->toPlainText().contains(word));
+        }
+        // The damaged note is not found, and nothing more is said of it.
+        search->setFocus();
+        search->selectAll();
+        QTest::keyClicks(search, "lantern");
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(TestSupport::rowOf(list, "Points"), 0);
+        QCOMPARE(TestSupport::rowOf(list, "LU 1 Zhongfu"), -1);
+        QCOMPARE(messages, QStringList());
+    }
+
     // A read that fails after the start is told, and nothing more is written
     // to that file in the run.
     void failedReadStopsWrites() {
