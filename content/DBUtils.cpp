@@ -248,14 +248,16 @@ bool execAll(SqlConnection &db, const QStringList &statements) {
 bool createNew(SqlConnection &db, const QString &path, const QByteArray &key, const QStringList &statements) {
     if (QFileInfo::exists(path))
         return false;
-    bool ok = db.open(path, key, SqlConnection::OpenMode::Create);
-    // Private before the first write, so that the journal, which takes the
-    // file's mode, is private too.
-    ok = ok && Utilities::makePrivateFile(path);
+    // Private from its first moment, also behind a link, and so is the
+    // journal, which takes the file's mode. SQLite takes the empty file for
+    // a new database.
+    const QString made = Utilities::createPrivateFile(path);
+    bool ok = !made.isEmpty() && db.open(path, key, SqlConnection::OpenMode::Create);
     ok = ok && execAll(db, statements);
     if (!ok) {
         db.close();
-        QFile::remove(path);
+        if (!made.isEmpty())
+            QFile::remove(made);
     }
     return ok;
 }

@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -270,6 +271,52 @@ private slots:
         QVERIFY(db.notesDB.exec("COMMIT"));
     }
 
+    // A user file whose name is a link, under the usual umask 022: a file not
+    // yet there is made private from its first moment; one that is there
+    // keeps its mode, whatever it is.
+    void userFilesBehindLinks_data() {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("link to a file not yet there") << false;
+        QTest::newRow("link to a file open to all") << true;
+    }
+    void userFilesBehindLinks() {
+        QFETCH(bool, targetExists);
+        struct Umask {
+            mode_t old = ::umask(022);
+            ~Umask() { ::umask(old); }
+        } umask022;
+        QTemporaryDir elsewhere;
+        const QStringList names{"notes.dat", "quiz.dat", "stat.dat", "currlang.dat", "installation.id"};
+        auto start = [this] {
+            app->currLang = Strings::loadLangFilesFromDisk();
+            DBUtils db;
+            QVERIFY(!db.quitRequested());
+            QVERIFY(UsageStats::openStatsDB("Tessaly"));
+            UsageStats::closeStatsDB();
+            QVERIFY(!InstallationId::loadOrCreate().isEmpty());
+        };
+        if (targetExists) {
+            start();
+            for (const QString &name : names) {
+                QVERIFY(QFile::rename(user(name), elsewhere.filePath(name)));
+                QVERIFY(QFile::setPermissions(elsewhere.filePath(name),
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            }
+        }
+        QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
+        for (const QString &name : names)
+            QVERIFY(QFile::link(elsewhere.filePath(name), user(name)));
+
+        start();
+        QVERIFY(messages.isEmpty());
+        for (const QString &name : names) {
+            QVERIFY2(QFileInfo(user(name)).isSymLink(), qPrintable(name));
+            QVERIFY2(QFileInfo(elsewhere.filePath(name)).isFile(), qPrintable(name));
+            QVERIFY2(modeOf(elsewhere.filePath(name)) == (targetExists ? 0644 : 0600), qPrintable(name));
+        }
+    }
+
     // --- damaged files ---------------------------------------------------------
 
     // A user database that cannot be opened with the key or cannot be
@@ -376,9 +423,10 @@ private slots:
     void damagedPageKeepsTheReference_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
-        for (const char *file : {"notes.dat", "quiz.dat"})
-            for (const char *damage : {"page damaged", "last page cut off", "header zeroed"})
-                QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage);
+        for (const QString &file : {QStringLiteral("notes.dat"), QStringLiteral("quiz.dat")})
+            for (const QString &damage :
+                 {QStringLiteral("page damaged"), QStringLiteral("last page cut off"), QStringLiteral("header zeroed")})
+                QTest::newRow(qPrintable(file + ", " + damage)) << file << damage;
     }
     void damagedPageKeepsTheReference() {
         QFETCH(QString, file);
