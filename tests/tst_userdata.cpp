@@ -91,8 +91,9 @@ public:
         return QString();
     }
     bool makeReadOnly() { return QProcess::execute("mount", {"-o", "remount,ro", m_folder}) == 0; }
-    // Fills the file system to its last byte.
-    bool fill() {
+    // Fills the file system to its last byte, then gives back the room
+    // asked for.
+    bool fill(qint64 roomLeft = 0) {
         QFile filler(QDir(m_folder).filePath("filler"));
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return false;
@@ -101,7 +102,7 @@ public:
         }
         while (filler.write("x", 1) == 1) {
         }
-        return true;
+        return roomLeft == 0 || filler.resize(filler.size() - roomLeft);
     }
     bool empty() { return QFile::remove(QDir(m_folder).filePath("filler")); }
     void unmount() {
@@ -148,6 +149,17 @@ private:
     QSemaphore m_ready;
     bool m_held = false;
 };
+
+// How many of this process's open files are the file at the path.
+int openDescriptorsOn(const QString &path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    const QDir fds("/proc/self/fd");
+    for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+            ++count;
+    return count;
+}
 
 QByteArray langDat(const QByteArray &xml) { return xml.toBase64(); }
 
@@ -419,7 +431,8 @@ private slots:
     // reference works (the main window, a page, a picture, the search); the
     // user is told once which file it is and where it lies. The notes
     // editor and the quiz menu and windows meet the database-error message,
-    // each time they are used, and the file keeps every byte.
+    // each time they are used, and the file keeps every byte. No connection
+    // to a damaged quiz file stays open.
     void damagedPageKeepsTheReference_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
@@ -462,6 +475,13 @@ private slots:
         if (!opens)
             QVERIFY(messages[0].contains("new, empty one"));
         messages.clear();
+        if (!notesDamaged) {
+            QVERIFY(!app->myDBUtils->quizDB.isOpen());
+            QCOMPARE(openDescriptorsOn(path), 0);
+        } else {
+            // The check sees the files the program holds.
+            QCOMPARE(openDescriptorsOn(DBUtils::quizPath()), 1);
+        }
 
         // The main window as the splash window opens it, with its first
         // picture.
@@ -672,8 +692,16 @@ private slots:
     }
 
     // The notes editor's save on a full disk says so and keeps the text;
-    // once there is room, the same save goes through.
+    // once there is room, the same save goes through. A disk with room for
+    // the journal but not for the file to grow fails the save only at its
+    // COMMIT, and says so all the same.
+    void noteSaveOnFullDisk_data() {
+        QTest::addColumn<int>("roomLeft");
+        QTest::newRow("no room at all") << 0;
+        QTest::newRow("room for the journal, not for the file to grow") << 8 * 1024;
+    }
     void noteSaveOnFullDisk() {
+        QFETCH(int, roomLeft);
         const QString why = tmpfs.mount(Strings::perUserFolder(), "1m");
         if (!why.isEmpty())
             QSKIP(qPrintable("no small file system to fill: " + why));
@@ -692,7 +720,7 @@ private slots:
             e->NotesTextArea->setPlainText(typed.chopped(1));
             QTest::keyClick(e->NotesTextArea, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClicks(e->NotesTextArea, typed.right(1));
-            filled = tmpfs.fill();
+            filled = tmpfs.fill(roomLeft);
             QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
             openAfterFailure = e->isVisible();
             textAfterFailure = e->NotesTextArea->toPlainText();
