@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <system_error>
@@ -80,6 +82,7 @@ void DBUtils::fail(const QString &message) {
 
 bool DBUtils::Connect() {
     m_failureMessage.clear();
+    m_readableNotes.reset();
     notes.setUsable();
     quizzes.setUsable();
     const QDir resources = AppState::getResourcesFolder();
@@ -118,13 +121,11 @@ bool DBUtils::Connect() {
     openUserDatabase(notes);
     switch (notes.state()) {
     case UserFile::State::Unavailable:
-        // The user's notes may be in this file: it is left alone, and the
-        // reference goes on without notes. The user hears once which file it
-        // is and where.
-        break;
     case UserFile::State::Damaged:
-        // The notes that can still be read show on their pages; nothing is
-        // written, not even a missing table.
+        // The user's notes may be in this file: it is left alone, not even a
+        // missing table is made, and the reference goes on with the notes
+        // that can still be read, if any. The user hears once which file it
+        // is and where.
         break;
     case UserFile::State::Usable:
         // A first start that was cut short leaves "notes.dat" without its
@@ -188,6 +189,36 @@ void DBUtils::openUserDatabase(UserFile &file) {
         return;
     }
     file.keepDamaged();
+}
+
+const QList<DBUtils::StoredNote> &DBUtils::readableNotes() {
+    if (m_readableNotes)
+        return *m_readableNotes;
+    m_readableNotes.emplace();
+    SqlConnection *db = notes.forReading();
+    if (!db)
+        return *m_readableNotes;
+    // A search of the table reads it from its start and stops at the first
+    // page that cannot be read. Each note is therefore looked up by its id,
+    // which reads only the pages on the way to it: a damaged page costs only
+    // the notes on it.
+    qint64 last = 0;
+    for (const QString &sql : {QStringLiteral("select max(id) from notes"),
+                               QStringLiteral("select seq from sqlite_sequence where name = 'notes'")}) {
+        const SqlStatement q = db->select(sql);
+        if (q.isValid() && !q.atEnd())
+            last = std::max(last, q.integer64(0));
+    }
+    // Ids are given one after the other; a damaged file may claim any, and
+    // beyond this many the search would take longer than it is worth.
+    constexpr qint64 MostNotes = 1 << 20;
+    for (qint64 id = 1; id <= std::min(last, MostNotes); ++id) {
+        const SqlStatement q =
+            db->select(QStringLiteral("select item_id, item_type, value from notes where id = ?"), {id});
+        if (q.isValid() && !q.atEnd())
+            m_readableNotes->append({q.integer64(0), q.text(1), q.text(2)});
+    }
+    return *m_readableNotes;
 }
 
 QStringList DBUtils::damagedFiles() const {
@@ -288,13 +319,11 @@ bool DBUtils::CreateDatabase(const QString &name) {
     openUserDatabase(quizzes);
     switch (quizzes.state()) {
     case UserFile::State::Unavailable:
-        // An unreadable quiz file is never replaced: it may hold the user's
-        // quizzes. The program goes on without them, and the user hears once
-        // which file it is and where.
-        return true;
     case UserFile::State::Damaged:
-        // Nothing is repaired in a damaged file, and no quiz is used from
-        // it: the quiz menu and windows meet the database-error message.
+        // A quiz file that cannot be read whole is never replaced or
+        // repaired: it may hold the user's quizzes. The program goes on
+        // without them (the quiz menu and windows meet the database-error
+        // message), and the user hears once which file it is and where.
         return true;
     case UserFile::State::Usable:
         break;

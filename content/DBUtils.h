@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Owner of the program's database connections: the content and picture
 // databases in the resource folder, and the user's notes and quizzes in the
 // per-user folder.
@@ -43,6 +45,17 @@ public:
     // statement is checked. False when a statement failed; the file is then
     // as it was.
     static bool checkQuizSchema(SqlConnection &db);
+
+    // A note as the notes file stores it.
+    struct StoredNote {
+        qint64 itemID = 0;
+        QString itemType;
+        QString value;
+    };
+    // Every note of a damaged notes file that can still be read, in the
+    // file's order. It is read once, at the first need: nothing is written
+    // to a damaged file in the run.
+    const QList<StoredNote> &readableNotes();
 
     // The user's files that the start found damaged.
     QStringList damagedFiles() const;
@@ -90,4 +103,5 @@ private:
     void openUserDatabase(UserFile &file);
     bool m_quit = false;
     QString m_failureMessage;
+    std::optional<QList<StoredNote>> m_readableNotes;
 };

@@ -105,6 +105,16 @@ QString ListItem::storedNote(bool ignoreType) {
                            {myID, QStringLiteral("Charts")});
     const bool byIdAlone = ignoreType || hasRow(chart);
 
+    // A damaged file is read note by note: every note that can still be read
+    // is found.
+    const auto readable = [&] {
+        for (const DBUtils::StoredNote &note : db->readableNotes())
+            if (note.itemID == myID && (byIdAlone || note.itemType == ItemType))
+                return note.value.trimmed();
+        return QString();
+    };
+    if (db->notes.state() == UserFile::State::Damaged)
+        return readable();
     SqlConnection *notes = db->notes.forReading();
     if (!notes)
         return QString();
@@ -114,7 +124,7 @@ QString ListItem::storedNote(bool ignoreType) {
                                          {myID, ItemType});
     if (!q.isValid() || q.failed()) {
         db->notes.readFailed();
-        return QString();
+        return db->notes.state() == UserFile::State::Damaged ? readable() : QString();
     }
     if (q.atEnd())
         return QString();

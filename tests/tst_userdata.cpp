@@ -580,18 +580,33 @@ private slots:
         QVERIFY(!QFileInfo::exists(path + "-journal"));
     }
 
-    // One note of a damaged notes file cannot be read (its own pages are
-    // damaged): every other note is still read, on its page and by the
-    // search, also the notes read after the damaged one.
+    // Notes of a damaged notes file cannot be read: one whose own pages are
+    // damaged, or those that lie on a damaged page before the others. Every
+    // other note is still read, on its page and by the search, also the
+    // notes read after the damaged ones.
+    void damagedNoteHidesNoOtherNote_data() {
+        QTest::addColumn<bool>("earlierPage");
+        QTest::newRow("a note's own pages damaged") << false;
+        QTest::newRow("the page of earlier notes damaged") << true;
+    }
     void damagedNoteHidesNoOtherNote() {
+        QFETCH(bool, earlierPage);
         qsizetype damagedPage = 0;
         {
             DBUtils db;
             QVERIFY(!db.quitRequested());
-            // The note of LU 1 Zhongfu (rowid 2), which is read first, is long
-            // enough to take pages of its own: those after the file's first
-            // pages, which hold only the schema and the empty tables.
+            // The file's first pages hold only the schema and the empty
+            // tables; the pages after them hold what is written first.
             damagedPage = bytesOf(DBUtils::notesPath()).size();
+            if (earlierPage) {
+                // Notes of items that the fixture does not have, on pages of
+                // their own before the others.
+                for (int i = 0; i < 40; ++i)
+                    QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
+                                            {1000 + i, QString(300, 'q')}));
+            }
+            // The note of LU 1 Zhongfu (rowid 2), which is read first, is
+            // long enough to take pages of its own.
             QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (2, 'LU', ?)",
                                     {"Zhongfu lantern " + QString(6000, 'z')}));
             // LU 5 Chize is rowid 3 and ST 36 Zusanli rowid 6.
@@ -625,13 +640,14 @@ private slots:
             TestSupport::selectRow(list, point);
             QTRY_VERIFY(page->toPlainText().contains(word));
         }
-        // The damaged note is not found, and nothing more is said of it.
+        // The note of LU 1 is found when its pages are whole; a damaged note
+        // is not found, and nothing more is said of it.
         search->setFocus();
         search->selectAll();
         QTest::keyClicks(search, "lantern");
         QTest::keyClick(search, Qt::Key_Return);
         QTRY_COMPARE(TestSupport::rowOf(list, "Points"), 0);
-        QCOMPARE(TestSupport::rowOf(list, "LU 1 Zhongfu"), -1);
+        QTRY_COMPARE(TestSupport::rowOf(list, "LU 1 Zhongfu") >= 0, earlierPage);
         QCOMPARE(messages, QStringList());
     }
 
