@@ -127,12 +127,12 @@ bool App::Event_Open() {
 bool App::connectDatabases() {
     myDBUtils = std::make_shared<DBUtils>();
     if (!myDBUtils->quitRequested()) {
-        // A damaged notes or quiz file does not stop the reference: the
-        // user hears once which file it is and where, so that it can be
-        // moved away or restored, and the program goes on without writing
-        // to it.
-        for (const QString &path : myDBUtils->damagedFiles())
-            MsgBox(DBUtils::damagedFileMessage(path));
+        // A notes or quiz file that is damaged or cannot be opened does not
+        // stop the reference: the user hears once which file it is and
+        // where, so that it can be moved away or restored, and the program
+        // goes on without writing to it.
+        for (const QString &notice : myDBUtils->startNotices())
+            MsgBox(notice);
         return true;
     }
     // The data layer says what failed; the user hears it once, and a program

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <vector>
@@ -26,9 +28,6 @@ const QString DBUtils::QuizTriggerSQL = QStringLiteral(
 const QString DBUtils::NotesTableSQL = QStringLiteral(
     "CREATE TABLE notes (id integer PRIMARY KEY AUTOINCREMENT UNIQUE, item_type text, item_id integer, value text)");
 const QString DBUtils::DatabaseErrorMessage = QStringLiteral("Sorry, there was a database error.  Please try again.");
-const QString DBUtils::DiskFullStartMessage = QStringLiteral(
-    "Sorry, the disk is full, so Tessaly cannot create the files it keeps your notes and quizzes in.  Please free "
-    "some disk space and start Tessaly again.");
 
 namespace {
 QByteArray key() { return QByteArray(Settings::DatabaseKey); }
@@ -78,7 +77,9 @@ void DBUtils::fail(const QString &message) {
 
 bool DBUtils::Connect() {
     m_failureMessage.clear();
-    m_damagedFiles.clear();
+    m_readableNotes.reset();
+    notes.setUsable();
+    quizzes.setUsable();
     const QDir resources = AppState::getResourcesFolder();
 
     // Each file is opened once. The steps below take the connections in their
@@ -112,23 +113,21 @@ bool DBUtils::Connect() {
 
     if (!QFileInfo::exists(notesPath()) && !createNotesDB())
         return false;
-    switch (openUserDatabase(notesDB, notesPath())) {
-    case Opened::Unusable:
-        // The user's notes may be in this file: say so (once) and leave it
-        // alone.
-        fail(DatabaseErrorMessage);
-        return false;
-    case Opened::Damaged:
-        // The notes that can still be read show on their pages; nothing is
-        // written, not even a missing table.
-        keepDamaged(notesDB);
+    openUserDatabase(notes);
+    switch (notes.state()) {
+    case UserFile::State::Unavailable:
+    case UserFile::State::Damaged:
+        // The user's notes may be in this file: it is left alone, not even a
+        // missing table is made, and the reference goes on with the notes
+        // that can still be read, if any. The user hears once which file it
+        // is and where.
         break;
-    case Opened::Whole:
+    case UserFile::State::Usable:
         // A first start that was cut short leaves "notes.dat" without its
         // table. Such a file holds no notes, so making the table loses
         // nothing; without it no note could ever be saved.
         if (!notesDB.hasTable(QStringLiteral("notes")) && !notesDB.exec(NotesTableSQL)) {
-            reportWriteError(notesDB);
+            reportWriteError(notes);
             notesDB.close();
             return false;
         }
@@ -139,14 +138,16 @@ bool DBUtils::Connect() {
     // closed on a damaged file.
     if (!createQuizDB() || m_quit)
         return false;
-    if (!quizDB.isOpen() && !isDamaged(quizDB)) {
+    if (quizzes.state() == UserFile::State::Usable && !quizDB.isOpen()) {
         fail(DatabaseErrorMessage);
         return false;
     }
     return true;
 }
 
-DBUtils::Opened DBUtils::openUserDatabase(SqlConnection &db, const QString &path) {
+void DBUtils::openUserDatabase(UserFile &file) {
+    SqlConnection &db = file.connection;
+    const QString path = file.path();
     Utilities::makePrivateFile(path);
     QString problem;
     // The connection may have been opened already, side by side with the
@@ -160,82 +161,88 @@ DBUtils::Opened DBUtils::openUserDatabase(SqlConnection &db, const QString &path
     if (!problem.isEmpty()) {
         if (AppState *app = AppState::instance())
             app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() + QStringLiteral(": ") + problem);
-        db.close();
-        return Opened::Unusable;
+        file.setUnavailable();
+        return;
     }
-    if (db.quickCheck())
-        return Opened::Whole;
+    if (db.quickCheck()) {
+        file.setUsable();
+        return;
+    }
 
     // The file opens with the key but is damaged inside. It is kept as it is
     // for the user to move away or restore: from here on it is open only for
-    // reading, and the connection refuses every change as well.
+    // reading.
     const QString finding = db.lastError();
     if (AppState *app = AppState::instance())
         app->debugLog(QFileInfo(path).fileName() + QStringLiteral(" is damaged and is left unchanged: ") + finding);
     db.close();
-    if (!db.open(path, key(), SqlConnection::OpenMode::ReadOnly) || !db.stopWrites()) {
+    if (!db.open(path, key(), SqlConnection::OpenMode::ReadOnly)) {
         if (AppState *app = AppState::instance())
             app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() +
                           QStringLiteral(" for reading: ") + db.lastError());
-        db.close();
-        return Opened::Unusable;
+        file.setUnavailable();
+        return;
     }
-    return Opened::Damaged;
+    file.keepDamaged();
 }
 
-void DBUtils::keepDamaged(SqlConnection &db) {
-    const bool notes = &db == &notesDB;
-    m_damagedFiles.append(notes ? notesPath() : quizPath());
-    // The user hears of the damage once, at the start; a read that fails on
-    // it later is no news.
-    (notes ? m_notesReadFailed : m_quizReadFailed) = true;
+const QList<DBUtils::StoredNote> &DBUtils::readableNotes() {
+    if (m_readableNotes)
+        return *m_readableNotes;
+    m_readableNotes.emplace();
+    SqlConnection *db = notes.forReading();
+    if (!db)
+        return *m_readableNotes;
+    // A search of the table reads it from its start and stops at the first
+    // page that cannot be read. Each note is therefore looked up by its id,
+    // which reads only the pages on the way to it: a damaged page costs only
+    // the notes on it.
+    qint64 last = 0;
+    for (const QString &sql : {QStringLiteral("select max(id) from notes"),
+                               QStringLiteral("select seq from sqlite_sequence where name = 'notes'")}) {
+        const SqlStatement q = db->select(sql);
+        if (q.isValid() && !q.atEnd())
+            last = std::max(last, q.integer64(0));
+    }
+    // Ids are given one after the other; a damaged file may claim any, and
+    // beyond this many the search would take longer than it is worth.
+    constexpr qint64 MostNotes = 1 << 20;
+    for (qint64 id = 1; id <= std::min(last, MostNotes); ++id) {
+        const SqlStatement q =
+            db->select(QStringLiteral("select item_id, item_type, value from notes where id = ?"), {id});
+        if (q.isValid() && !q.atEnd())
+            m_readableNotes->append({q.integer64(0), q.text(1), q.text(2)});
+    }
+    return *m_readableNotes;
 }
 
-bool DBUtils::isDamaged(const SqlConnection &db) const {
-    if (&db == &notesDB)
-        return m_damagedFiles.contains(notesPath());
-    if (&db == &quizDB)
-        return m_damagedFiles.contains(quizPath());
-    return false;
+QStringList DBUtils::damagedFiles() const {
+    QStringList paths;
+    for (const UserFile *file : {&notes, &quizzes})
+        if (file->state() == UserFile::State::Damaged)
+            paths.append(file->path());
+    return paths;
+}
+
+QStringList DBUtils::startNotices() const {
+    QStringList notices;
+    for (const UserFile *file : {&notes, &quizzes})
+        if (const QString notice = file->startNotice(); !notice.isEmpty())
+            notices.append(notice);
+    return notices;
 }
 
 QString DBUtils::damagedFileMessage(const QString &path) {
-    const bool notes = QFileInfo(path).fileName() == QLatin1String("notes.dat");
-    return (notes ? QStringLiteral("The file that keeps your notes is damaged, so your notes cannot be changed "
-                                   "while Tessaly runs.")
-                  : QStringLiteral("The file that keeps your quizzes is damaged, so your quizzes cannot be used "
-                                   "while Tessaly runs.")) +
-           QStringLiteral("  Tessaly has left the file unchanged.  It is:\n\n") + QDir::toNativeSeparators(path) +
-           QStringLiteral("\n\nYou can move it away or restore it from a backup after you quit Tessaly.  Everything "
-                          "else in Tessaly works as usual.");
+    const bool isNotes = QFileInfo(path).fileName() == QLatin1String("notes.dat");
+    return UserFile::damagedNotice(isNotes ? UserFile::Kind::Notes : UserFile::Kind::Quizzes, path);
 }
 
-void DBUtils::reportWriteError(const SqlConnection &db) {
+void DBUtils::reportWriteError(const UserFile &file) {
     if (AppState *app = AppState::instance())
-        app->debugLog(QStringLiteral("Cannot write ") + QFileInfo(db.path()).fileName() + QStringLiteral(": ") +
-                      db.lastError());
-    fail(db.lastErrorWasDiskFull() ? DiskFullStartMessage : DatabaseErrorMessage);
+        app->debugLog(QStringLiteral("Cannot write ") + QFileInfo(file.path()).fileName() + QStringLiteral(": ") +
+                      file.connection.lastError());
+    fail(file.creationFailedMessage());
 }
-
-void DBUtils::reportReadFailure(SqlConnection &db, bool tellAgain) {
-    const bool notes = &db == &notesDB;
-    if (AppState *app = AppState::instance())
-        app->debugLog(QStringLiteral("Cannot read ") + QFileInfo(db.path()).fileName() + QStringLiteral(": ") +
-                      (!db.isOpen() && isDamaged(db) ? QStringLiteral("the file was found damaged at the start")
-                                                     : db.lastError()));
-    if (!db.stopWrites() && db.isOpen()) {
-        // Without the guard the connection goes: nothing can be written to the
-        // file through it any more.
-        db.close();
-    }
-    bool &reported = notes ? m_notesReadFailed : m_quizReadFailed;
-    if (reported && !tellAgain)
-        return;
-    reported = true;
-    MsgBox(DatabaseErrorMessage);
-}
-
-void DBUtils::reportDatabaseError() { fail(DatabaseErrorMessage); }
 
 bool DBUtils::createNotesDB() { return CreateDatabase(QStringLiteral("notes")); }
 bool DBUtils::createQuizDB() { return CreateDatabase(QStringLiteral("quiz")); }
@@ -267,14 +274,16 @@ bool execAll(SqlConnection &db, const QStringList &statements) {
 bool createNew(SqlConnection &db, const QString &path, const QByteArray &key, const QStringList &statements) {
     if (QFileInfo::exists(path))
         return false;
-    bool ok = db.open(path, key, SqlConnection::OpenMode::Create);
-    // Private before the first write, so that the journal, which takes the
-    // file's mode, is private too.
-    ok = ok && Utilities::makePrivateFile(path);
+    // Private from its first moment, also behind a link, and so is the
+    // journal, which takes the file's mode. SQLite takes the empty file for
+    // a new database.
+    const QString made = Utilities::createPrivateFile(path);
+    bool ok = !made.isEmpty() && db.open(path, key, SqlConnection::OpenMode::Create);
     ok = ok && execAll(db, statements);
     if (!ok) {
         db.close();
-        QFile::remove(path);
+        if (!made.isEmpty())
+            QFile::remove(made);
     }
     return ok;
 }
@@ -284,7 +293,7 @@ bool DBUtils::CreateDatabase(const QString &name) {
     // The connection made or checked here stays open as the program's own.
     if (name.compare(QStringLiteral("notes"), Qt::CaseInsensitive) == 0) {
         if (!createNew(notesDB, notesPath(), key(), {NotesTableSQL})) {
-            reportWriteError(notesDB);
+            reportWriteError(notes);
             return false;
         }
         return true;
@@ -295,32 +304,27 @@ bool DBUtils::CreateDatabase(const QString &name) {
     SqlConnection &db = quizDB;
     if (!QFileInfo::exists(quizPath())) {
         if (!createNew(db, quizPath(), key(), {QuizTableSQL, QuizItemTableSQL, QuizTriggerSQL})) {
-            reportWriteError(db);
+            reportWriteError(quizzes);
             quit();
             return false;
         }
         return true;
     }
 
-    switch (openUserDatabase(db, quizPath())) {
-    case Opened::Unusable:
-        // An unreadable quiz file is never replaced: it may hold the user's
-        // quizzes.
-        reportDatabaseError();
-        quit();
-        return false;
-    case Opened::Damaged:
-        // Nothing is repaired in a damaged file, and no quiz is used from
-        // it: the connection closes, and the quiz menu and windows meet the
-        // database-error message.
-        keepDamaged(db);
-        db.close();
+    openUserDatabase(quizzes);
+    switch (quizzes.state()) {
+    case UserFile::State::Unavailable:
+    case UserFile::State::Damaged:
+        // A quiz file that cannot be read whole is never replaced or
+        // repaired: it may hold the user's quizzes. The program goes on
+        // without them (the quiz menu and windows meet the database-error
+        // message), and the user hears once which file it is and where.
         return true;
-    case Opened::Whole:
+    case UserFile::State::Usable:
         break;
     }
     if (!checkQuizSchema(db)) {
-        reportWriteError(db);
+        reportWriteError(quizzes);
         db.close();
         quit();
         return false;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Database.h"
+#include "UserFile.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // Owner of the program's database connections: the content and picture
 // databases in the resource folder, and the user's notes and quizzes in the
@@ -19,11 +22,16 @@ public:
     struct NoConnect {};
     explicit DBUtils(NoConnect) {}
 
+    // The user's notes and quizzes: each file with its connection and its
+    // state for the run.
+    UserFile notes{UserFile::Kind::Notes};
+    UserFile quizzes{UserFile::Kind::Quizzes};
+
     SqlConnection txtDB;
-    SqlConnection notesDB;
+    SqlConnection &notesDB = notes.connection;
     SqlConnection imgDB;
     QString searchTerm;
-    SqlConnection quizDB;
+    SqlConnection &quizDB = quizzes.connection;
 
     bool Connect();
     bool createNotesDB();
@@ -38,21 +46,22 @@ public:
     // as it was.
     static bool checkQuizSchema(SqlConnection &db);
 
-    // A read of the user's notes or quizzes failed after start-up: tells the
-    // user (once per file) and writes nothing more to that file in this run,
-    // so that what could not be read is not overwritten blindly. A read the
-    // user asked for (tellAgain) is answered with the message every time.
-    void reportReadFailure(SqlConnection &db, bool tellAgain = false);
+    // A note as the notes file stores it.
+    struct StoredNote {
+        qint64 itemID = 0;
+        QString itemType;
+        QString value;
+    };
+    // Every note of a damaged notes file that can still be read, in the
+    // file's order. It is read once, at the first need: nothing is written
+    // to a damaged file in the run.
+    const QList<StoredNote> &readableNotes();
 
-    // The user's files that opened but that SQLite's own check found damaged
-    // at the start. The program runs on without them: each is left exactly
-    // as it is and nothing is written to it in this run. The notes stay
-    // readable where they can be read; the quiz connection stays closed, so
-    // every use of the quizzes meets the database-error message.
-    QStringList damagedFiles() const { return m_damagedFiles; }
-    bool isDamaged(const SqlConnection &db) const;
-    // What the user is told, once, about a damaged file at the path.
-    static QString damagedFileMessage(const QString &path);
+    // The user's files that the start found damaged.
+    QStringList damagedFiles() const;
+    // What the user is told, once, about each user file that the start found
+    // unusable; the program runs on without it.
+    QStringList startNotices() const;
 
     // The picture of that name from the picture database, or a null picture.
     QImage getDBImageNamed(const QString &name);
@@ -67,6 +76,8 @@ public:
 
     static QString notesPath();
     static QString quizPath();
+    // What the user is told, once, about a damaged file at the path.
+    static QString damagedFileMessage(const QString &path);
 
     static const QString QuizTableSQL;
     static const QString QuizItemTableSQL;
@@ -74,31 +85,23 @@ public:
     static const QString NotesTableSQL;
 
     static const QString DatabaseErrorMessage;
-    // The first start could not make the user's files for lack of space.
-    static const QString DiskFullStartMessage;
+    static inline const QString &DiskFullStartMessage = UserFile::DiskFullStartMessage;
 
 private:
     void quit();
     // Records the message for the user unless one is recorded already: the
     // first failure is the one reported.
     void fail(const QString &message);
-    // Records the database-error message.
-    void reportDatabaseError();
-    // Records why a change to a user database failed: a full disk, or the
-    // database-error message.
-    void reportWriteError(const SqlConnection &db);
-    enum class Opened { Whole, Damaged, Unusable };
-    // Opens an existing notes.dat or quiz.dat for the run. Whole: readable
-    // with the key, writable, and whole by SQLite's own check. Damaged: it
-    // opens, but the check finds damage; the connection is then read-only
-    // and refuses every change. Unusable: it cannot be opened or written;
-    // the connection is closed.
-    Opened openUserDatabase(SqlConnection &db, const QString &path);
-    // Keeps the file as found damaged; nothing is written to it from now on.
-    void keepDamaged(SqlConnection &db);
+    // Records why the start could not make or change a user file: a full
+    // disk, or the database-error message.
+    void reportWriteError(const UserFile &file);
+    // Opens an existing notes.dat or quiz.dat for the run and sets its state:
+    // usable when it is readable with the key, writable and whole by SQLite's
+    // own check; damaged when it opens but the check finds damage, and then
+    // the connection is open only for reading; unavailable when it cannot be
+    // opened or written, and then the connection is closed.
+    void openUserDatabase(UserFile &file);
     bool m_quit = false;
     QString m_failureMessage;
-    bool m_notesReadFailed = false;
-    bool m_quizReadFailed = false;
-    QStringList m_damagedFiles;
+    std::optional<QList<StoredNote>> m_readableNotes;
 };

@@ -329,11 +329,6 @@ bool SqlConnection::quickCheck() {
     return false;
 }
 
-bool SqlConnection::stopWrites() {
-    m_writesStopped = true;
-    return m_db && sqlite3_exec(m_db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 void SqlConnection::close() {
     if (m_db) {
         sqlite3_close_v2(m_db);

@@ -96,7 +96,7 @@ public:
     bool quickCheck();
     // Refuses every change to the file on this connection from now on; a file
     // that could not be read is not written to blindly.
-    bool stopWrites();
+    void stopWrites() { m_writesStopped = true; }
     bool writesStopped() const { return m_writesStopped; }
 
     SqlStatement prepare(const QString &sql);

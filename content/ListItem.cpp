@@ -105,14 +105,26 @@ QString ListItem::storedNote(bool ignoreType) {
                            {myID, QStringLiteral("Charts")});
     const bool byIdAlone = ignoreType || hasRow(chart);
 
-    SqlStatement q =
-        byIdAlone ? db->notesDB.select(QStringLiteral("select value from notes where item_id = ?"), {myID})
-                  : db->notesDB.select(QStringLiteral("select value from notes where item_id = ? and item_type = ?"),
-                                       {myID, ItemType});
-    if (!q.isValid() || q.failed()) {
-        if (db->notesDB.isOpen())
-            db->reportReadFailure(db->notesDB);
+    // A damaged file is read note by note: every note that can still be read
+    // is found.
+    const auto readable = [&] {
+        for (const DBUtils::StoredNote &note : db->readableNotes())
+            if (note.itemID == myID && (byIdAlone || note.itemType == ItemType))
+                return note.value.trimmed();
         return QString();
+    };
+    if (db->notes.state() == UserFile::State::Damaged)
+        return readable();
+    SqlConnection *notes = db->notes.forReading();
+    if (!notes)
+        return QString();
+    SqlStatement q = byIdAlone
+                         ? notes->select(QStringLiteral("select value from notes where item_id = ?"), {myID})
+                         : notes->select(QStringLiteral("select value from notes where item_id = ? and item_type = ?"),
+                                         {myID, ItemType});
+    if (!q.isValid() || q.failed()) {
+        db->notes.readFailed();
+        return db->notes.state() == UserFile::State::Damaged ? readable() : QString();
     }
     if (q.atEnd())
         return QString();
@@ -216,7 +228,10 @@ bool ListItem::saveNotes(const QString &text) {
     DBUtils *db = dbUtils();
     if (!db)
         return false;
-    SqlConnection &notes = db->notesDB;
+    SqlConnection *writer = db->notes.forWriting();
+    if (!writer)
+        return false;
+    SqlConnection &notes = *writer;
     // The count and the write are one unit: no other writer can add the
     // key's row in between.
     if (!notes.exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")))

@@ -2,6 +2,8 @@
 
 #include "DBUtils.h"
 
+#include <optional>
+
 namespace {
 
 // Holds one read transaction on a connection while the tree is read, so that
@@ -34,9 +36,13 @@ const QStringList ListItemSupervisor::GroupNames = {
 };
 
 ListItemSupervisor::ListItemSupervisor(DBUtils &db) : m_db(&db) {
-    // The notes are read for the keywords of every point and chart.
+    // The notes are read for the keywords of every point and chart. A
+    // damaged notes file is read note by note, so that a note that cannot be
+    // read costs only itself.
     const ReadTransaction content(db.txtDB);
-    const ReadTransaction notes(db.notesDB);
+    std::optional<ReadTransaction> notes;
+    if (db.notes.state() == UserFile::State::Usable)
+        notes.emplace(db.notesDB);
     Points.reserve(GroupNames.size());
     for (const QString &name : GroupNames) {
         PointsLIWrapper group;

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Utilities {
 
 void recursiveDelete(const QString &path) {
@@ -38,6 +42,9 @@ namespace {
 constexpr QFileDevice::Permissions OwnerBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr QFileDevice::Permissions UserBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
+// As many links as the system itself follows before it gives up.
+constexpr int MaxLinksFollowed = 40;
+
 bool narrowToOwner(const QString &path) {
     const QFileDevice::Permissions now = QFile::permissions(path) & ~UserBits;
     const QFileDevice::Permissions narrowed = now & OwnerBits;
@@ -66,6 +73,30 @@ bool makePrivateFile(const QString &path) {
     if (!info.exists() || info.isSymLink())
         return true;
     return narrowToOwner(path);
+}
+
+QString createPrivateFile(const QString &path) {
+    // The file a chain of links ends at; SQLite and the other writers open
+    // the path through the links as well.
+    QString target = path;
+    for (int links = 0; QFileInfo(target).isSymLink(); ++links) {
+        if (links == MaxLinksFollowed)
+            return QString();
+        target = QFileInfo(target).symLinkTarget();
+    }
+    // O_EXCL: the file is made here or not at all, so that the mode of a
+    // file that someone else made meanwhile is never touched.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return QString();
+    // The umask may have taken bits that the owner needs.
+    const bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    if (::close(fd) != 0 || !ok) {
+        QFile::remove(target);
+        return QString();
+    }
+    return target;
 }
 
 bool writeFileWhole(const QString &path, const QByteArray &bytes) {

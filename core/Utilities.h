@@ -19,8 +19,14 @@ void recursiveDelete(const QString &path);
 // folder afterwards.
 bool makePrivateFolder(const QString &path);
 // Narrows an existing file's mode to its owner's bits; false when the mode
-// could not be set. A missing file is no failure.
+// could not be set. A missing file is no failure; neither is a link, which
+// is left as it is, with the file behind it.
 bool makePrivateFile(const QString &path);
+// Makes a new, empty file at the path, private to its owner (0600) from its
+// first moment, whatever the umask. When the path is a link to a file that
+// is not there yet, the file it names is made. An existing file is left as
+// it is. The path of the file made, or empty when none was made.
+QString createPrivateFile(const QString &path);
 // Replaces the file with the bytes, private to the owner. The file is
 // committed only after every byte was written: a failure (a full disk, say)
 // leaves the old file, or none, never a short one.

@@ -45,11 +45,15 @@ QFont designFont(int pixelSize) {
 constexpr int DesignWidth = 600;
 constexpr int DesignHeight = 351;
 
-SqlConnection *notesConnection() {
+// The notes file as the program holds it; null before there is one.
+UserFile *notesFile() {
     AppState *app = AppState::instance();
-    if (!app || !app->myDBUtils || !app->myDBUtils->notesDB.isOpen())
-        return nullptr;
-    return &app->myDBUtils->notesDB;
+    return app && app->myDBUtils ? &app->myDBUtils->notes : nullptr;
+}
+
+SqlConnection *notesConnection() {
+    UserFile *file = notesFile();
+    return file ? file->forReading() : nullptr;
 }
 
 void logLine(const QString &message) {
@@ -145,10 +149,6 @@ const QString NotesEditWindow::TooLongToSaveMessage =
     QStringLiteral("Sorry, a note can hold at most %1 characters, and this one is longer.  Please shorten it and "
                    "press \"Save\" again.")
         .arg(maxNoteLengthText());
-
-const QString NotesEditWindow::DiskFullMessage =
-    QStringLiteral("Sorry, your note could not be saved because the disk is full.  Please free some disk space and "
-                   "press \"Save\" again.");
 
 NotesEditWindow *NotesEditWindow::instance() {
     if (!g_editor)
@@ -279,7 +279,8 @@ bool NotesEditWindow::loadNoteFromItemIDAndType(qint32 itemID, const QString &it
 }
 
 bool NotesEditWindow::SaveNoteForItemIDAndType(qint32 itemID, const QString &itemType) {
-    SqlConnection *db = notesConnection();
+    UserFile *file = notesFile();
+    SqlConnection *db = file ? file->forWriting() : nullptr;
     if (!db)
         return false;
     const QString type = storedType(itemType);
@@ -330,17 +331,16 @@ bool NotesEditWindow::SaveNoteForItemIDAndType(qint32 itemID, const QString &ite
 
 bool NotesEditWindow::editNoteFor(qint32 itemID, const QString &itemType) {
     NotesEditWindow *editor = instance();
-    AppState *app = AppState::instance();
-    SqlConnection *db = notesConnection();
-    // A file found damaged at the start is never written to in this run, so
-    // no stored note can be overwritten from here: the editor opens on what
-    // could be read, and its Save says that the note cannot be kept.
-    const bool damaged = db && app && app->myDBUtils && app->myDBUtils->isDamaged(*db);
+    UserFile *file = notesFile();
+    // A damaged file is never written to in this run, so no stored note can
+    // be overwritten from here: the editor opens on what could be read, and
+    // its Save says that the note cannot be kept.
+    const bool damaged = file && file->state() == UserFile::State::Damaged;
     if (!editor->loadNoteFromItemIDAndType(itemID, itemType) && !damaged) {
         // The stored note could not be read: saving over it now could
         // replace a note the user never saw.
-        if (db && app && app->myDBUtils)
-            app->myDBUtils->reportReadFailure(*db, true);
+        if (file && file->forReading())
+            file->readFailed(true);
         else
             MsgBox(DBUtils::DatabaseErrorMessage);
         return false;
@@ -422,8 +422,8 @@ bool NotesEditWindow::SaveIcon_MouseDown(int, int) {
     if (!SaveNoteForItemIDAndType(currItemID, currType)) {
         // The editor stays open with the text as typed, so that the user can
         // make room or try again.
-        const SqlConnection *db = notesConnection();
-        MsgBox(db && db->lastErrorWasDiskFull() ? DiskFullMessage : DBUtils::DatabaseErrorMessage);
+        const UserFile *file = notesFile();
+        MsgBox(file ? file->changeFailedMessage() : DBUtils::DatabaseErrorMessage);
         return false;
     }
     NotesTextArea->clear();

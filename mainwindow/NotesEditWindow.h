@@ -27,8 +27,6 @@ class NotesEditWindow : public QDialog, public myIconCanvasInterface {
 public:
     // The single editor, created on first use.
     static NotesEditWindow *instance();
-    // Shown when a save fails for lack of disk space; the text stays.
-    static const QString DiskFullMessage;
     // The longest note the editor takes, in characters. Up to it a note
     // opens, saves and shows on its page within about a second; beyond it
     // the text layout of one long paragraph alone takes many seconds and

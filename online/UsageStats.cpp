@@ -62,12 +62,13 @@ bool UsageStats::openStatsDB(const QString &appName) {
     const QByteArray key(Settings::DatabaseKey);
 
     if (!QFileInfo::exists(path)) {
-        if (!db.open(path, key, SqlConnection::OpenMode::Create))
-            return false;
-        // Before the first write, so that the journal (which takes the
-        // file's mode) is private too.
-        if (!Utilities::makePrivateFile(path) || !db.exec(CreateTableSQL)) {
+        // Private from its first moment, also behind a link, and so is the
+        // journal, which takes the file's mode.
+        const QString made = Utilities::createPrivateFile(path);
+        if (made.isEmpty() || !db.open(path, key, SqlConnection::OpenMode::Create) || !db.exec(CreateTableSQL)) {
             db.close();
+            if (!made.isEmpty())
+                QFile::remove(made);
             return false;
         }
         return true;

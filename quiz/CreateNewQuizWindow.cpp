@@ -155,7 +155,7 @@ bool CreateNewQuizWindow::CreateNewQuiz() {
         // Nothing was stored: the window stays with the name so that the
         // user can try again.
         QuizData::log(QStringLiteral("Cannot store the quiz: ") + db->lastError());
-        QuizData::reportWriteFailure(db);
+        QuizData::reportWriteFailure();
         return false;
     }
 

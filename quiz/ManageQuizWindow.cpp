@@ -420,23 +420,27 @@ bool ManageQuizWindow::write(const QString &sql, const QVariantList &params) {
     if (db && db->exec(sql, params))
         return true;
     QuizData::log(QStringLiteral("Cannot change the quiz: ") + (db ? db->lastError() : QString()));
-    noteWriteFailure(db);
+    noteWriteFailure();
     return false;
 }
 
-void ManageQuizWindow::noteWriteFailure(const SqlConnection *db) {
+void ManageQuizWindow::noteWriteFailure() {
+    // The first failure of a change is the one the user hears of; what the
+    // rollback after it does is no news.
+    if (!m_writeFailed) {
+        const UserFile *file = QuizData::quizFile();
+        m_writeFailureMessage = file ? file->changeFailedMessage() : DBUtils::DatabaseErrorMessage;
+    }
     m_writeFailed = true;
-    if (db && db->lastErrorWasDiskFull())
-        m_writeFailedDiskFull = true;
 }
 
 void ManageQuizWindow::reportWriteFailure() {
-    const bool diskFull = m_writeFailedDiskFull;
-    m_writeFailedDiskFull = false;
+    const QString message = m_writeFailureMessage;
+    m_writeFailureMessage.clear();
     if (!m_writeFailed)
         return;
     m_writeFailed = false;
-    MsgBox(diskFull ? QuizData::DiskFullMessage : DBUtils::DatabaseErrorMessage);
+    MsgBox(message.isEmpty() ? DBUtils::DatabaseErrorMessage : message);
 }
 
 bool ManageQuizWindow::beginChange() {
@@ -446,7 +450,7 @@ bool ManageQuizWindow::beginChange() {
     if (db && db->exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")))
         return true;
     QuizData::log(QStringLiteral("Cannot begin changing the quiz: ") + (db ? db->lastError() : QString()));
-    noteWriteFailure(db);
+    noteWriteFailure();
     return false;
 }
 
@@ -458,7 +462,7 @@ void ManageQuizWindow::endChange() {
         return;
     if (!m_writeFailed) {
         QuizData::log(QStringLiteral("Cannot store the change to the quiz: ") + db->lastError());
-        noteWriteFailure(db);
+        noteWriteFailure();
     }
     if (db->inTransaction() && !db->exec(QStringLiteral("ROLLBACK")))
         QuizData::log(QStringLiteral("Cannot undo the change to the quiz: ") + db->lastError());
@@ -468,7 +472,7 @@ void ManageQuizWindow::addSelectedPointsToQuiz() {
     SqlConnection *quiz = QuizData::quizDB();
     SqlConnection *content = QuizData::txtDB();
     m_writeFailed = false;
-    m_writeFailedDiskFull = false;
+    m_writeFailureMessage.clear();
     const ListPlace available = placeOf(availablePointsListbox);
     const ListPlace used = placeOf(usedPointsListbox);
     const QList<qint32> selected = availablePointsListbox->selectedRowIDs();
@@ -578,7 +582,7 @@ bool ManageQuizWindow::areAllPointsAddedForChannel(const QString &channel) {
 
 void ManageQuizWindow::RemoveSelectedItems() {
     m_writeFailed = false;
-    m_writeFailedDiskFull = false;
+    m_writeFailureMessage.clear();
     const ListPlace available = placeOf(availablePointsListbox);
     const ListPlace used = placeOf(usedPointsListbox);
     const QList<qint32> selected = usedPointsListbox->selectedRowIDs();
@@ -642,7 +646,7 @@ void ManageQuizWindow::PushButton1_Action() {
         if (!db || !db->exec(QStringLiteral("delete from Quiz where id = ?"), {quizID})) {
             // Nothing was deleted: the editor stays with the quiz.
             QuizData::log(QStringLiteral("Cannot delete the quiz: ") + (db ? db->lastError() : QString()));
-            QuizData::reportWriteFailure(db);
+            QuizData::reportWriteFailure();
             return;
         }
     }
@@ -660,12 +664,14 @@ void ManageQuizWindow::BevelButton1_Action() {
     quiz->quizType = ImagesRadio->isChecked() ? QStringLiteral("images") : QStringLiteral("text");
     // The questions are read before any window changes, so that a quiz with
     // nothing to ask leaves the user where he is.
-    if (!quiz->loadQuiz(quizID)) {
-        // A quiz that could not be read has been reported as such.
-        const SqlConnection *db = QuizData::quizDB();
-        if (db && !db->writesStopped())
-            MsgBox(NoPointsMessage);
+    switch (quiz->loadQuiz(quizID)) {
+    case QuizWindow::LoadOutcome::Loaded:
+        break;
+    case QuizWindow::LoadOutcome::NothingToAsk:
+        MsgBox(NoPointsMessage);
         return;
+    case QuizWindow::LoadOutcome::ReadFailed:
+        return; // the user has been told
     }
     if (main)
         main->hide();

@@ -128,14 +128,14 @@ private:
     bool write(const QString &sql, const QVariantList &params);
     // Tells the user of a remembered failure: a full disk as such.
     void reportWriteFailure();
-    // Remembers that a change failed, and whether for a full disk.
-    void noteWriteFailure(const SqlConnection *db);
+    // Remembers that a change failed, and what to tell the user of it.
+    void noteWriteFailure();
     // A change of several rows is one transaction: all of it is stored, or
     // (after any failure) none of it.
     bool beginChange();
     void endChange();
     bool m_writeFailed = false;
-    bool m_writeFailedDiskFull = false;
+    QString m_writeFailureMessage;
     QString m_quizName; // as given to loadQuiz; the label may show it cut short
     WindowMenuBar *m_menuBar = nullptr;
     QWidget *m_content = nullptr;

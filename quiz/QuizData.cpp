@@ -6,11 +6,14 @@
 
 namespace QuizData {
 
-SqlConnection *quizDB() {
+UserFile *quizFile() {
     AppState *app = AppState::instance();
-    if (!app || !app->myDBUtils || !app->myDBUtils->quizDB.isOpen())
-        return nullptr;
-    return &app->myDBUtils->quizDB;
+    return app && app->myDBUtils ? &app->myDBUtils->quizzes : nullptr;
+}
+
+SqlConnection *quizDB() {
+    UserFile *file = quizFile();
+    return file ? file->forReading() : nullptr;
 }
 
 SqlConnection *txtDB() {
@@ -27,13 +30,13 @@ bool isOverviewEntry(const QString &pointName, const QString &type) {
 }
 
 void readFailed(bool tellAgain) {
-    AppState *app = AppState::instance();
-    if (app && app->myDBUtils)
-        app->myDBUtils->reportReadFailure(app->myDBUtils->quizDB, tellAgain);
+    if (UserFile *file = quizFile())
+        file->readFailed(tellAgain);
 }
 
-void reportWriteFailure(const SqlConnection *db) {
-    MsgBox(db && db->lastErrorWasDiskFull() ? DiskFullMessage : DBUtils::DatabaseErrorMessage);
+void reportWriteFailure() {
+    const UserFile *file = quizFile();
+    MsgBox(file ? file->changeFailedMessage() : DBUtils::DatabaseErrorMessage);
 }
 
 void log(const QString &message) {

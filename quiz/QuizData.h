@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "UserFile.h"
 
 #include <QString>
 
@@ -8,8 +9,9 @@
 // a channel's overview entry from its ordinary points.
 namespace QuizData {
 
-// The user's quiz database and the content database; null while the
-// application has no open connection to them.
+// The user's quiz database, to read from (and to write to while the file
+// can be written), and the content database; null while the application has
+// no open connection to them.
 SqlConnection *quizDB();
 SqlConnection *txtDB();
 
@@ -19,16 +21,12 @@ bool isOverviewEntry(const QString &pointName, const QString &type);
 // The name of a channel's overview entry.
 QString overviewName(const QString &channel);
 
-// A change to the quizzes failed for lack of disk space; any other failed
-// change meets the database-error message.
-inline const QString DiskFullMessage =
-    QStringLiteral("Sorry, the change to your quiz could not be saved because the disk is full.  Please free some "
-                   "disk space and try again.");
+// The quiz file as the program holds it; null before there is one.
+UserFile *quizFile();
 
 // Tells the user that a change to the quizzes was not stored: the disk-full
-// message when the connection's last failure was a full disk, else the
-// database-error message.
-void reportWriteFailure(const SqlConnection *db);
+// message when the disk was full, else the database-error message.
+void reportWriteFailure();
 
 // A read of the quiz database failed: the user is told, and nothing more is
 // written to the file in this run.

@@ -380,11 +380,13 @@ void QuizWindow::PointImageCanvas_Paint(QuizPictureCanvas *canvas, QPainter &g) 
 // ---------------------------------------------------------------------------
 // The run
 
-bool QuizWindow::loadQuiz(qint32 id) {
+QuizWindow::LoadOutcome QuizWindow::loadQuiz(qint32 id) {
     SqlConnection *quiz = QuizData::quizDB();
     SqlConnection *content = QuizData::txtDB();
-    if (!quiz || !content)
-        return false;
+    if (!quiz || !content) {
+        QuizData::readFailed(true);
+        return LoadOutcome::ReadFailed;
+    }
 
     QString title;
     QList<qint32> itemIDs;
@@ -399,7 +401,7 @@ bool QuizWindow::loadQuiz(qint32 id) {
             itemIDs.append(q.integer(1));
         if (!q.isValid() || q.failed()) {
             QuizData::readFailed(true);
-            return false;
+            return LoadOutcome::ReadFailed;
         }
     }
 
@@ -433,7 +435,7 @@ bool QuizWindow::loadQuiz(qint32 id) {
         }
     }
     if (items.isEmpty())
-        return false;
+        return LoadOutcome::NothingToAsk;
 
     quizID = id;
     quizItems = items;
@@ -441,7 +443,7 @@ bool QuizWindow::loadQuiz(qint32 id) {
     setUpQuestionUI();
     Utilities::setFittedText(TitleLabel, myQuizTitle);
     StartQuiz();
-    return true;
+    return LoadOutcome::Loaded;
 }
 
 void QuizWindow::StartQuiz() {

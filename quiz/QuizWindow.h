@@ -115,11 +115,16 @@ public:
     qint32 getBGHeight() override;
     qint32 getBGTopOffset(qint32 top) override;
 
+    // What loading a quiz came to.
+    enum class LoadOutcome {
+        Loaded,       // the first question is shown
+        NothingToAsk, // the quiz has no point to ask
+        ReadFailed,   // the quizzes could not be read; the user has been told
+    };
     // Reads the quiz's points in a new random order, a channel's overview
     // entry standing for all the channel's other points, and shows the first
-    // question. False, with the window left as it was, when the quiz has no
-    // point to ask.
-    bool loadQuiz(qint32 id);
+    // question. Unless it is Loaded, the window is left as it was.
+    LoadOutcome loadQuiz(qint32 id);
     void StartQuiz();
     void loadNextQuizPoint();
     void loadPoint(QuizItem &item);

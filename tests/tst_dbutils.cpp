@@ -175,14 +175,7 @@ private slots:
             << "tu-notable"
             << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
         QTest::newRow("per-user folder is a file") << "userfolder-file" << dbError;
-        QTest::newRow("notes with wrong key") << "notes-wrongkey" << dbError;
-        QTest::newRow("notes not a database") << "notes-text" << dbError;
-        QTest::newRow("notes truncated") << "notes-truncated" << dbError;
-        QTest::newRow("notes is a folder") << "notes-folder" << dbError;
         QTest::newRow("notes cannot be created") << "notes-uncreatable" << dbError;
-        QTest::newRow("quiz with wrong key") << "quiz-wrongkey" << dbError;
-        QTest::newRow("quiz not a database") << "quiz-text" << dbError;
-        QTest::newRow("quiz is a folder") << "quiz-folder" << dbError;
     }
     void unusableFiles() {
         QFETCH(QString, setup);
@@ -270,6 +263,61 @@ private slots:
         }
         if (setup == "userfolder-file")
             QVERIFY(QFileInfo(user).isFile());
+    }
+
+    // A notes.dat or quiz.dat that is there but cannot be opened does not end
+    // the start: the file is left as it is, the user is told once which file
+    // it is, where, and that moving it away gives a new one; the other file
+    // is used as usual.
+    void userFileThatCannotBeOpened_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("damage");
+        for (const char *file : {"notes.dat", "quiz.dat"})
+            for (const char *damage : {"wrong key", "not a database", "cut to 300 bytes", "a folder"})
+                QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage);
+    }
+    void userFileThatCannotBeOpened() {
+        QFETCH(QString, file);
+        QFETCH(QString, damage);
+        QVERIFY(QDir().mkpath(Strings::perUserFolder()));
+        const QString path = QDir(Strings::perUserFolder()).filePath(file);
+        const bool notes = file == "notes.dat";
+        if (damage == "wrong key") {
+            SqlConnection other;
+            QVERIFY(other.open(path, "notthekey", SqlConnection::OpenMode::Create));
+            QVERIFY(other.exec("CREATE TABLE t (x)"));
+        } else if (damage == "not a database") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(QByteArray(5000, 'n')), 5000);
+        } else if (damage == "cut to 300 bytes") {
+            QVERIFY(TestSupport::createDatabase(path, {"CREATE TABLE notes (x)", "INSERT INTO notes VALUES ('mine')"}));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(300));
+        } else {
+            QVERIFY(QDir().mkpath(path));
+        }
+        const QByteArray before = bytesOf(path);
+
+        QVERIFY(app->connectDatabases());
+        DBUtils &db = *app->myDBUtils;
+        QVERIFY(!db.quitRequested());
+        QVERIFY(!app->quitRequested());
+        const UserFile &broken = notes ? db.notes : db.quizzes;
+        const UserFile &other = notes ? db.quizzes : db.notes;
+        QCOMPARE(broken.state(), UserFile::State::Unavailable);
+        QVERIFY(!broken.connection.isOpen());
+        QCOMPARE(other.state(), UserFile::State::Usable);
+        QVERIFY(other.connection.isOpen());
+        QCOMPARE(messages, QStringList{UserFile::unavailableNotice(broken.kind(), path)});
+        QVERIFY(messages[0].contains(QDir::toNativeSeparators(path)));
+        QVERIFY(messages[0].contains(notes ? "your notes" : "your quizzes"));
+        QVERIFY(messages[0].contains("unchanged"));
+        QVERIFY(messages[0].contains("move it away"));
+        QVERIFY(messages[0].contains("new, empty one"));
+        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(QFileInfo(path).isDir(), damage == "a folder");
     }
 
     // A first start cut short can leave "notes.dat" without its table. It

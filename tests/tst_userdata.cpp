@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -90,8 +91,9 @@ public:
         return QString();
     }
     bool makeReadOnly() { return QProcess::execute("mount", {"-o", "remount,ro", m_folder}) == 0; }
-    // Fills the file system to its last byte.
-    bool fill() {
+    // Fills the file system to its last byte, then gives back the room
+    // asked for.
+    bool fill(qint64 roomLeft = 0) {
         QFile filler(QDir(m_folder).filePath("filler"));
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return false;
@@ -100,7 +102,7 @@ public:
         }
         while (filler.write("x", 1) == 1) {
         }
-        return true;
+        return roomLeft == 0 || filler.resize(filler.size() - roomLeft);
     }
     bool empty() { return QFile::remove(QDir(m_folder).filePath("filler")); }
     void unmount() {
@@ -147,6 +149,17 @@ private:
     QSemaphore m_ready;
     bool m_held = false;
 };
+
+// How many of this process's open files are the file at the path.
+int openDescriptorsOn(const QString &path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    const QDir fds("/proc/self/fd");
+    for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+            ++count;
+    return count;
+}
 
 QByteArray langDat(const QByteArray &xml) { return xml.toBase64(); }
 
@@ -270,17 +283,63 @@ private slots:
         QVERIFY(db.notesDB.exec("COMMIT"));
     }
 
+    // A user file whose name is a link, under the usual umask 022: a file not
+    // yet there is made private from its first moment; one that is there
+    // keeps its mode, whatever it is.
+    void userFilesBehindLinks_data() {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("link to a file not yet there") << false;
+        QTest::newRow("link to a file open to all") << true;
+    }
+    void userFilesBehindLinks() {
+        QFETCH(bool, targetExists);
+        struct Umask {
+            mode_t old = ::umask(022);
+            ~Umask() { ::umask(old); }
+        } umask022;
+        QTemporaryDir elsewhere;
+        const QStringList names{"notes.dat", "quiz.dat", "stat.dat", "currlang.dat", "installation.id"};
+        auto start = [this] {
+            app->currLang = Strings::loadLangFilesFromDisk();
+            DBUtils db;
+            QVERIFY(!db.quitRequested());
+            QVERIFY(UsageStats::openStatsDB("Tessaly"));
+            UsageStats::closeStatsDB();
+            QVERIFY(!InstallationId::loadOrCreate().isEmpty());
+        };
+        if (targetExists) {
+            start();
+            for (const QString &name : names) {
+                QVERIFY(QFile::rename(user(name), elsewhere.filePath(name)));
+                QVERIFY(QFile::setPermissions(elsewhere.filePath(name),
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            }
+        }
+        QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
+        for (const QString &name : names)
+            QVERIFY(QFile::link(elsewhere.filePath(name), user(name)));
+
+        start();
+        QVERIFY(messages.isEmpty());
+        for (const QString &name : names) {
+            QVERIFY2(QFileInfo(user(name)).isSymLink(), qPrintable(name));
+            QVERIFY2(QFileInfo(elsewhere.filePath(name)).isFile(), qPrintable(name));
+            QVERIFY2(modeOf(elsewhere.filePath(name)) == (targetExists ? 0644 : 0600), qPrintable(name));
+        }
+    }
+
     // --- damaged files ---------------------------------------------------------
 
     // A user database that cannot be opened with the key or cannot be
-    // written ends the start with the database-error message, once. One that
-    // opens but is damaged inside does not: the start goes on, and the user
-    // is told once which file it is and where. Either way the file is left
-    // exactly as it was, and so is the other.
+    // written, or one that opens but is damaged inside, does not end the
+    // start: the start goes on, and the user is told once which file it is,
+    // where, and what became of it. Either way the file is left exactly as it
+    // was, and so is the other.
     void damagedUserFiles_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
-        QTest::addColumn<bool>("startGoesOn");
+        QTest::addColumn<bool>("opens");
         for (const char *file : {"notes.dat", "quiz.dat"})
             for (const char *damage :
                  {"truncated", "zeroed page", "bit flips", "wrong key", "plain SQLite", "read-only"}) {
@@ -293,7 +352,9 @@ private slots:
     void damagedUserFiles() {
         QFETCH(QString, file);
         QFETCH(QString, damage);
-        QFETCH(bool, startGoesOn);
+        QFETCH(bool, opens);
+        // Root's read-only file system takes both files.
+        bool bothReadOnly = false;
         makeUserFiles();
         const QString path = user(file);
         QByteArray bytes = bytesOf(path);
@@ -333,6 +394,7 @@ private slots:
                 QVERIFY(writeBytes(DBUtils::notesPath(), notes));
                 QVERIFY(writeBytes(DBUtils::quizPath(), quiz));
                 QVERIFY(tmpfs.makeReadOnly());
+                bothReadOnly = true;
             } else {
                 QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
             }
@@ -340,56 +402,86 @@ private slots:
         const QByteArray notesBefore = bytesOf(DBUtils::notesPath());
         const QByteArray quizBefore = bytesOf(DBUtils::quizPath());
 
-        // The databases as the application opens them: it tells the user
-        // what failed and ends the program, or names the damaged file and
-        // goes on.
-        QCOMPARE(app->connectDatabases(), startGoesOn);
+        // The databases as the application opens them: it names the file
+        // that cannot be used and goes on.
+        QVERIFY(app->connectDatabases());
         DBUtils &db = *app->myDBUtils;
-        QCOMPARE(db.quitRequested(), !startGoesOn);
-        QCOMPARE(app->quitRequested(), !startGoesOn);
-        if (startGoesOn) {
+        QVERIFY(!db.quitRequested());
+        QVERIFY(!app->quitRequested());
+        if (opens) {
             QCOMPARE(messages, QStringList{DBUtils::damagedFileMessage(path)});
             QCOMPARE(db.damagedFiles(), QStringList{path});
+        } else if (bothReadOnly) {
+            QCOMPARE(messages,
+                     QStringList({UserFile::unavailableNotice(UserFile::Kind::Notes, DBUtils::notesPath()),
+                                  UserFile::unavailableNotice(UserFile::Kind::Quizzes, DBUtils::quizPath())}));
         } else {
-            QVERIFY(app->exitCode() != 0);
-            QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+            const UserFile::Kind kind = file == "notes.dat" ? UserFile::Kind::Notes : UserFile::Kind::Quizzes;
+            QCOMPARE(messages, QStringList{UserFile::unavailableNotice(kind, path)});
+            QCOMPARE(db.damagedFiles(), QStringList());
         }
         QVERIFY(bytesOf(DBUtils::notesPath()) == notesBefore);
         QVERIFY(bytesOf(DBUtils::quizPath()) == quizBefore);
         QVERIFY(!QFileInfo::exists(path + "-journal"));
     }
 
-    // 32 bytes flipped in the second page of a file, which still opens with
-    // the key: the program starts and the reference works (the main window,
-    // a page, a picture, the search); the user is told once which file is
-    // damaged and where it lies. The notes editor's Save and the quiz menu
-    // and windows meet the database-error message, each time they are used,
-    // and the damaged file keeps every byte.
+    // A user file damaged so that it still opens with the key (32 bytes
+    // flipped in its second page) or so that it cannot be opened at all (its
+    // last page cut off, its header zeroed): the program starts and the
+    // reference works (the main window, a page, a picture, the search); the
+    // user is told once which file it is and where it lies. The notes
+    // editor and the quiz menu and windows meet the database-error message,
+    // each time they are used, and the file keeps every byte. No connection
+    // to a damaged quiz file stays open.
     void damagedPageKeepsTheReference_data() {
         QTest::addColumn<QString>("file");
-        QTest::newRow("notes.dat") << "notes.dat";
-        QTest::newRow("quiz.dat") << "quiz.dat";
+        QTest::addColumn<QString>("damage");
+        for (const QString &file : {QStringLiteral("notes.dat"), QStringLiteral("quiz.dat")})
+            for (const QString &damage :
+                 {QStringLiteral("page damaged"), QStringLiteral("last page cut off"), QStringLiteral("header zeroed")})
+                QTest::newRow(qPrintable(file + ", " + damage)) << file << damage;
     }
     void damagedPageKeepsTheReference() {
         QFETCH(QString, file);
+        QFETCH(QString, damage);
         makeUserFiles();
         const QString path = user(file);
         QByteArray bytes = bytesOf(path);
         const qsizetype pageSize = 1024;
-        for (qsizetype at = pageSize + 200; at < pageSize + 232; ++at)
-            bytes[at] = char(~bytes[at]);
+        if (damage == "page damaged") {
+            for (qsizetype at = pageSize + 200; at < pageSize + 232; ++at)
+                bytes[at] = char(~bytes[at]);
+        } else if (damage == "last page cut off") {
+            bytes.chop(pageSize);
+        } else {
+            // The salt, the one part of the file that is not encrypted.
+            bytes.replace(0, 16, QByteArray(16, '\0'));
+        }
         QVERIFY(writeBytes(path, bytes));
         const QByteArray before = bytesOf(path);
         const bool notesDamaged = file == "notes.dat";
+        const bool opens = damage == "page damaged";
+        const bool notesUnavailable = notesDamaged && !opens;
 
         app->currLang = Strings::loadLangFilesFromDisk();
         QVERIFY(app->connectDatabases());
         QVERIFY(!app->quitRequested());
-        QCOMPARE(messages, QStringList{DBUtils::damagedFileMessage(path)});
+        const UserFile::Kind kind = notesDamaged ? UserFile::Kind::Notes : UserFile::Kind::Quizzes;
+        QCOMPARE(messages,
+                 QStringList{opens ? DBUtils::damagedFileMessage(path) : UserFile::unavailableNotice(kind, path)});
         QVERIFY(messages[0].contains(QDir::toNativeSeparators(path)));
         QVERIFY(messages[0].contains(notesDamaged ? "your notes" : "your quizzes"));
         QVERIFY(messages[0].contains("unchanged"));
+        if (!opens)
+            QVERIFY(messages[0].contains("new, empty one"));
         messages.clear();
+        if (!notesDamaged) {
+            QVERIFY(!app->myDBUtils->quizDB.isOpen());
+            QCOMPARE(openDescriptorsOn(path), 0);
+        } else {
+            // The check sees the files the program holds.
+            QCOMPARE(openDescriptorsOn(DBUtils::quizPath()), 1);
+        }
 
         // The main window as the splash window opens it, with its first
         // picture.
@@ -440,8 +532,11 @@ private slots:
         });
         QTest::mouseClick(TestSupport::control<myIconCanvas>(w, "NotesIcon"), Qt::LeftButton, {}, QPoint(10, 10));
         QCoreApplication::processEvents();
-        QVERIFY(opened);
-        if (notesDamaged) {
+        QCOMPARE(opened, !notesUnavailable);
+        if (notesUnavailable) {
+            // Nothing of the notes can be read: the editor does not open.
+            QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+        } else if (notesDamaged) {
             QCOMPARE(afterSave, QStringList{DBUtils::DatabaseErrorMessage});
             QVERIFY(openAfterSave);
             QVERIFY(textAfterSave.endsWith("Check the depth."));
@@ -485,6 +580,77 @@ private slots:
         QVERIFY(!QFileInfo::exists(path + "-journal"));
     }
 
+    // Notes of a damaged notes file cannot be read: one whose own pages are
+    // damaged, or those that lie on a damaged page before the others. Every
+    // other note is still read, on its page and by the search, also the
+    // notes read after the damaged ones.
+    void damagedNoteHidesNoOtherNote_data() {
+        QTest::addColumn<bool>("earlierPage");
+        QTest::newRow("a note's own pages damaged") << false;
+        QTest::newRow("the page of earlier notes damaged") << true;
+    }
+    void damagedNoteHidesNoOtherNote() {
+        QFETCH(bool, earlierPage);
+        qsizetype damagedPage = 0;
+        {
+            DBUtils db;
+            QVERIFY(!db.quitRequested());
+            // The file's first pages hold only the schema and the empty
+            // tables; the pages after them hold what is written first.
+            damagedPage = bytesOf(DBUtils::notesPath()).size();
+            if (earlierPage) {
+                // Notes of items that the fixture does not have, on pages of
+                // their own before the others.
+                for (int i = 0; i < 40; ++i)
+                    QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
+                                            {1000 + i, QString(300, 'q')}));
+            }
+            // The note of LU 1 Zhongfu (rowid 2), which is read first, is
+            // long enough to take pages of its own.
+            QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (2, 'LU', ?)",
+                                    {"Zhongfu lantern " + QString(6000, 'z')}));
+            // LU 5 Chize is rowid 3 and ST 36 Zusanli rowid 6.
+            QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (3, 'LU', 'Chize marrow')"));
+            QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (6, 'ST', 'Zusanli ember')"));
+        }
+        QByteArray bytes = bytesOf(DBUtils::notesPath());
+        QVERIFY(bytes.size() > damagedPage + 4 * 1024);
+        for (qsizetype at = damagedPage + 200; at < damagedPage + 232; ++at)
+            bytes[at] = char(~bytes[at]);
+        QVERIFY(writeBytes(DBUtils::notesPath(), bytes));
+
+        app->currLang = Strings::loadLangFilesFromDisk();
+        QVERIFY(app->connectDatabases());
+        messages.clear();
+        app->updateRequested = true; // no update check from here
+        Window1 *w = Window1::instance();
+        w->Setup(false);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *list = TestSupport::control<CustomListBox>(w, "ItemsList");
+        auto *page = TestSupport::control<QTextBrowser>(w, "ItemInformation");
+        auto *search = TestSupport::control<QLineEdit>(w, "searchField");
+        for (const auto &[word, point] : {std::pair<QString, QString>{"marrow", "LU 5 Chize"},
+                                          std::pair<QString, QString>{"ember", "ST 36 Zusanli"}}) {
+            search->setFocus();
+            search->selectAll();
+            QTest::keyClicks(search, word);
+            QTest::keyClick(search, Qt::Key_Return);
+            QTRY_VERIFY2(TestSupport::rowOf(list, point) >= 0, qPrintable(word));
+            QCOMPARE(TestSupport::rowOf(list, "LU 1 Zhongfu"), -1);
+            TestSupport::selectRow(list, point);
+            QTRY_VERIFY(page->toPlainText().contains(word));
+        }
+        // The note of LU 1 is found when its pages are whole; a damaged note
+        // is not found, and nothing more is said of it.
+        search->setFocus();
+        search->selectAll();
+        QTest::keyClicks(search, "lantern");
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(TestSupport::rowOf(list, "Points"), 0);
+        QTRY_COMPARE(TestSupport::rowOf(list, "LU 1 Zhongfu") >= 0, earlierPage);
+        QCOMPARE(messages, QStringList());
+    }
+
     // A read that fails after the start is told, and nothing more is written
     // to that file in the run.
     void failedReadStopsWrites() {
@@ -495,8 +661,8 @@ private slots:
         QVERIFY(other.open(DBUtils::quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
         QVERIFY(other.exec("ALTER TABLE Quiz RENAME TO Quiz_elsewhere"));
         QVERIFY(!db.quizDB.select("select name from Quiz").isValid());
-        db.reportReadFailure(db.quizDB);
-        db.reportReadFailure(db.quizDB);
+        db.quizzes.readFailed();
+        db.quizzes.readFailed();
         QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
         QVERIFY(other.exec("ALTER TABLE Quiz_elsewhere RENAME TO Quiz"));
         const QByteArray before = bytesOf(DBUtils::quizPath());
@@ -542,8 +708,16 @@ private slots:
     }
 
     // The notes editor's save on a full disk says so and keeps the text;
-    // once there is room, the same save goes through.
+    // once there is room, the same save goes through. A disk with room for
+    // the journal but not for the file to grow fails the save only at its
+    // COMMIT, and says so all the same.
+    void noteSaveOnFullDisk_data() {
+        QTest::addColumn<int>("roomLeft");
+        QTest::newRow("no room at all") << 0;
+        QTest::newRow("room for the journal, not for the file to grow") << 8 * 1024;
+    }
     void noteSaveOnFullDisk() {
+        QFETCH(int, roomLeft);
         const QString why = tmpfs.mount(Strings::perUserFolder(), "1m");
         if (!why.isEmpty())
             QSKIP(qPrintable("no small file system to fill: " + why));
@@ -562,7 +736,7 @@ private slots:
             e->NotesTextArea->setPlainText(typed.chopped(1));
             QTest::keyClick(e->NotesTextArea, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClicks(e->NotesTextArea, typed.right(1));
-            filled = tmpfs.fill();
+            filled = tmpfs.fill(roomLeft);
             QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
             openAfterFailure = e->isVisible();
             textAfterFailure = e->NotesTextArea->toPlainText();
@@ -576,7 +750,7 @@ private slots:
         QVERIFY(filled);
         QVERIFY(openAfterFailure);
         QCOMPARE(textAfterFailure, typed);
-        QCOMPARE(messagesAfterFailure, QStringList{NotesEditWindow::DiskFullMessage});
+        QCOMPARE(messagesAfterFailure, QStringList{UserFile::NotesDiskFullMessage});
         QVERIFY(saved);
         QCOMPARE(messages.size(), 1);
         const SqlStatement q =
@@ -656,7 +830,7 @@ private slots:
 
         QVERIFY(tmpfs.fill());
         make();
-        QCOMPARE(messages, QStringList{QuizData::DiskFullMessage});
+        QCOMPARE(messages, QStringList{UserFile::QuizzesDiskFullMessage});
         QCOMPARE(stored(), before);
         QVERIFY(!quiz.inTransaction());
         // The window stays, so that the user can make room and try again.
