@@ -128,19 +128,18 @@ private slots:
     }
 
     void linksAndLogos_data() {
+        // clang-format off
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("hides");
         const QString redirect =
             QStringLiteral("http://%1/desktop-redirects/tessaly-desktop.php?product=").arg(Settings::MakerHost);
-        QTest::newRow("support address") << "StaticText1"
-                                         << "mailto:support@example.com" << true;
+        QTest::newRow("support address") << "StaticText1" << "mailto:support@example.com" << true;
         QTest::newRow("website") << "StaticText2" << redirect + "Tessaly" << true;
         QTest::newRow("other products") << "StaticText3" << redirect + "all" << true;
-        QTest::newRow("greenfern logo") << "Canvas2"
-                                        << "https://www.example.org/" << false;
-        QTest::newRow("keystone logo") << "Canvas3"
-                                       << "https://www.example.net/books/keystone-atlas-of-acupuncture-charts" << false;
+        QTest::newRow("greenfern logo") << "Canvas2" << "https://www.example.org/" << false;
+        QTest::newRow("keystone logo") << "Canvas3" << "https://www.example.net/books/keystone-atlas-of-acupuncture-charts" << false;
+        // clang-format on
     }
     void linksAndLogos() {
         QFETCH(QString, control);
@@ -166,9 +165,11 @@ private slots:
     }
 
     void hoverCursor_data() {
+        // clang-format off
         QTest::addColumn<QString>("control");
         for (const char *name : {"StaticText1", "StaticText2", "StaticText3", "Canvas2", "Canvas3"})
             QTest::newRow(name) << QString(name);
+        // clang-format on
     }
     void hoverCursor() {
         QFETCH(QString, control);
@@ -235,29 +236,18 @@ private slots:
     }
 
     void captions_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("langXml");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("close");
         QTest::addColumn<QString>("licence");
         QTest::addColumn<QString>("otherProducts");
         QTest::addColumn<QString>("eula");
-        QTest::newRow("english") << FullLang << Strings::English << "Close"
-                                 << "Tessaly\u2122 License Agreement"
-                                 << "Check out other great acupuncture products!"
-                                 << "1. ACCEPTANCE.\n\nBy using the program you agree.";
-        QTest::newRow("spanish") << FullLang << Strings::Spanish << "Cerrar"
-                                 << "Contrato de licencia de Tessaly\u2122"
-                                 << "\u00a1"
-                                    "Descubra otros excelentes productos de acupuntura!"
-                                 << "1. ACEPTACI\u00d3N.";
-        QTest::newRow("spanish, gaps") << SparseLang << Strings::Spanish << "CLOSE"
-                                       << "Licencia"
-                                       << "More products"
-                                       << "EULA";
-        QTest::newRow("english, gaps") << SparseLang << Strings::English << "CLOSE"
-                                       << "Licence"
-                                       << "More products"
-                                       << "EULA";
+        QTest::newRow("english") << FullLang << Strings::English << "Close" << "Tessaly\u2122 License Agreement" << "Check out other great acupuncture products!" << "1. ACCEPTANCE.\n\nBy using the program you agree.";
+        QTest::newRow("spanish") << FullLang << Strings::Spanish << "Cerrar" << "Contrato de licencia de Tessaly\u2122" << "\u00a1" "Descubra otros excelentes productos de acupuntura!" << "1. ACEPTACI\u00d3N.";
+        QTest::newRow("spanish, gaps") << SparseLang << Strings::Spanish << "CLOSE" << "Licencia" << "More products" << "EULA";
+        QTest::newRow("english, gaps") << SparseLang << Strings::English << "CLOSE" << "Licence" << "More products" << "EULA";
+        // clang-format on
     }
     void captions() {
         QFETCH(QByteArray, langXml);
@@ -321,9 +311,11 @@ private slots:
 
     // Every caption, in either language, fits its control.
     void textsFit_data() {
+        // clang-format off
         QTest::addColumn<QString>("language");
         QTest::newRow("english") << Strings::English;
         QTest::newRow("spanish") << Strings::Spanish;
+        // clang-format on
     }
     void textsFit() {
         QFETCH(QString, language);

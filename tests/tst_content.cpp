@@ -333,6 +333,7 @@ private slots:
     // point that belongs to it ("Lower He-Sea" alone does not count as
     // "He-Sea").
     void categoriesAreNamed_data() {
+        // clang-format off
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("points");
         // {category, its pattern in the attributes (empty: the category's own name), points}
@@ -358,8 +359,8 @@ private slots:
             {"Window of the Sky", "", "ST 9,LI 18,TE 16,BL 10,LU 3,GV 16,CV 22,SI 16,SI 17,PC 1"},
         };
         for (const Row &row : table)
-            QTest::newRow(row.category) << QString(*row.pattern ? row.pattern : row.category)
-                                        << QString(row.points).split(',');
+            QTest::newRow(row.category) << QString(*row.pattern ? row.pattern : row.category) << QString(row.points).split(',');
+        // clang-format on
     }
 
     void categoriesAreNamed() {
@@ -479,6 +480,7 @@ private slots:
     // own cautions: one row for every point of every protocol, with the
     // groups that the table above gives it (none for most).
     void protocolsNameTheirPointsCautions_data() {
+        // clang-format off
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("point");
         QTest::addColumn<QStringList>("labels");
@@ -489,8 +491,7 @@ private slots:
         auto addRow = [&](const QString &condition, const QString &point) {
             QStringList labels = expected.take({condition, point});
             labels.sort();
-            QTest::addRow("%s, %s", qPrintable(condition), qPrintable(point.section(' ', 0, 1)))
-                << condition << point << labels;
+            QTest::addRow("%s, %s", qPrintable(condition), qPrintable(point.section(' ', 0, 1))) << condition << point << labels;
         };
         for (SqlStatement q =
                  txt.select("select condition, primaryPoints, secondaryPoints, conditionalPoints from Cookbook");
@@ -506,6 +507,7 @@ private slots:
         // a row of the table whose protocol or point is gone fails below
         for (const auto &[condition, point] : expected.keys())
             addRow(condition, point);
+        // clang-format on
     }
     void protocolsNameTheirPointsCautions() {
         QFETCH(QString, condition);
@@ -559,13 +561,13 @@ private slots:
     // The commonly taught extra points outside the standard list: described
     // in every column, placed by the neighbours their locations name, pictured.
     void addedExtraPointsAreComplete_data() {
+        // clang-format off
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("chinese");
         QTest::addColumn<QStringList>("neighbours");
-        QTest::newRow("Anmian") << "EX-HN 16 Anmian"
-                                << "安眠" << QStringList{"TE 17", "GB 20"};
-        QTest::newRow("Jianqian") << "EX-UE 12 Jianqian"
-                                  << "肩前" << QStringList{"LI 15"};
+        QTest::newRow("Anmian") << "EX-HN 16 Anmian" << "安眠" << QStringList{"TE 17", "GB 20"};
+        QTest::newRow("Jianqian") << "EX-UE 12 Jianqian" << "肩前" << QStringList{"LI 15"};
+        // clang-format on
     }
     void addedExtraPointsAreComplete() {
         QFETCH(QString, name);
@@ -607,26 +609,19 @@ private slots:
     // close together on one view may differ only where each is marked, never
     // by a name or a number beside the point.
     void neighbouringPointPicturesDifferOnlyAtTheirMarks_data() {
+        // clang-format off
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("palm") << "LU 9"
-                              << "LU 10";
-        QTest::newRow("back of the hand") << "LI 2"
-                                          << "LI 3";
-        QTest::newRow("back, beside the spine") << "BL 23"
-                                                << "BL 24";
-        QTest::newRow("abdomen, midline") << "CV 12"
-                                          << "CV 13";
-        QTest::newRow("chest") << "KI 24"
-                               << "KI 25";
-        QTest::newRow("head from the side") << "GB 15"
-                                            << "GB 16";
-        QTest::newRow("foot, inner side") << "KI 3"
-                                          << "KI 4";
-        QTest::newRow("foot from above") << "LR 2"
-                                         << "LR 3";
-        QTest::newRow("extra points of the face") << "EX-HN 3"
-                                                  << "EX-HN 4";
+        QTest::newRow("palm") << "LU 9" << "LU 10";
+        QTest::newRow("back of the hand") << "LI 2" << "LI 3";
+        QTest::newRow("back, beside the spine") << "BL 23" << "BL 24";
+        QTest::newRow("abdomen, midline") << "CV 12" << "CV 13";
+        QTest::newRow("chest") << "KI 24" << "KI 25";
+        QTest::newRow("head from the side") << "GB 15" << "GB 16";
+        QTest::newRow("foot, inner side") << "KI 3" << "KI 4";
+        QTest::newRow("foot from above") << "LR 2" << "LR 3";
+        QTest::newRow("extra points of the face") << "EX-HN 3" << "EX-HN 4";
+        // clang-format on
     }
     void neighbouringPointPicturesDifferOnlyAtTheirMarks() {
         QFETCH(QString, first);

@@ -438,6 +438,7 @@ private slots:
     }
 
     void badSourcesAreRefused_data() {
+        // clang-format off
         QTest::addColumn<Breakage>("breakage");
         QTest::addColumn<QStringList>("expected"); // all must appear in one message line
 
@@ -820,6 +821,7 @@ private slots:
             fixture.write(folder);
             QFile::remove(QDir(folder).filePath("channels/KI.json"));
         }) << QStringList{"channels/KI.json:", "missing"};
+        // clang-format on
     }
 
     void badSourcesAreRefused() {

@@ -94,11 +94,12 @@ private slots:
     // the layer still opens by hand with the SQLCipher 3 parameters, and not
     // with the changed defaults.
     void cipherParametersAppliedOverLibraryDefaults_data() {
+        // clang-format off
         QTest::addColumn<QByteArrayList>("defaults");
         QTest::newRow("page size") << QByteArrayList{"PRAGMA cipher_default_page_size = 4096"};
         QTest::newRow("key derivation rounds") << QByteArrayList{"PRAGMA cipher_default_kdf_iter = 4000"};
-        QTest::newRow("both") << QByteArrayList{"PRAGMA cipher_default_page_size = 2048",
-                                                "PRAGMA cipher_default_kdf_iter = 2000"};
+        QTest::newRow("both") << QByteArrayList{"PRAGMA cipher_default_page_size = 2048", "PRAGMA cipher_default_kdf_iter = 2000"};
+        // clang-format on
     }
     void cipherParametersAppliedOverLibraryDefaults() {
         QFETCH(QByteArrayList, defaults);
@@ -155,6 +156,7 @@ private slots:
     }
 
     void badFilesFailToOpen_data() {
+        // clang-format off
         QTest::addColumn<QString>("kind");
         QTest::newRow("wrong key") << "wrongkey";
         QTest::newRow("not a database") << "text";
@@ -162,6 +164,7 @@ private slots:
         QTest::newRow("folder") << "folder";
         QTest::newRow("missing") << "missing";
         QTest::newRow("empty file") << "empty";
+        // clang-format on
     }
     void badFilesFailToOpen() {
         QFETCH(QString, kind);
@@ -237,16 +240,14 @@ private slots:
     }
 
     void likePatternEscaping_data() {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("escaped");
-        QTest::newRow("plain") << "Back Shu"
-                               << "Back Shu";
-        QTest::newRow("percent") << "50%"
-                                 << "50\\%";
-        QTest::newRow("underscore") << "a_b"
-                                    << "a\\_b";
-        QTest::newRow("backslash") << "a\\b"
-                                   << "a\\\\b";
+        QTest::newRow("plain") << "Back Shu" << "Back Shu";
+        QTest::newRow("percent") << "50%" << "50\\%";
+        QTest::newRow("underscore") << "a_b" << "a\\_b";
+        QTest::newRow("backslash") << "a\\b" << "a\\\\b";
+        // clang-format on
     }
     void likePatternEscaping() {
         QFETCH(QString, text);

@@ -81,6 +81,7 @@ private slots:
     // dropped and made again, what is missing is made, and the delete trigger
     // is always there afterwards.
     void quizSchemaCheck_data() {
+        // clang-format off
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<int>("quizRows");
         QTest::addColumn<int>("itemRows");
@@ -89,25 +90,18 @@ private slots:
         const QString fill2 = "INSERT INTO QuizItem (item_id, quiz_id) VALUES (3, 1)";
         // Dropping Quiz loses its quizzes; their entries go with them, or the
         // next quiz made, which gets a freed id, would start with them.
-        QTest::newRow("other Quiz definition: dropped, empty")
-            << QStringList{"CREATE TABLE Quiz (id integer, name text, extra text)", item,
-                           "INSERT INTO Quiz VALUES (1, 'A', 'x')", fill2}
-            << 0 << 0;
+        QTest::newRow("other Quiz definition: dropped, empty") << QStringList{"CREATE TABLE Quiz (id integer, name text, extra text)", item, "INSERT INTO Quiz VALUES (1, 'A', 'x')", fill2} << 0 << 0;
         // Dropping Quiz takes its trigger with it: the trigger must be made
         // again, although the file had one when it was read.
-        QTest::newRow("other Quiz definition with the trigger in place: trigger made again")
-            << QStringList{"CREATE TABLE Quiz (id integer, name text, extra text)", item, DBUtils::QuizTriggerSQL,
-                           "INSERT INTO Quiz VALUES (1, 'A', 'x')", fill2}
-            << 0 << 0;
+        QTest::newRow("other Quiz definition with the trigger in place: trigger made again") << QStringList{"CREATE TABLE Quiz (id integer, name text, extra text)", item, DBUtils::QuizTriggerSQL, "INSERT INTO Quiz VALUES (1, 'A', 'x')", fill2} << 0 << 0;
         QTest::newRow("no Quiz: made, entries of no quiz go") << QStringList{item, fill2} << 0 << 0;
         QTest::newRow("no QuizItem: made, Quiz keeps rows") << QStringList{quiz, fill1} << 1 << 0;
-        QTest::newRow("letter case differs only: kept")
-            << QStringList{quiz.toLower(), item.toUpper(), fill1, fill2} << 1 << 1;
-        QTest::newRow("other QuizItem definition: dropped")
-            << QStringList{quiz, "CREATE TABLE QuizItem (a, b)", fill1, "INSERT INTO QuizItem VALUES (1, 2)"} << 1 << 0;
+        QTest::newRow("letter case differs only: kept") << QStringList{quiz.toLower(), item.toUpper(), fill1, fill2} << 1 << 1;
+        QTest::newRow("other QuizItem definition: dropped") << QStringList{quiz, "CREATE TABLE QuizItem (a, b)", fill1, "INSERT INTO QuizItem VALUES (1, 2)"} << 1 << 0;
         QTest::newRow("empty file: everything made") << QStringList{"CREATE TABLE unrelated (x)"} << 0 << 0;
         // No statements: a file of 0 bytes, as a start cut short may leave.
         QTest::newRow("0-byte file: everything made, no quiz") << QStringList{} << 0 << 0;
+        // clang-format on
     }
     void quizSchemaCheck() {
         QFETCH(QStringList, existing);
@@ -148,34 +142,22 @@ private slots:
     // Files that cannot be used end start-up with the message, and the user's
     // existing files are never replaced.
     void unusableFiles_data() {
+        // clang-format off
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
         const QString dbError = DBUtils::DatabaseErrorMessage;
-        QTest::newRow("no picture database")
-            << "hinh-missing"
-            << "Sorry, there was an error connecting to the images database.  Please re-install and try again.";
-        QTest::newRow("content database with wrong key")
-            << "tu-wrongkey"
-            << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
-        QTest::newRow("content database is a folder")
-            << "tu-folder"
-            << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
+        QTest::newRow("no picture database") << "hinh-missing" << "Sorry, there was an error connecting to the images database.  Please re-install and try again.";
+        QTest::newRow("content database with wrong key") << "tu-wrongkey" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
+        QTest::newRow("content database is a folder") << "tu-folder" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
         // SQLite opens an empty file as an empty database; without its table
         // the file is no content.
-        QTest::newRow("empty picture database")
-            << "hinh-empty"
-            << "Sorry, there was an error connecting to the images database.  Please re-install and try again.";
-        QTest::newRow("picture database without its table")
-            << "hinh-notable"
-            << "Sorry, there was an error connecting to the images database.  Please re-install and try again.";
-        QTest::newRow("empty content database")
-            << "tu-empty"
-            << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
-        QTest::newRow("content database without its table")
-            << "tu-notable"
-            << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
+        QTest::newRow("empty picture database") << "hinh-empty" << "Sorry, there was an error connecting to the images database.  Please re-install and try again.";
+        QTest::newRow("picture database without its table") << "hinh-notable" << "Sorry, there was an error connecting to the images database.  Please re-install and try again.";
+        QTest::newRow("empty content database") << "tu-empty" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
+        QTest::newRow("content database without its table") << "tu-notable" << "Sorry, there was an error connecting to the database.  Please re-install and try again.";
         QTest::newRow("per-user folder is a file") << "userfolder-file" << dbError;
         QTest::newRow("notes cannot be created") << "notes-uncreatable" << dbError;
+        // clang-format on
     }
     void unusableFiles() {
         QFETCH(QString, setup);
@@ -270,11 +252,13 @@ private slots:
     // it is, where, and that moving it away gives a new one; the other file
     // is used as usual.
     void userFileThatCannotBeOpened_data() {
+        // clang-format off
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
         for (const char *file : {"notes.dat", "quiz.dat"})
             for (const char *damage : {"wrong key", "not a database", "cut to 300 bytes", "a folder"})
                 QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage);
+        // clang-format on
     }
     void userFileThatCannotBeOpened() {
         QFETCH(QString, file);
@@ -324,9 +308,11 @@ private slots:
     // holds no notes, so the table is made and notes can be saved again; a
     // table of anything else in the file stays.
     void notesFileWithoutItsTable_data() {
+        // clang-format off
         QTest::addColumn<QStringList>("existing");
         QTest::newRow("empty file") << QStringList{};
         QTest::newRow("database without the table") << QStringList{"CREATE TABLE unrelated (x)"};
+        // clang-format on
     }
     void notesFileWithoutItsTable() {
         QFETCH(QStringList, existing);

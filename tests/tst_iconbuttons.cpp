@@ -182,6 +182,7 @@ private slots:
     // stay as they are. Two clicks restore the picture exactly, and the
     // setting applies to the next point whatever was shown when it changed.
     void mirror_data() {
+        // clang-format off
         QTest::addColumn<QString>("row");
         QTest::addColumn<bool>("mirrors");
         QTest::newRow("point") << "LU 1 Zhongfu" << true;
@@ -189,6 +190,7 @@ private slots:
         QTest::newRow("channel") << "LU" << false;
         QTest::newRow("chart") << "Back Shu" << false;
         QTest::newRow("instructions") << "Points" << false;
+        // clang-format on
     }
     void mirror() {
         QFETCH(QString, row);
@@ -217,6 +219,7 @@ private slots:
     // The notes icon opens the editor on the key of the selected row's item,
     // loaded with that key's stored note.
     void notesIconKeys_data() {
+        // clang-format off
         QTest::addColumn<QString>("row");
         QTest::addColumn<int>("itemID");
         QTest::addColumn<QString>("itemType");
@@ -224,6 +227,7 @@ private slots:
         QTest::newRow("channel") << "ST" << 4 << "ST";
         QTest::newRow("chart") << "Back Shu" << 6 << "";
         QTest::newRow("Extra, without overview row") << "Extra" << 0 << "Extra";
+        // clang-format on
     }
     void notesIconKeys() {
         QFETCH(QString, row);
@@ -247,12 +251,14 @@ private slots:
     // a row or fails; the mirror button only changes the setting and redraws
     // what is shown.
     void nothingSelected_data() {
+        // clang-format off
         QTest::addColumn<QString>("control");
         QTest::newRow("notes icon") << "notes";
         QTest::newRow("mirror button") << "mirror";
         QTest::newRow("search") << "search";
         QTest::newRow("empty search") << "empty search";
         QTest::newRow("clear icon") << "clear";
+        // clang-format on
     }
     void nothingSelected() {
         QFETCH(QString, control);

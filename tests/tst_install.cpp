@@ -136,6 +136,7 @@ private slots:
     // of them at the top of the prefix; the desktop's files lie where the
     // desktop looks for them.
     void layout_data() {
+        // clang-format off
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("present");
         QTest::newRow("program") << programDir + "/bin/tessaly" << true;
@@ -145,6 +146,7 @@ private slots:
         QTest::newRow("AppStream metadata") << dataDir + "/metainfo/" + appId + ".metainfo.xml" << true;
         QTest::newRow("no Resources at the top") << "Resources" << false;
         QTest::newRow("no Resources beside bin") << binDir + "/Resources" << false;
+        // clang-format on
     }
     void layout() {
         QFETCH(QString, path);
@@ -168,9 +170,11 @@ private slots:
 
     // The icon in every size of the theme, each a picture of that size.
     void iconInEveryThemeSize_data() {
+        // clang-format off
         QTest::addColumn<int>("size");
         for (const int size : ThemeSizes)
             QTest::addRow("%dx%d", size, size) << size;
+        // clang-format on
     }
     void iconInEveryThemeSize() {
         QFETCH(int, size);
@@ -184,13 +188,13 @@ private slots:
     // The desktop entry and the metadata pass the checks that desktops and
     // software centres apply.
     void desktopFilesValidate_data() {
+        // clang-format off
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("file");
-        QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList()
-                                       << dataDir + "/applications/" + appId + ".desktop";
-        QTest::newRow("AppStream metadata") << "appstreamcli" << QStringList{"validate", "--no-net"}
-                                            << dataDir + "/metainfo/" + appId + ".metainfo.xml";
+        QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList() << dataDir + "/applications/" + appId + ".desktop";
+        QTest::newRow("AppStream metadata") << "appstreamcli" << QStringList{"validate", "--no-net"} << dataDir + "/metainfo/" + appId + ".metainfo.xml";
+        // clang-format on
     }
     void desktopFilesValidate() {
         QFETCH(QString, tool);

@@ -222,6 +222,7 @@ private slots:
 
     // What a top folder opens into, with and without a search term.
     void openTopFolder_data() {
+        // clang-format off
         QTest::addColumn<QString>("term");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QStringList>("children");
@@ -234,39 +235,23 @@ private slots:
                                           "-Twin|5|Protocol||folder",     "-Odd labels|6|Protocol||folder"};
         const QStringList allCharts = {"Five Elements|7|Chart||", "Command Points|8|Chart||"};
 
-        QTest::newRow("points, no term") << ""
-                                         << "Points" << allChannels;
-        QTest::newRow("points, blank term") << "   "
-                                            << "Points" << allChannels;
-        QTest::newRow("points, term in one point") << "nausea"
-                                                   << "Points" << QStringList{"-ST|ST|Channel|4|folder"};
-        QTest::newRow("points, letter case ignored") << "NAUSEA"
-                                                     << "Points" << QStringList{"-ST|ST|Channel|4|folder"};
-        QTest::newRow("points, term in points of two groups")
-            << "i"
-            << "Points"
-            << QStringList{"-LU|LU|Channel|1|folder", "-ST|ST|Channel|4|folder", "-Extra|Extra|Channel|0|folder"};
-        QTest::newRow("points, term only in a channel overview") << "zebra"
-                                                                 << "Points" << QStringList{};
-        QTest::newRow("points, term matches nothing") << "xyzzy"
-                                                      << "Points" << QStringList{};
-        QTest::newRow("charts, no term") << ""
-                                         << "Charts" << allCharts;
-        QTest::newRow("charts, term") << "Cycle"
-                                      << "Charts" << QStringList{"Five Elements|7|Chart||"};
-        QTest::newRow("charts, term matches nothing") << "xyzzy"
-                                                      << "Charts" << QStringList{};
-        QTest::newRow("protocols, no term") << ""
-                                            << "Protocols" << allProtocols;
-        QTest::newRow("protocols, by name only")
-            << "twin"
-            << "Protocols" << QStringList{"-Twin|4|Protocol||folder", "-Twin|5|Protocol||folder"};
+        QTest::newRow("points, no term") << "" << "Points" << allChannels;
+        QTest::newRow("points, blank term") << "   " << "Points" << allChannels;
+        QTest::newRow("points, term in one point") << "nausea" << "Points" << QStringList{"-ST|ST|Channel|4|folder"};
+        QTest::newRow("points, letter case ignored") << "NAUSEA" << "Points" << QStringList{"-ST|ST|Channel|4|folder"};
+        QTest::newRow("points, term in points of two groups") << "i" << "Points" << QStringList{"-LU|LU|Channel|1|folder", "-ST|ST|Channel|4|folder", "-Extra|Extra|Channel|0|folder"};
+        QTest::newRow("points, term only in a channel overview") << "zebra" << "Points" << QStringList{};
+        QTest::newRow("points, term matches nothing") << "xyzzy" << "Points" << QStringList{};
+        QTest::newRow("charts, no term") << "" << "Charts" << allCharts;
+        QTest::newRow("charts, term") << "Cycle" << "Charts" << QStringList{"Five Elements|7|Chart||"};
+        QTest::newRow("charts, term matches nothing") << "xyzzy" << "Charts" << QStringList{};
+        QTest::newRow("protocols, no term") << "" << "Protocols" << allProtocols;
+        QTest::newRow("protocols, by name only") << "twin" << "Protocols" << QStringList{"-Twin|4|Protocol||folder", "-Twin|5|Protocol||folder"};
         // "cough" is in LU 1's text and in the label "With cough" of
         // Headache, but only Cough has it in its name.
-        QTest::newRow("protocols, points do not count") << "cough"
-                                                        << "Protocols" << QStringList{"-Cough|2|Protocol||folder"};
-        QTest::newRow("protocols, term matches nothing") << "xyzzy"
-                                                         << "Protocols" << QStringList{};
+        QTest::newRow("protocols, points do not count") << "cough" << "Protocols" << QStringList{"-Cough|2|Protocol||folder"};
+        QTest::newRow("protocols, term matches nothing") << "xyzzy" << "Protocols" << QStringList{};
+        // clang-format on
     }
     void openTopFolder() {
         QFETCH(QString, term);
@@ -287,17 +272,15 @@ private slots:
     // A channel row opens into its points, filtered by the term on their
     // keywords; a point row has four cells, the last its type.
     void openChannel_data() {
+        // clang-format off
         QTest::addColumn<QString>("term");
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QStringList>("points");
-        QTest::newRow("LU, no term") << ""
-                                     << "LU" << QStringList{"LU 1 Zhongfu|2|Point|LU|", "LU 7 Lieque|3|Point|LU|"};
-        QTest::newRow("LU, term") << "neck"
-                                  << "LU" << QStringList{"LU 7 Lieque|3|Point|LU|"};
-        QTest::newRow("Extra") << ""
-                               << "Extra" << QStringList{"EX-HN 3 Yintang|6|Point|Extra|"};
-        QTest::newRow("a group without points") << ""
-                                                << "GV" << QStringList{};
+        QTest::newRow("LU, no term") << "" << "LU" << QStringList{"LU 1 Zhongfu|2|Point|LU|", "LU 7 Lieque|3|Point|LU|"};
+        QTest::newRow("LU, term") << "neck" << "LU" << QStringList{"LU 7 Lieque|3|Point|LU|"};
+        QTest::newRow("Extra") << "" << "Extra" << QStringList{"EX-HN 3 Yintang|6|Point|Extra|"};
+        QTest::newRow("a group without points") << "" << "GV" << QStringList{};
+        // clang-format on
     }
     void openChannel() {
         QFETCH(QString, term);
@@ -311,44 +294,23 @@ private slots:
 
     // A protocol row opens its whole subtree at once, unfiltered.
     void openProtocol_data() {
+        // clang-format off
         QTest::addColumn<QString>("term");
         QTest::addColumn<int>("nth"); // which row of that name
         QTest::addColumn<QString>("protocol");
         QTest::addColumn<QStringList>("tree");
-        QTest::newRow("all three groups")
-            << "" << 0 << "Headache"
-            << QStringList{"+Primary Points|1|Primary||",         "  LU 7 Lieque|3|Point|LU|",
-                           "  EX-HN 3 Yintang|6|Point|Extra|",    "+Secondary Points|1|Secondary||",
-                           "  ST 36 Zusanli|5|Point|ST|",         "+Conditional Points|1|Conditional||",
-                           "  +With nausea|1|ConditionalLabel||", "    ST 36 Zusanli|5|Point|ST|",
-                           "  +With cough|1|ConditionalLabel||",  "    LU 1 Zhongfu|2|Point|LU|"};
-        QTest::newRow("only primary points")
-            << "" << 0 << "Cough" << QStringList{"+Primary Points|2|Primary||", "  LU 1 Zhongfu|2|Point|LU|"};
+        QTest::newRow("all three groups") << "" << 0 << "Headache" << QStringList{"+Primary Points|1|Primary||",         "  LU 7 Lieque|3|Point|LU|", "  EX-HN 3 Yintang|6|Point|Extra|",    "+Secondary Points|1|Secondary||", "  ST 36 Zusanli|5|Point|ST|",         "+Conditional Points|1|Conditional||", "  +With nausea|1|ConditionalLabel||", "    ST 36 Zusanli|5|Point|ST|", "  +With cough|1|ConditionalLabel||",  "    LU 1 Zhongfu|2|Point|LU|"};
+        QTest::newRow("only primary points") << "" << 0 << "Cough" << QStringList{"+Primary Points|2|Primary||", "  LU 1 Zhongfu|2|Point|LU|"};
         QTest::newRow("no points at all") << "" << 0 << "Empty" << QStringList{};
         // Either row of a shared name gets the group folders of both
         // protocols, all with its own key, so they list its points only.
-        QTest::newRow("two protocols of one name, first")
-            << "" << 0 << "Twin"
-            << QStringList{"+Primary Points|4|Primary||", "  LU 1 Zhongfu|2|Point|LU|",
-                           "+Secondary Points|4|Secondary||", "+Conditional Points|4|Conditional||"};
-        QTest::newRow("two protocols of one name, second")
-            << "" << 1 << "Twin" << QStringList{"+Primary Points|5|Primary||",  "+Secondary Points|5|Secondary||",
-                                                "  ST 36 Zusanli|5|Point|ST|",  "+Conditional Points|5|Conditional||",
-                                                "  +Late|5|ConditionalLabel||", "    LU 7 Lieque|3|Point|LU|"};
+        QTest::newRow("two protocols of one name, first") << "" << 0 << "Twin" << QStringList{"+Primary Points|4|Primary||", "  LU 1 Zhongfu|2|Point|LU|", "+Secondary Points|4|Secondary||", "+Conditional Points|4|Conditional||"};
+        QTest::newRow("two protocols of one name, second") << "" << 1 << "Twin" << QStringList{"+Primary Points|5|Primary||",  "+Secondary Points|5|Secondary||", "  ST 36 Zusanli|5|Point|ST|",  "+Conditional Points|5|Conditional||", "  +Late|5|ConditionalLabel||", "    LU 7 Lieque|3|Point|LU|"};
         // A label named like a top folder also gets that folder's rows.
-        QTest::newRow("label named Charts")
-            << "" << 0 << "Odd labels"
-            << QStringList{"+Conditional Points|6|Conditional||", "  +Charts|6|ConditionalLabel||",
-                           "    Five Elements|7|Chart||", "    Command Points|8|Chart||",
-                           "    LU 1 Zhongfu|2|Point|LU|"};
+        QTest::newRow("label named Charts") << "" << 0 << "Odd labels" << QStringList{"+Conditional Points|6|Conditional||", "  +Charts|6|ConditionalLabel||", "    Five Elements|7|Chart||", "    Command Points|8|Chart||", "    LU 1 Zhongfu|2|Point|LU|"};
         // Found by name, shown with points that do not hold the term.
-        QTest::newRow("points not filtered")
-            << "Headache" << 0 << "Headache"
-            << QStringList{"+Primary Points|1|Primary||",         "  LU 7 Lieque|3|Point|LU|",
-                           "  EX-HN 3 Yintang|6|Point|Extra|",    "+Secondary Points|1|Secondary||",
-                           "  ST 36 Zusanli|5|Point|ST|",         "+Conditional Points|1|Conditional||",
-                           "  +With nausea|1|ConditionalLabel||", "    ST 36 Zusanli|5|Point|ST|",
-                           "  +With cough|1|ConditionalLabel||",  "    LU 1 Zhongfu|2|Point|LU|"};
+        QTest::newRow("points not filtered") << "Headache" << 0 << "Headache" << QStringList{"+Primary Points|1|Primary||",         "  LU 7 Lieque|3|Point|LU|", "  EX-HN 3 Yintang|6|Point|Extra|",    "+Secondary Points|1|Secondary||", "  ST 36 Zusanli|5|Point|ST|",         "+Conditional Points|1|Conditional||", "  +With nausea|1|ConditionalLabel||", "    ST 36 Zusanli|5|Point|ST|", "  +With cough|1|ConditionalLabel||",  "    LU 1 Zhongfu|2|Point|LU|"};
+        // clang-format on
     }
     void openProtocol() {
         QFETCH(QString, term);
@@ -410,67 +372,12 @@ private slots:
     // The walk over the rows reaches the folders that appear as their
     // parents open, and closing leaves only the top folders.
     void setAllExpanded_data() {
+        // clang-format off
         QTest::addColumn<QString>("term");
         QTest::addColumn<QStringList>("shown"); // column 0 of every row, in order
-        QTest::newRow("no term") << ""
-                                 << QStringList{"Points",
-                                                "LU",
-                                                "LU 1 Zhongfu",
-                                                "LU 7 Lieque",
-                                                "LI",
-                                                "ST",
-                                                "ST 36 Zusanli",
-                                                "SP",
-                                                "HT",
-                                                "SI",
-                                                "BL",
-                                                "KI",
-                                                "PC",
-                                                "TE",
-                                                "GB",
-                                                "LR",
-                                                "CV",
-                                                "GV",
-                                                "Extra",
-                                                "EX-HN 3 Yintang",
-                                                "Protocols",
-                                                "Headache",
-                                                "Primary Points",
-                                                "LU 7 Lieque",
-                                                "EX-HN 3 Yintang",
-                                                "Secondary Points",
-                                                "ST 36 Zusanli",
-                                                "Conditional Points",
-                                                "With nausea",
-                                                "ST 36 Zusanli",
-                                                "With cough",
-                                                "LU 1 Zhongfu",
-                                                "Cough",
-                                                "Primary Points",
-                                                "LU 1 Zhongfu",
-                                                "Empty",
-                                                "Twin",
-                                                "Primary Points",
-                                                "LU 1 Zhongfu",
-                                                "Secondary Points",
-                                                "Conditional Points",
-                                                "Twin",
-                                                "Primary Points",
-                                                "Secondary Points",
-                                                "ST 36 Zusanli",
-                                                "Conditional Points",
-                                                "Late",
-                                                "LU 7 Lieque",
-                                                "Odd labels",
-                                                "Conditional Points",
-                                                "Charts",
-                                                "Five Elements",
-                                                "Command Points",
-                                                "LU 1 Zhongfu",
-                                                "Charts",
-                                                "Five Elements",
-                                                "Command Points"};
+        QTest::newRow("no term") << "" << QStringList{"Points", "LU", "LU 1 Zhongfu", "LU 7 Lieque", "LI", "ST", "ST 36 Zusanli", "SP", "HT", "SI", "BL", "KI", "PC", "TE", "GB", "LR", "CV", "GV", "Extra", "EX-HN 3 Yintang", "Protocols", "Headache", "Primary Points", "LU 7 Lieque", "EX-HN 3 Yintang", "Secondary Points", "ST 36 Zusanli", "Conditional Points", "With nausea", "ST 36 Zusanli", "With cough", "LU 1 Zhongfu", "Cough", "Primary Points", "LU 1 Zhongfu", "Empty", "Twin", "Primary Points", "LU 1 Zhongfu", "Secondary Points", "Conditional Points", "Twin", "Primary Points", "Secondary Points", "ST 36 Zusanli", "Conditional Points", "Late", "LU 7 Lieque", "Odd labels", "Conditional Points", "Charts", "Five Elements", "Command Points", "LU 1 Zhongfu", "Charts", "Five Elements", "Command Points"};
         QTest::newRow("term") << "neck" << QStringList{"Points", "LU", "LU 7 Lieque", "Protocols", "Charts"};
+        // clang-format on
     }
     void setAllExpanded() {
         QFETCH(QString, term);
@@ -531,31 +438,23 @@ private slots:
     // --- what a selection shows ----------------------------------------------
 
     void dispatch_data() {
+        // clang-format off
         QTest::addColumn<QStringList>("path"); // rows to open, the last is selected
         QTest::addColumn<QStringList>("calls");
         const QStringList off = {"disable", "icon=grey"};
         const QStringList on = {"enable", "icon=normal"};
-        QTest::newRow("point") << QStringList{"Points", "LU", "LU 7 Lieque"}
-                               << off + QStringList{"loadPoint(3)"} + on + QStringList{"show(1)"};
-        QTest::newRow("extra point") << QStringList{"Points", "Extra", "EX-HN 3 Yintang"}
-                                     << off + QStringList{"loadPoint(6)"} + on + QStringList{"show(1)"};
-        QTest::newRow("channel") << QStringList{"Points", "ST"}
-                                 << off + QStringList{"loadChannel(ST)"} + on + QStringList{"show(1)"};
-        QTest::newRow("chart") << QStringList{"Charts", "Command Points"}
-                               << off + on + QStringList{"loadChart(8)", "show(1)"};
-        QTest::newRow("point under a protocol")
-            << QStringList{"Protocols", "Headache", "Conditional Points", "With cough", "LU 1 Zhongfu"}
-            << off + QStringList{"loadPoint(2)"} + on + QStringList{"show(1)"};
-        QTest::newRow("Points folder") << QStringList{"Points"}
-                                       << off + QStringList{"draw(40x30,'')", "emptyPage", "show(1)"};
+        QTest::newRow("point") << QStringList{"Points", "LU", "LU 7 Lieque"} << off + QStringList{"loadPoint(3)"} + on + QStringList{"show(1)"};
+        QTest::newRow("extra point") << QStringList{"Points", "Extra", "EX-HN 3 Yintang"} << off + QStringList{"loadPoint(6)"} + on + QStringList{"show(1)"};
+        QTest::newRow("channel") << QStringList{"Points", "ST"} << off + QStringList{"loadChannel(ST)"} + on + QStringList{"show(1)"};
+        QTest::newRow("chart") << QStringList{"Charts", "Command Points"} << off + on + QStringList{"loadChart(8)", "show(1)"};
+        QTest::newRow("point under a protocol") << QStringList{"Protocols", "Headache", "Conditional Points", "With cough", "LU 1 Zhongfu"} << off + QStringList{"loadPoint(2)"} + on + QStringList{"show(1)"};
+        QTest::newRow("Points folder") << QStringList{"Points"} << off + QStringList{"draw(40x30,'')", "emptyPage", "show(1)"};
         QTest::newRow("Protocols folder") << QStringList{"Protocols"} << off + QStringList{"show(1)"};
         QTest::newRow("Charts folder") << QStringList{"Charts"} << off + QStringList{"show(1)"};
         QTest::newRow("protocol") << QStringList{"Protocols", "Cough"} << off + QStringList{"show(1)"};
-        QTest::newRow("group folder") << QStringList{"Protocols", "Headache", "Secondary Points"}
-                                      << off + QStringList{"show(1)"};
-        QTest::newRow("condition-label folder")
-            << QStringList{"Protocols", "Headache", "Conditional Points", "With nausea"}
-            << off + QStringList{"show(1)"};
+        QTest::newRow("group folder") << QStringList{"Protocols", "Headache", "Secondary Points"} << off + QStringList{"show(1)"};
+        QTest::newRow("condition-label folder") << QStringList{"Protocols", "Headache", "Conditional Points", "With nausea"} << off + QStringList{"show(1)"};
+        // clang-format on
     }
     void dispatch() {
         QFETCH(QStringList, path);
@@ -691,17 +590,15 @@ private slots:
     // down; the selection goes with it, so that the notes icon still acts on
     // the item the user chose.
     void selectionStaysWhenFolderDirectlyAboveOpens_data() {
+        // clang-format off
         QTest::addColumn<QStringList>("opened"); // opened first, in turn
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("folderAbove"); // the row just above the selection
-        QTest::newRow("top folder") << QStringList{} << "Protocols"
-                                    << "Points";
-        QTest::newRow("top folder below an open one") << QStringList{"Points"} << "Charts"
-                                                      << "Protocols";
-        QTest::newRow("channel") << QStringList{"Points"} << "LI"
-                                 << "LU";
-        QTest::newRow("protocol") << QStringList{"Protocols"} << "Cough"
-                                  << "Headache";
+        QTest::newRow("top folder") << QStringList{} << "Protocols" << "Points";
+        QTest::newRow("top folder below an open one") << QStringList{"Points"} << "Charts" << "Protocols";
+        QTest::newRow("channel") << QStringList{"Points"} << "LI" << "LU";
+        QTest::newRow("protocol") << QStringList{"Protocols"} << "Cough" << "Headache";
+        // clang-format on
     }
     void selectionStaysWhenFolderDirectlyAboveOpens() {
         QFETCH(QStringList, opened);

@@ -110,11 +110,13 @@ private slots:
     // The groups come in the fixed order, and each group holds its own
     // points, whatever order the rows are stored in.
     void groupOrder_data() {
+        // clang-format off
         QTest::addColumn<quint32>("seed");
         QTest::newRow("stored in tree order") << 0u;
         QTest::newRow("stored reversed") << 1u;
         QTest::newRow("stored shuffled") << 7u;
         QTest::newRow("stored shuffled again") << 12345u;
+        // clang-format on
     }
     void groupOrder() {
         QFETCH(quint32, seed);
@@ -145,27 +147,19 @@ private slots:
     // ending in " all" in any letter case are left out; rowID is the
     // overview row's, or 0.
     void groupContents_data() {
+        // clang-format off
         QTest::addColumn<QList<Point>>("points");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("overviewIndex"); // index in points, -1: none
 
-        QTest::newRow("channel in rowid order")
-            << QList<Point>{{"LU 2", "LU", ""}, {"LU All", "LU", ""}, {"LU 10", "LU", ""}, {"LU 1", "LU", ""}} << "LU"
-            << QStringList{"LU 2", "LU 10", "LU 1"} << 1;
-        QTest::newRow("extra points by name")
-            << QList<Point>{{"Yintang", "Extra", ""}, {"Anmian", "Extra", ""}, {"Taiyang", "Extra", ""}} << "Extra"
-            << QStringList{"Anmian", "Taiyang", "Yintang"} << -1;
-        QTest::newRow(" ALL in any letter case")
-            << QList<Point>{{"ST 1", "ST", ""},     {"ST ALL", "ST", ""},  {"ST 2 all", "ST", ""},
-                            {"ST 3 aLl", "ST", ""}, {"ST Ball", "ST", ""}, {"ST Allergy", "ST", ""},
-                            {"ST All", "ST", ""}}
-            << "ST" << QStringList{"ST 1", "ST Ball", "ST Allergy"} << 6;
-        QTest::newRow("overview found by exact name only")
-            << QList<Point>{{"HT ALL", "HT", ""}, {"HT 1", "HT", ""}} << "HT" << QStringList{"HT 1"} << -1;
-        QTest::newRow("overview of another type is not the group's")
-            << QList<Point>{{"KI All", "BL", ""}, {"KI 1", "KI", ""}} << "KI" << QStringList{"KI 1"} << -1;
+        QTest::newRow("channel in rowid order") << QList<Point>{{"LU 2", "LU", ""}, {"LU All", "LU", ""}, {"LU 10", "LU", ""}, {"LU 1", "LU", ""}} << "LU" << QStringList{"LU 2", "LU 10", "LU 1"} << 1;
+        QTest::newRow("extra points by name") << QList<Point>{{"Yintang", "Extra", ""}, {"Anmian", "Extra", ""}, {"Taiyang", "Extra", ""}} << "Extra" << QStringList{"Anmian", "Taiyang", "Yintang"} << -1;
+        QTest::newRow(" ALL in any letter case") << QList<Point>{{"ST 1", "ST", ""},     {"ST ALL", "ST", ""},  {"ST 2 all", "ST", ""}, {"ST 3 aLl", "ST", ""}, {"ST Ball", "ST", ""}, {"ST Allergy", "ST", ""}, {"ST All", "ST", ""}} << "ST" << QStringList{"ST 1", "ST Ball", "ST Allergy"} << 6;
+        QTest::newRow("overview found by exact name only") << QList<Point>{{"HT ALL", "HT", ""}, {"HT 1", "HT", ""}} << "HT" << QStringList{"HT 1"} << -1;
+        QTest::newRow("overview of another type is not the group's") << QList<Point>{{"KI All", "BL", ""}, {"KI 1", "KI", ""}} << "KI" << QStringList{"KI 1"} << -1;
         QTest::newRow("group without rows") << QList<Point>{{"LU 1", "LU", ""}} << "GV" << QStringList{} << -1;
+        // clang-format on
     }
     void groupContents() {
         QFETCH(QList<Point>, points);
@@ -214,6 +208,7 @@ private slots:
 
     // How the three point columns of a protocol are split and looked up.
     void protocolColumns_data() {
+        // clang-format off
         QTest::addColumn<QString>("primary");
         QTest::addColumn<QString>("secondary");
         QTest::addColumn<QString>("conditional");
@@ -221,84 +216,20 @@ private slots:
         QTest::addColumn<QString>("secondaryNames");
         QTest::addColumn<QString>("groupsExpected");
 
-        QTest::newRow("blanks around names") << "A, B ,C"
-                                             << " C,A "
-                                             << ""
-                                             << "A,B,C"
-                                             << "C,A"
-                                             << "";
-        QTest::newRow("empty columns") << ""
-                                       << ""
-                                       << ""
-                                       << ""
-                                       << ""
-                                       << "";
-        QTest::newRow("empty parts") << "A,,B,"
-                                     << ",C"
-                                     << ""
-                                     << "A,B"
-                                     << "C"
-                                     << "";
-        QTest::newRow("unknown names add nothing") << "A, Nope, B"
-                                                   << "Nope"
-                                                   << "X@Nope"
-                                                   << "A,B"
-                                                   << ""
-                                                   << "[X]";
-        QTest::newRow("name with a quote") << "Li's Point"
-                                           << ""
-                                           << "X@ Li's Point"
-                                           << "Li's Point"
-                                           << ""
-                                           << "[X]Li's Point";
-        QTest::newRow("label kept as written") << ""
-                                               << ""
-                                               << "X@A| X@B"
-                                               << ""
-                                               << ""
-                                               << "[X]A [ X]B";
-        QTest::newRow("second @ ignored") << ""
-                                          << ""
-                                          << "X@A,B@C"
-                                          << ""
-                                          << ""
-                                          << "[X]A,B";
-        QTest::newRow("same label replaced in place") << ""
-                                                      << ""
-                                                      << "X@A|Y@C|X@B"
-                                                      << ""
-                                                      << ""
-                                                      << "[X]B [Y]C";
-        QTest::newRow("labels in written order") << ""
-                                                 << ""
-                                                 << "Zeta@A|Mu@B|Alpha@C"
-                                                 << ""
-                                                 << ""
-                                                 << "[Zeta]A [Mu]B [Alpha]C";
-        QTest::newRow("labels differing in case") << ""
-                                                  << ""
-                                                  << "x@A|X@B"
-                                                  << ""
-                                                  << ""
-                                                  << "[x]A [X]B";
-        QTest::newRow("group without @ left out") << ""
-                                                  << ""
-                                                  << "X@A|junk||Y@B|"
-                                                  << ""
-                                                  << ""
-                                                  << "[X]A [Y]B";
-        QTest::newRow("empty label and list") << ""
-                                              << ""
-                                              << "@A|Z@"
-                                              << ""
-                                              << ""
-                                              << "[]A [Z]";
-        QTest::newRow("name of two rows") << "Twin, A"
-                                          << ""
-                                          << ""
-                                          << "Twin,Twin,A"
-                                          << ""
-                                          << "";
+        QTest::newRow("blanks around names") << "A, B ,C" << " C,A " << "" << "A,B,C" << "C,A" << "";
+        QTest::newRow("empty columns") << "" << "" << "" << "" << "" << "";
+        QTest::newRow("empty parts") << "A,,B," << ",C" << "" << "A,B" << "C" << "";
+        QTest::newRow("unknown names add nothing") << "A, Nope, B" << "Nope" << "X@Nope" << "A,B" << "" << "[X]";
+        QTest::newRow("name with a quote") << "Li's Point" << "" << "X@ Li's Point" << "Li's Point" << "" << "[X]Li's Point";
+        QTest::newRow("label kept as written") << "" << "" << "X@A| X@B" << "" << "" << "[X]A [ X]B";
+        QTest::newRow("second @ ignored") << "" << "" << "X@A,B@C" << "" << "" << "[X]A,B";
+        QTest::newRow("same label replaced in place") << "" << "" << "X@A|Y@C|X@B" << "" << "" << "[X]B [Y]C";
+        QTest::newRow("labels in written order") << "" << "" << "Zeta@A|Mu@B|Alpha@C" << "" << "" << "[Zeta]A [Mu]B [Alpha]C";
+        QTest::newRow("labels differing in case") << "" << "" << "x@A|X@B" << "" << "" << "[x]A [X]B";
+        QTest::newRow("group without @ left out") << "" << "" << "X@A|junk||Y@B|" << "" << "" << "[X]A [Y]B";
+        QTest::newRow("empty label and list") << "" << "" << "@A|Z@" << "" << "" << "[]A [Z]";
+        QTest::newRow("name of two rows") << "Twin, A" << "" << "" << "Twin,Twin,A" << "" << "";
+        // clang-format on
     }
     void protocolColumns() {
         QFETCH(QString, primary);

@@ -202,6 +202,7 @@ private slots:
     }
 
     void rowKindShows_data() {
+        // clang-format off
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("title");
@@ -209,27 +210,14 @@ private slots:
         QTest::addColumn<QString>("pageHas");
         QTest::addColumn<bool>("notes");
         // Before each row, "LU 7 Lieque" is shown.
-        QTest::newRow("point") << "LU 1 Zhongfu"
-                               << "LU"
-                               << "LU 1 Zhongfu" << QSize(400, 100) << "Central Treasury" << true;
-        QTest::newRow("channel") << "LU"
-                                 << "Channel"
-                                 << "" << QSize(120, 80) << "pathway runs" << true;
-        QTest::newRow("chart") << "Back Shu"
-                               << "Charts"
-                               << "" << QSize(200, 100) << "Back shu table" << true;
-        QTest::newRow("Points folder") << "Points"
-                                       << ""
-                                       << "" << QSize(40, 30) << "" << false;
-        QTest::newRow("Charts folder") << "Charts"
-                                       << "LU"
-                                       << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence" << false;
-        QTest::newRow("protocol") << "Headache"
-                                  << "LU"
-                                  << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence" << false;
-        QTest::newRow("protocol group") << "Primary Points"
-                                        << "LU"
-                                        << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence" << false;
+        QTest::newRow("point") << "LU 1 Zhongfu" << "LU" << "LU 1 Zhongfu" << QSize(400, 100) << "Central Treasury" << true;
+        QTest::newRow("channel") << "LU" << "Channel" << "" << QSize(120, 80) << "pathway runs" << true;
+        QTest::newRow("chart") << "Back Shu" << "Charts" << "" << QSize(200, 100) << "Back shu table" << true;
+        QTest::newRow("Points folder") << "Points" << "" << "" << QSize(40, 30) << "" << false;
+        QTest::newRow("Charts folder") << "Charts" << "LU" << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence" << false;
+        QTest::newRow("protocol") << "Headache" << "LU" << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence" << false;
+        QTest::newRow("protocol group") << "Primary Points" << "LU" << "LU 7 Lieque" << QSize(100, 400) << "Broken Sequence" << false;
+        // clang-format on
     }
     void rowKindShows() {
         QFETCH(QString, row);
@@ -294,6 +282,7 @@ private slots:
     }
 
     void handleResize_data() {
+        // clang-format off
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("showText");
         QTest::addColumn<QRect>("text");
@@ -302,6 +291,7 @@ private slots:
         QTest::newRow("1024, text hidden") << 1024 << false << QRect(1034, 81, 0, 549) << QRect(284, 81, 720, 549);
         QTest::newRow("800, text shown") << 800 << true << QRect(522, 81, 258, 549) << QRect(284, 81, 232, 549);
         QTest::newRow("800, text hidden") << 800 << false << QRect(810, 81, 0, 549) << QRect(284, 81, 496, 549);
+        // clang-format on
     }
     void handleResize() {
         QFETCH(int, width);
@@ -351,6 +341,7 @@ private slots:
     }
 
     void pictureFit_data() {
+        // clang-format off
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QRect>("drawn");
@@ -361,6 +352,7 @@ private slots:
         QTest::newRow("equal aspect") << QSize(150, 100) << "T" << QRect(0, 15, 300, 200);
         QTest::newRow("wide, no title") << QSize(400, 100) << "" << QRect(0, 75, 300, 75);
         QTest::newRow("tall, blank title") << QSize(100, 400) << "  " << QRect(124, 10, 51, 205);
+        // clang-format on
     }
     void pictureFit() {
         QFETCH(QSize, picture);
@@ -404,6 +396,7 @@ private slots:
     }
 
     void mirroring_data() {
+        // clang-format off
         QTest::addColumn<QString>("row");
         QTest::addColumn<bool>("flip");
         QTest::addColumn<bool>("mirrored");
@@ -413,6 +406,7 @@ private slots:
         QTest::newRow("channel, flip on") << "LU" << true << false;
         QTest::newRow("chart, flip on") << "Back Shu" << true << false;
         QTest::newRow("instructions, flip on") << "Points" << true << false;
+        // clang-format on
     }
     void mirroring() {
         QFETCH(QString, row);
@@ -428,6 +422,7 @@ private slots:
     }
 
     void tapAreas_data() {
+        // clang-format off
         QTest::addColumn<bool>("showText");
         QTest::addColumn<QPoint>("click");
         QTest::addColumn<QString>("shows");
@@ -451,6 +446,7 @@ private slots:
         QTest::newRow("scaled, left edge") << false << QPoint(36, 150) << "";
         QTest::newRow("scaled, where the unscaled area was") << false << QPoint(30, 180) << "";
         QTest::newRow("scaled, prefix chart") << false << QPoint(400, 300) << "LU 7 Lieque";
+        // clang-format on
     }
     void tapAreas() {
         QFETCH(bool, showText);
@@ -510,6 +506,7 @@ private slots:
     // Clicks that have no chart to act on, or nothing to scale by, do
     // nothing.
     void tapAreasWithoutAChart_data() {
+        // clang-format off
         QTest::addColumn<QString>("row");
         QTest::addColumn<bool>("unselect");
         QTest::addColumn<QString>("type");
@@ -518,6 +515,7 @@ private slots:
         QTest::newRow("chart stored without a size") << "8 Influential Points" << false << "Charts";
         QTest::newRow("wildcard in the chart's name") << "Back%" << false << "Charts";
         QTest::newRow("no selected row") << "Back Shu" << true << "Charts";
+        // clang-format on
     }
     void tapAreasWithoutAChart() {
         QFETCH(QString, row);
@@ -543,9 +541,11 @@ private slots:
     // click there opens nothing: the place of the picture drawn before (a
     // point's) must not carry the chart's tap areas.
     void tapAreasOnlyOverADrawnPicture_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes"); // empty: no picture stored at all
         QTest::newRow("picture that cannot be decoded") << QByteArray("not a picture at all");
         QTest::newRow("no picture") << QByteArray();
+        // clang-format on
     }
     void tapAreasOnlyOverADrawnPicture() {
         QFETCH(QByteArray, bytes);
@@ -622,6 +622,7 @@ private slots:
     }
 
     void arrowKeys_data() {
+        // clang-format off
         QTest::addColumn<QString>("start");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("index");
@@ -639,6 +640,7 @@ private slots:
         QTest::newRow("down with no row selected") << "" << int(Qt::Key_Down) << -1 << 18;
         QTest::newRow("right with no row selected") << "" << int(Qt::Key_Right) << -1 << 18;
         QTest::newRow("left with no row selected") << "" << int(Qt::Key_Left) << -1 << 18;
+        // clang-format on
     }
     void arrowKeys() {
         QFETCH(QString, start);
@@ -664,11 +666,13 @@ private slots:
     // A file where the working folder belongs goes; only a channel makes the
     // folder again.
     void workingFolder_data() {
+        // clang-format off
         QTest::addColumn<QString>("row");
         QTest::addColumn<bool>("folderMade");
         QTest::newRow("point") << "LU 1 Zhongfu" << false;
         QTest::newRow("chart") << "Back Shu" << false;
         QTest::newRow("channel") << "LU" << true;
+        // clang-format on
     }
     void workingFolder() {
         QFETCH(QString, row);

@@ -67,6 +67,7 @@ class TestIconButton : public QObject {
 
 private slots:
     void showIcon_data() {
+        // clang-format off
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("picture");
         QTest::newRow("1") << 1 << "normal";
@@ -76,6 +77,7 @@ private slots:
         QTest::newRow("0") << 0 << "normal";
         QTest::newRow("5") << 5 << "normal";
         QTest::newRow("-1") << -1 << "normal";
+        // clang-format on
     }
     void showIcon() {
         QFETCH(int, state);
@@ -90,6 +92,7 @@ private slots:
     }
 
     void hover_data() {
+        // clang-format off
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<bool>("pictureChanges");
@@ -97,6 +100,7 @@ private slots:
         QTest::newRow("enabled") << true << false << true << true;
         QTest::newRow("enabled, locked") << true << true << false << true;
         QTest::newRow("disabled") << false << false << false << false;
+        // clang-format on
     }
     void hover() {
         QFETCH(bool, enabled);

@@ -204,6 +204,7 @@ private slots:
     // nothing, an emptied note stays as an empty row. After each save the
     // selected item's page shows the note, and the search finds a word of it.
     void noteLifecycle_data() {
+        // clang-format off
         QTest::addColumn<QString>("row"); // the list row the user selected
         QTest::addColumn<int>("itemID");  // the key the notes icon hands over
         QTest::addColumn<QString>("itemType");
@@ -215,6 +216,7 @@ private slots:
         QTest::newRow("channel") << "LU" << 1 << "LU" << true << false;
         QTest::newRow("chart") << "Back Shu" << 5 << "" << true << true;
         QTest::newRow("Extra without overview row") << "Extra" << 0 << "Extra" << false << false;
+        // clang-format on
     }
     void noteLifecycle() {
         QFETCH(QString, row);
@@ -317,17 +319,15 @@ private slots:
     // text, never markup, and each line stays a line. A search term found
     // in the note is highlighted as typed; the stored note is the typed text.
     void noteShownAsTyped_data() {
+        // clang-format off
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("term");
 
-        QTest::newRow("comparison") << "Use if pulse < 60 and BP > 140"
-                                    << "< 60";
-        QTest::newRow("markup") << "<tag> stays, <b>not bold</b> either"
-                                << "<b>";
-        QTest::newRow("entity") << "write &amp; or &lt; as typed"
-                                << "&amp;";
-        QTest::newRow("lines") << "first < line\nsecond & line\n  indented third"
-                               << "second & line";
+        QTest::newRow("comparison") << "Use if pulse < 60 and BP > 140" << "< 60";
+        QTest::newRow("markup") << "<tag> stays, <b>not bold</b> either" << "<b>";
+        QTest::newRow("entity") << "write &amp; or &lt; as typed" << "&amp;";
+        QTest::newRow("lines") << "first < line\nsecond & line\n  indented third" << "second & line";
+        // clang-format on
     }
     void noteShownAsTyped() {
         QFETCH(QString, note);
@@ -377,17 +377,15 @@ private slots:
     // stores nothing of it, leaves the stored note as it was and no
     // transaction open; once the cause is gone, saving again works.
     void failingSave_data() {
+        // clang-format off
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("previous"); // the stored note, empty for none
 
-        QTest::newRow("another program writing, note stored") << "writer"
-                                                              << "old note";
-        QTest::newRow("another program reading, note stored (COMMIT fails)") << "reader"
-                                                                             << "old note";
-        QTest::newRow("another program reading, no note yet (COMMIT fails)") << "reader"
-                                                                             << "";
-        QTest::newRow("notes table gone") << "drop"
-                                          << "";
+        QTest::newRow("another program writing, note stored") << "writer" << "old note";
+        QTest::newRow("another program reading, note stored (COMMIT fails)") << "reader" << "old note";
+        QTest::newRow("another program reading, no note yet (COMMIT fails)") << "reader" << "";
+        QTest::newRow("notes table gone") << "drop" << "";
+        // clang-format on
     }
     void failingSave() {
         QFETCH(QString, cause);
@@ -493,9 +491,11 @@ private slots:
     // notes icon opens the editor whole on the screen, Save and Cancel
     // within reach.
     void editorOnScreen_data() {
+        // clang-format off
         QTest::addColumn<QPoint>("overhang"); // of the main window, past the screen's corner
         QTest::newRow("past the bottom right") << QPoint(400, 300);
         QTest::newRow("past the top left") << QPoint(-400, -300);
+        // clang-format on
     }
     void editorOnScreen() {
         QFETCH(QPoint, overhang);
@@ -546,6 +546,7 @@ private slots:
         return text;
     }
     void longNote_data() {
+        // clang-format off
         QTest::addColumn<QString>("previous"); // the stored note
         QTest::addColumn<QString>("typed");    // typed into the emptied editor
         QTest::addColumn<qsizetype>("pasted"); // characters pasted after it (see prose())
@@ -556,17 +557,14 @@ private slots:
         const QString paste = NotesEditWindow::TooLongToPasteMessage;
         const QString save = NotesEditWindow::TooLongToSaveMessage;
         const qsizetype max = NotesEditWindow::MaxNoteLength;
-        QTest::newRow("pasted up to the limit") << "old"
-                                                << "My own words. " << max - 14 << true << "" << true;
-        QTest::newRow("pasted one past the limit") << "old"
-                                                   << "My own words. " << max - 13 << false << paste << true;
+        QTest::newRow("pasted up to the limit") << "old" << "My own words. " << max - 14 << true << "" << true;
+        QTest::newRow("pasted one past the limit") << "old" << "My own words. " << max - 13 << false << paste << true;
         const QString run = NotesEditWindow::UnbrokenRunMessage;
         const qsizetype longest = NotesEditWindow::MaxUnbrokenRun;
-        QTest::newRow("pasted with the longest unbroken run") << "old"
-                                                              << "Mine. " << -longest << true << "" << true;
-        QTest::newRow("pasted with a longer unbroken run") << "old"
-                                                           << "Mine. " << -(longest + 1) << false << run << true;
+        QTest::newRow("pasted with the longest unbroken run") << "old" << "Mine. " << -longest << true << "" << true;
+        QTest::newRow("pasted with a longer unbroken run") << "old" << "Mine. " << -(longest + 1) << false << run << true;
         QTest::newRow("stored past the limit") << prose(max + 1) << "" << qsizetype(0) << false << save << false;
+        // clang-format on
     }
     void longNote() {
         QFETCH(QString, previous);

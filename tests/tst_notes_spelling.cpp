@@ -157,28 +157,23 @@ private slots:
     // capitals-only abbreviations and words with digits ("du20", "3cun") are
     // left alone. Without a dictionary nothing is marked and nothing is said.
     void underlinedAsTyped_data() {
+        // clang-format off
         QTest::addColumn<QString>("currLangDat"); // the language start-up reads
         QTest::addColumn<bool>("dictionaries");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("expected");
 
         const QString spanish = Strings::Spanish;
-        QTest::newRow("English") << "English" << true << "The pacient's cough eased with LI 4 and ST36, don't stop."
-                                 << QStringList{"pacient's"};
-        QTest::newRow("English, two lines")
-            << "English" << true << "Needle obliqely\nthen moxa the pont" << QStringList{"obliqely", "pont"};
-        QTest::newRow("English, words with digits")
-            << "English" << true << "Needle du20 and Du20 3cun obliqely, 2cun" << QStringList{"obliqely"};
+        QTest::newRow("English") << "English" << true << "The pacient's cough eased with LI 4 and ST36, don't stop." << QStringList{"pacient's"};
+        QTest::newRow("English, two lines") << "English" << true << "Needle obliqely\nthen moxa the pont" << QStringList{"obliqely", "pont"};
+        QTest::newRow("English, words with digits") << "English" << true << "Needle du20 and Du20 3cun obliqely, 2cun" << QStringList{"obliqely"};
         QTest::newRow("no dictionary") << "English" << false << "The pacient obliqely" << QStringList{};
-        QTest::newRow("Spanish") << spanish << true << "El coraz\u00f3n del paciente tiene dolr de cabeza"
-                                 << QStringList{"dolr"};
-        QTest::newRow("English words in Spanish")
-            << spanish << true << "La tos y the cough" << QStringList{"the", "cough"};
-        QTest::newRow("Spanish, words with digits")
-            << spanish << true << "Punci\u00f3n du20 a 3cun con dolr" << QStringList{"dolr"};
+        QTest::newRow("Spanish") << spanish << true << "El coraz\u00f3n del paciente tiene dolr de cabeza" << QStringList{"dolr"};
+        QTest::newRow("English words in Spanish") << spanish << true << "La tos y the cough" << QStringList{"the", "cough"};
+        QTest::newRow("Spanish, words with digits") << spanish << true << "Punci\u00f3n du20 a 3cun con dolr" << QStringList{"dolr"};
         QTest::newRow("no Spanish dictionary") << spanish << false << "dolr de cabeza" << QStringList{};
-        QTest::newRow("Spanish, in small letters")
-            << spanish.toLower() << true << "Cabesa y cabeza" << QStringList{"Cabesa"};
+        QTest::newRow("Spanish, in small letters") << spanish.toLower() << true << "Cabesa y cabeza" << QStringList{"Cabesa"};
+        // clang-format on
     }
     void underlinedAsTyped() {
         QFETCH(QString, currLangDat);
@@ -209,24 +204,17 @@ private slots:
     // suggestions (the only one so near comes first), and choosing it
     // corrects the word.
     void correctionOffered_data() {
+        // clang-format off
         QTest::addColumn<QString>("currLangDat");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("correction");
         QTest::addColumn<bool>("first");
-        QTest::newRow("swapped, capital") << "English"
-                                          << "Teh"
-                                          << "The" << true;
-        QTest::newRow("swapped") << "English"
-                                 << "recieve"
-                                 << "receive" << true;
-        QTest::newRow("letter missing") << "English"
-                                        << "acupunture"
-                                        << "acupuncture" << true;
-        QTest::newRow("capital missing") << "English"
-                                         << "chinese"
-                                         << "Chinese" << true;
-        QTest::newRow("letter wrong, Spanish") << Strings::Spanish << "Cabesa"
-                                               << "Cabeza" << false;
+        QTest::newRow("swapped, capital") << "English" << "Teh" << "The" << true;
+        QTest::newRow("swapped") << "English" << "recieve" << "receive" << true;
+        QTest::newRow("letter missing") << "English" << "acupunture" << "acupuncture" << true;
+        QTest::newRow("capital missing") << "English" << "chinese" << "Chinese" << true;
+        QTest::newRow("letter wrong, Spanish") << Strings::Spanish << "Cabesa" << "Cabeza" << false;
+        // clang-format on
     }
     void correctionOffered() {
         QFETCH(QString, currLangDat);

@@ -90,21 +90,20 @@ private slots:
     // challenge: ten characters, counted as characters and not bytes, or the
     // token "No Connection" - and the post is made either way.
     void tokenFollowsChallenge_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("challenge");
         QTest::addColumn<QString>("token");
         const QString none = QStringLiteral("No Connection");
         QTest::newRow("10 ASCII") << QByteArray("abcdefghij") << "86108140172204236268300332364";
         QTest::newRow("10 ASCII, punctuation") << QByteArray("Q7x!k2Lm9Z") << "583777748134323648388428867829";
-        QTest::newRow("10 non-ASCII, 20 bytes")
-            << QString::fromUtf8("äöüßéèêëïñ").toUtf8() << "246791995102383362423456581647";
-        QTest::newRow("10 beyond the BMP, 40 bytes")
-            << QString::fromUtf8("😀😁😂🤣😃😄😅😆😉😊").toUtf8()
-            << "71974077237959683686890099419";
+        QTest::newRow("10 non-ASCII, 20 bytes") << QString::fromUtf8("äöüßéèêëïñ").toUtf8() << "246791995102383362423456581647";
+        QTest::newRow("10 beyond the BMP, 40 bytes") << QString::fromUtf8("😀😁😂🤣😃😄😅😆😉😊").toUtf8() << "71974077237959683686890099419";
         QTest::newRow("9") << QByteArray("abcdefghi") << none;
         QTest::newRow("11") << QByteArray("abcdefghijk") << none;
         QTest::newRow("10 and a line break") << QByteArray("abcdefghij\n") << none;
         QTest::newRow("5 non-ASCII, 10 bytes") << QString::fromUtf8("ÄÖÜäö").toUtf8() << none;
         QTest::newRow("empty") << QByteArray() << none;
+        // clang-format on
     }
     void tokenFollowsChallenge() {
         QFETCH(QByteArray, challenge);
@@ -170,6 +169,7 @@ private slots:
     // decimal digits and nothing else. An answer of up to 64 KB is taken
     // whole, and a larger one fails.
     void postAnswer_data() {
+        // clang-format off
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("delayMs");
@@ -179,8 +179,7 @@ private slots:
         const QByteArray own;
         QTest::newRow("OK") << 200 << QByteArray("OK") << 0 << false << own << "OK";
         QTest::newRow("OK with a line break") << 200 << QByteArray("OK\n") << 0 << false << own << "OK\n";
-        QTest::newRow("server error page")
-            << 500 << QByteArray("Internal error") << 0 << false << own << "Internal error";
+        QTest::newRow("server error page") << 500 << QByteArray("Internal error") << 0 << false << own << "Internal error";
         const QList<QPair<int, QByteArray>> clientErrors = {
             {400, "Bad request"}, {401, "Who are you"}, {403, "Forbidden"}, {404, "Not here"},
             {405, "Not allowed"}, {409, "Conflict"},    {410, "Gone"},      {418, "A teapot"}};
@@ -190,8 +189,7 @@ private slots:
         QTest::newRow("slow but in time") << 200 << QByteArray("late OK") << PostMs / 3 << false << own << "late OK";
         QTest::newRow("too slow") << 200 << QByteArray("OK") << PostMs * 3 << false << own << "";
         QTest::newRow("hang") << 200 << QByteArray() << 0 << true << own << "";
-        QTest::newRow("cut off: 50 announced, OK sent, closed")
-            << 200 << QByteArray("OK") << 0 << false << QByteArray("50") << "";
+        QTest::newRow("cut off: 50 announced, OK sent, closed") << 200 << QByteArray("OK") << 0 << false << QByteArray("50") << "";
         QTest::newRow("error page cut off") << 500 << QByteArray("Internal") << 0 << false << QByteArray("50") << "";
         QTest::newRow("length no number") << 200 << QByteArray("OK") << 0 << false << QByteArray("abc") << "";
         QTest::newRow("length negative") << 200 << QByteArray("OK") << 0 << false << QByteArray("-2") << "";
@@ -205,8 +203,8 @@ private slots:
         QTest::newRow("64 KB, ended by the close") << 200 << full << 0 << false << none << QString::fromLatin1(full);
         QTest::newRow("64 KB and a byte") << 200 << over << 0 << false << own << "";
         QTest::newRow("64 KB and a byte, ended by the close") << 200 << over << 0 << false << none << "";
-        QTest::newRow("no length, ended by the close")
-            << 200 << QByteArray("OK") << 0 << false << QByteArray("none") << "OK";
+        QTest::newRow("no length, ended by the close") << 200 << QByteArray("OK") << 0 << false << QByteArray("none") << "OK";
+        // clang-format on
     }
     void postAnswer() {
         QFETCH(int, status);
@@ -241,12 +239,14 @@ private slots:
     // challenge closed on gives the token "No Connection", and the post is
     // still made.
     void closedBeforeAnswerIsSentOnce_data() {
+        // clang-format off
         QTest::addColumn<QString>("closedOn");
         QTest::addColumn<int>("attempts");
         QTest::newRow("post, one attempt") << "probe" << 1;
         QTest::newRow("post, three attempts") << "probe" << 3;
         QTest::newRow("challenge, one attempt") << "authRequest" << 1;
         QTest::newRow("challenge, three attempts") << "authRequest" << 3;
+        // clang-format on
     }
     void closedBeforeAnswerIsSentOnce() {
         QFETCH(QString, closedOn);
@@ -284,11 +284,13 @@ private slots:
     // the client closes the connection once it has more than it can use, and
     // the request counts as failed, whatever the deadline.
     void hugeAnswerIsCutShort_data() {
+        // clang-format off
         QTest::addColumn<QString>("on");
         QTest::addColumn<bool>("announced"); // the Content-Length says 100 MB
         QTest::newRow("post answer, ended by the close") << "probe" << false;
         QTest::newRow("post answer, 100 MB announced") << "probe" << true;
         QTest::newRow("challenge, ended by the close") << "authRequest" << false;
+        // clang-format on
     }
     void hugeAnswerIsCutShort() {
         QFETCH(QString, on);
@@ -319,10 +321,12 @@ private slots:
     // A peer that cannot be used gives the token "No Connection" and an empty
     // answer, within the token and post deadlines, and the peer sees no request.
     void unusablePeer_data() {
+        // clang-format off
         QTest::addColumn<QString>("peer");
         QTest::newRow("refused") << "refused";
         QTest::newRow("untrusted certificate") << "untrusted";
         QTest::newRow("silent, handshake never ends") << "silent";
+        // clang-format on
     }
     void unusablePeer() {
         QFETCH(QString, peer);
@@ -342,12 +346,14 @@ private slots:
     // The check opens a verified TLS connection and closes it without asking
     // for anything; whatever fails gives False, by the check's deadline.
     void checkConnection_data() {
+        // clang-format off
         QTest::addColumn<QString>("peer");
         QTest::addColumn<bool>("connected");
         QTest::newRow("reachable") << "trusted" << true;
         QTest::newRow("refused") << "refused" << false;
         QTest::newRow("untrusted certificate") << "untrusted" << false;
         QTest::newRow("silent") << "silent" << false;
+        // clang-format on
     }
     void checkConnection() {
         QFETCH(QString, peer);

@@ -185,14 +185,15 @@ private slots:
     // replaced, empty; one that differs only in case keeps its rows; other
     // tables are left alone.
     void storedSchema_data() {
+        // clang-format off
         QTest::addColumn<QString>("createTable");
         QTest::addColumn<bool>("keepsRows");
         QTest::newRow("same") << UsageStats::CreateTableSQL << true;
         QTest::newRow("letter case only") << UsageStats::CreateTableSQL.toLower() << true;
-        QTest::newRow("a column type")
-            << "CREATE TABLE stats (id integer PRIMARY KEY AUTOINCREMENT UNIQUE, start integer, stop text)" << false;
+        QTest::newRow("a column type") << "CREATE TABLE stats (id integer PRIMARY KEY AUTOINCREMENT UNIQUE, start integer, stop text)" << false;
         QTest::newRow("a missing column") << "CREATE TABLE stats (id integer PRIMARY KEY, start text)" << false;
         QTest::newRow("no stats table") << "CREATE TABLE other (v text)" << false;
+        // clang-format on
     }
     void storedSchema() {
         QFETCH(QString, createTable);
@@ -220,10 +221,12 @@ private slots:
     // A file that cannot be used records nothing, sends nothing, is left as
     // it is, and never stops the caller.
     void unusableFile_data() {
+        // clang-format off
         QTest::addColumn<QString>("kind");
         QTest::newRow("another key") << "key";
         QTest::newRow("not a database") << "garbage";
         QTest::newRow("a folder in its place") << "folder";
+        // clang-format on
     }
     void unusableFile() {
         QFETCH(QString, kind);
@@ -255,6 +258,7 @@ private slots:
     // fields exact; statsData the finished periods; and the periods deleted
     // only on the answer "OK" in any letter case.
     void shutdown_data() {
+        // clang-format off
         QTest::addColumn<QString>("peer");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("answer");
@@ -266,34 +270,21 @@ private slots:
         QTest::addColumn<QByteArray>("length");     // the Content-Length of the answer; null: the answer's own
         const QByteArray own;
         const QString answered = QStringLiteral("answered");
-        QTest::newRow("OK") << "trusted" << 200 << QByteArray("OK") << false << answered << true << true << false
-                            << own;
-        QTest::newRow("ok") << "trusted" << 200 << QByteArray("ok") << false << answered << true << true << false
-                            << own;
-        QTest::newRow("OK and a line break")
-            << "trusted" << 200 << QByteArray("OK\n") << false << answered << true << false << false << own;
-        QTest::newRow("OK.") << "trusted" << 200 << QByteArray("OK.") << false << answered << true << false << false
-                             << own;
-        QTest::newRow("empty") << "trusted" << 200 << QByteArray() << false << answered << true << false << false
-                               << own;
-        QTest::newRow("500") << "trusted" << 500 << QByteArray("Internal Server Error") << false << answered << true
-                             << false << false << own;
-        QTest::newRow("no answer") << "trusted" << 200 << QByteArray() << true << answered << true << false << false
-                                   << own;
-        QTest::newRow("closed without an answer, posted once")
-            << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << true << own;
-        QTest::newRow("OK cut off: 50 announced, closed")
-            << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << false << QByteArray("50");
-        QTest::newRow("OK with a length that is no number")
-            << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << false << QByteArray("abc");
-        QTest::newRow("no challenge, posted all the same")
-            << "trusted" << 200 << QByteArray("OK") << false << "hangs" << true << true << false << own;
-        QTest::newRow("challenge closed unanswered, asked once, posted all the same")
-            << "trusted" << 200 << QByteArray("OK") << false << "closes" << true << true << false << own;
-        QTest::newRow("untrusted certificate")
-            << "untrusted" << 200 << QByteArray("OK") << false << answered << false << false << false << own;
-        QTest::newRow("refused") << "refused" << 200 << QByteArray("OK") << false << answered << false << false << false
-                                 << own;
+        QTest::newRow("OK") << "trusted" << 200 << QByteArray("OK") << false << answered << true << true << false << own;
+        QTest::newRow("ok") << "trusted" << 200 << QByteArray("ok") << false << answered << true << true << false << own;
+        QTest::newRow("OK and a line break") << "trusted" << 200 << QByteArray("OK\n") << false << answered << true << false << false << own;
+        QTest::newRow("OK.") << "trusted" << 200 << QByteArray("OK.") << false << answered << true << false << false << own;
+        QTest::newRow("empty") << "trusted" << 200 << QByteArray() << false << answered << true << false << false << own;
+        QTest::newRow("500") << "trusted" << 500 << QByteArray("Internal Server Error") << false << answered << true << false << false << own;
+        QTest::newRow("no answer") << "trusted" << 200 << QByteArray() << true << answered << true << false << false << own;
+        QTest::newRow("closed without an answer, posted once") << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << true << own;
+        QTest::newRow("OK cut off: 50 announced, closed") << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << false << QByteArray("50");
+        QTest::newRow("OK with a length that is no number") << "trusted" << 200 << QByteArray("OK") << false << answered << true << false << false << QByteArray("abc");
+        QTest::newRow("no challenge, posted all the same") << "trusted" << 200 << QByteArray("OK") << false << "hangs" << true << true << false << own;
+        QTest::newRow("challenge closed unanswered, asked once, posted all the same") << "trusted" << 200 << QByteArray("OK") << false << "closes" << true << true << false << own;
+        QTest::newRow("untrusted certificate") << "untrusted" << 200 << QByteArray("OK") << false << answered << false << false << false << own;
+        QTest::newRow("refused") << "refused" << 200 << QByteArray("OK") << false << answered << false << false << false << own;
+        // clang-format on
     }
     void shutdown() {
         QFETCH(QString, peer);

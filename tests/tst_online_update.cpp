@@ -127,6 +127,7 @@ private slots:
     // The answers of the service, with the window hidden (the automatic check
     // after start-up) and shown (a check from the menu).
     void answers_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("hang");
@@ -141,37 +142,24 @@ private slots:
         for (const bool shown : {false, true}) {
             const QByteArray where = shown ? "shown: " : "hidden: ";
             auto row = [&](const char *name) -> QTestData & { return QTest::newRow((where + name).constData()); };
-            row("N/A") << QByteArray("N/A") << 200 << false << shown << (shown ? "current" : "unchanged") << none
-                       << none;
-            row("n/a") << QByteArray("n/a") << 200 << false << shown << (shown ? "current" : "unchanged") << none
-                       << none;
-            row("N/A in a 500") << QByteArray("N/A") << 500 << false << shown << (shown ? "current" : "unchanged")
-                                << none << none;
+            row("N/A") << QByteArray("N/A") << 200 << false << shown << (shown ? "current" : "unchanged") << none << none;
+            row("n/a") << QByteArray("n/a") << 200 << false << shown << (shown ? "current" : "unchanged") << none << none;
+            row("N/A in a 500") << QByteArray("N/A") << 500 << false << shown << (shown ? "current" : "unchanged") << none << none;
             row("N/A and a line break") << QByteArray("N/A\n") << 200 << false << shown << "unchanged" << none << none;
             row("blank, N/A") << QByteArray(" N/A") << 200 << false << shown << "unchanged" << none << none;
             row("empty") << QByteArray() << 200 << false << shown << "unchanged" << none << none;
-            row("blanks and a line break")
-                << QByteArray(" \r\n") << 200 << false << shown << "unchanged" << none << none;
+            row("blanks and a line break") << QByteArray(" \r\n") << 200 << false << shown << "unchanged" << none << none;
             row("no answer in time") << QByteArray() << 200 << true << shown << "unchanged" << none << none;
             row("offer") << offer << 200 << false << shown << "offer" << offerUrl << "2.0";
-            row("offer, capital scheme") << QByteArray("HTTP://example.com/x|2.1") << 200 << false << shown << "offer"
-                                         << "HTTP://example.com/x"
-                                         << "2.1";
-            row("offer, more fields") << QByteArray("http://example.com/x|2.2|beta|y") << 200 << false << shown
-                                      << "offer"
-                                      << "http://example.com/x"
-                                      << "2.2";
-            row("offer, empty version") << QByteArray("http://example.com/x|") << 200 << false << shown << "offer"
-                                        << "http://example.com/x"
-                                        << "";
-            row("https address") << QByteArray("https://example.com/x|2.0") << 200 << false << shown << "unchanged"
-                                 << none << none;
-            row("leading blank") << QByteArray(" http://example.com/x|2.0") << 200 << false << shown << "unchanged"
-                                 << none << none;
-            row("no bar") << QByteArray("http://example.com/x 2.0") << 200 << false << shown << "unchanged" << none
-                          << none;
+            row("offer, capital scheme") << QByteArray("HTTP://example.com/x|2.1") << 200 << false << shown << "offer" << "HTTP://example.com/x" << "2.1";
+            row("offer, more fields") << QByteArray("http://example.com/x|2.2|beta|y") << 200 << false << shown << "offer" << "http://example.com/x" << "2.2";
+            row("offer, empty version") << QByteArray("http://example.com/x|") << 200 << false << shown << "offer" << "http://example.com/x" << "";
+            row("https address") << QByteArray("https://example.com/x|2.0") << 200 << false << shown << "unchanged" << none << none;
+            row("leading blank") << QByteArray(" http://example.com/x|2.0") << 200 << false << shown << "unchanged" << none << none;
+            row("no bar") << QByteArray("http://example.com/x 2.0") << 200 << false << shown << "unchanged" << none << none;
             row("empty address") << QByteArray("|2.0") << 200 << false << shown << "unchanged" << none << none;
         }
+        // clang-format on
     }
     void answers() {
         QFETCH(QByteArray, body);
@@ -233,11 +221,13 @@ private slots:
     // An offer that does not arrive whole is no answer: the window stays as it
     // was, the request went out once, and a huge answer is not read to its end.
     void brokenAnswers_data() {
+        // clang-format off
         QTest::addColumn<QString>("delivery");
         QTest::newRow("cut off: 50 announced, fewer sent, closed") << "cut off";
         QTest::newRow("length no number") << "bad length";
         QTest::newRow("closed without an answer") << "closed";
         QTest::newRow("100 MB, ended by the close") << "huge";
+        // clang-format on
     }
     void brokenAnswers() {
         QFETCH(QString, delivery);
@@ -416,12 +406,12 @@ private slots:
     // writes its own "checking for new updates..." before it starts the
     // check, so the check must not write that line a second time.
     void logLines_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("after");
         QTest::newRow("current") << QByteArray("N/A") << QStringList{"update check response: N/A"};
-        QTest::newRow("offer") << QByteArray("http://example.com/get|9.9.9")
-                               << QStringList{"update check response: http://example.com/get|9.9.9",
-                                              "newURL = http://example.com/get"};
+        QTest::newRow("offer") << QByteArray("http://example.com/get|9.9.9") << QStringList{"update check response: http://example.com/get|9.9.9", "newURL = http://example.com/get"};
+        // clang-format on
     }
     void logLines() {
         QFETCH(QByteArray, body);

@@ -316,20 +316,16 @@ private slots:
     // quiz window's, on the question and on the answer, show the page's own
     // text and nothing read from elsewhere.
     void pageLoadsNothing_data() {
+        // clang-format off
         QTest::addColumn<QString>("point");
         QTest::addColumn<QString>("text"); // the page's own text, which shows
-        QTest::newRow("picture by path") << "LU 1 Path"
-                                         << "lateral";
-        QTest::newRow("picture by file address") << "LU 2 Url"
-                                                 << "below";
-        QTest::newRow("picture by relative name") << "LU 3 Relative"
-                                                  << "medial";
-        QTest::newRow("picture from a device") << "LU 4 Device"
-                                               << "crease";
-        QTest::newRow("style sheet on a pipe") << "LU 8 Sheet"
-                                               << "blade";
-        QTest::newRow("style sheet imported from a pipe") << "LU 9 Import"
-                                                          << "palm";
+        QTest::newRow("picture by path") << "LU 1 Path" << "lateral";
+        QTest::newRow("picture by file address") << "LU 2 Url" << "below";
+        QTest::newRow("picture by relative name") << "LU 3 Relative" << "medial";
+        QTest::newRow("picture from a device") << "LU 4 Device" << "crease";
+        QTest::newRow("style sheet on a pipe") << "LU 8 Sheet" << "blade";
+        QTest::newRow("style sheet imported from a pipe") << "LU 9 Import" << "palm";
+        // clang-format on
     }
     void pageLoadsNothing() {
         QFETCH(QString, point);

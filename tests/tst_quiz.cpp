@@ -277,6 +277,7 @@ private slots:
     // Creating a quiz by Save or by Return: the name is stored exactly as
     // typed, the window hides and the editor opens on the new, empty quiz.
     void createQuiz_data() {
+        // clang-format off
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("byReturn");
         QTest::newRow("plain, Save") << "Neck points" << false;
@@ -285,6 +286,7 @@ private slots:
         QTest::newRow("blanks kept") << "  padded  " << true;
         QTest::newRow("empty name") << "" << false;
         QTest::newRow("markup shown as typed") << "<b>Bold</b> & co" << true;
+        // clang-format on
     }
     void createQuiz() {
         QFETCH(QString, name);
@@ -342,9 +344,11 @@ private slots:
     // Cancel and Escape write nothing and keep the name typed; the menu
     // opens the window empty again.
     void cancelNewQuiz_data() {
+        // clang-format off
         QTest::addColumn<bool>("byEscape");
         QTest::newRow("cancel button") << false;
         QTest::newRow("Escape") << true;
+        // clang-format on
     }
     void cancelNewQuiz() {
         QFETCH(bool, byEscape);
@@ -369,9 +373,11 @@ private slots:
     // press at one time, marked as a repeat or, in a busy program, not.
     // That stores no quiz; only a fresh Return saves.
     void heldReturnFromTheMenuStoresNothing_data() {
+        // clang-format off
         QTest::addColumn<bool>("markedAsRepeat");
         QTest::newRow("repeats marked as such") << true;
         QTest::newRow("repeats not marked") << false;
+        // clang-format on
     }
     void heldReturnFromTheMenuStoresNothing() {
         QFETCH(bool, markedAsRepeat);
@@ -513,10 +519,12 @@ private slots:
     // average characters of the menu's font, or half the screen's width
     // when that is less; not much shorter.
     void longNameShownWidth_data() {
+        // clang-format off
         QTest::addColumn<int>("pixelSize");      // the menu's font
         QTest::addColumn<bool>("halfTheScreen"); // the screen, not sixty characters, limits it
         QTest::newRow("small font: sixty characters") << 8 << false;
         QTest::newRow("large font: half the screen") << 30 << true;
+        // clang-format on
     }
     void longNameShownWidth() {
         QFETCH(int, pixelSize);
@@ -551,17 +559,15 @@ private slots:
     // the quiz's points of every channel in rowid order, and the channel's
     // points that are not in the quiz, the overview entry among them.
     void openQuiz_data() {
+        // clang-format off
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("lookup");
         QTest::addColumn<bool>("found");
-        QTest::newRow("plain") << "Mixed"
-                               << "Mixed" << true;
-        QTest::newRow("apostrophe") << "Tian'shu's quiz"
-                                    << "Tian'shu's quiz" << true;
-        QTest::newRow("doubled apostrophe finds nothing") << "Tian'shu's quiz"
-                                                          << "Tian''shu''s quiz" << false;
-        QTest::newRow("other letter case finds nothing") << "Mixed"
-                                                         << "mixed" << false;
+        QTest::newRow("plain") << "Mixed" << "Mixed" << true;
+        QTest::newRow("apostrophe") << "Tian'shu's quiz" << "Tian'shu's quiz" << true;
+        QTest::newRow("doubled apostrophe finds nothing") << "Tian'shu's quiz" << "Tian''shu''s quiz" << false;
+        QTest::newRow("other letter case finds nothing") << "Mixed" << "mixed" << false;
+        // clang-format on
     }
     void openQuiz() {
         QFETCH(QString, name);
@@ -603,6 +609,7 @@ private slots:
     // available list must agree afterwards, and a second quiz holding the
     // same points is never touched.
     void membership_data() {
+        // clang-format off
         QTest::addColumn<QStringList>("initial");
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QString>("action");
@@ -612,49 +619,24 @@ private slots:
         const QString lu1 = "LU 1 Zhongfu", lu5 = "LU 5 Chize", lu7 = "LU 7 Lieque", luAll = "LU All";
         const QString st25 = "ST 25 Tian'shu", st36 = "ST 36 Zusanli", ex1 = "EX 1 Yintang", ex2 = "EX 2 Taiyang";
 
-        QTest::newRow("add a point") << QStringList{} << "LU"
-                                     << "add" << QStringList{lu1} << QStringList{lu1};
-        QTest::newRow("add two points") << QStringList{} << "LU"
-                                        << "add" << QStringList{lu7, lu1} << QStringList{lu1, lu7};
-        QTest::newRow("the last missing point collapses the channel")
-            << QStringList{lu1, lu5} << "LU"
-            << "add" << QStringList{lu7} << QStringList{luAll};
-        QTest::newRow("rows completing the channel together, double click")
-            << QStringList{} << "LU"
-            << "double-click add" << QStringList{lu1, lu5, lu7} << QStringList{luAll};
-        QTest::newRow("overview entry replaces the channel's points")
-            << QStringList{lu1, lu5} << "LU"
-            << "add" << QStringList{luAll} << QStringList{luAll};
-        QTest::newRow("overview entry and a point together") << QStringList{} << "LU"
-                                                             << "add" << QStringList{luAll, lu5} << QStringList{luAll};
-        QTest::newRow("a point of a collapsed channel is not stored")
-            << QStringList{luAll} << "LU"
-            << "add" << QStringList{lu1} << QStringList{luAll};
-        QTest::newRow("channel with its overview entry alone")
-            << QStringList{} << "HT"
-            << "add" << QStringList{"HT All"} << QStringList{"HT All"};
-        QTest::newRow("collapse leaves other channels") << QStringList{st36, lu1, ex1, lu5} << "LU"
-                                                        << "add" << QStringList{lu7} << QStringList{luAll, st36, ex1};
-        QTest::newRow("channel without overview entry keeps its points")
-            << QStringList{ex1} << "Extra"
-            << "add" << QStringList{ex2} << QStringList{ex1, ex2};
-        QTest::newRow("apostrophe in a point's name") << QStringList{} << "ST"
-                                                      << "add" << QStringList{st25} << QStringList{st25};
-        QTest::newRow("nothing selected") << QStringList{lu1} << "LU"
-                                          << "add" << QStringList{} << QStringList{lu1};
-        QTest::newRow("remove a point") << QStringList{lu1, lu5} << "LU"
-                                        << "remove" << QStringList{lu1} << QStringList{lu5};
-        QTest::newRow("remove the overview entry takes the channel out")
-            << QStringList{luAll, st36} << "LU"
-            << "remove" << QStringList{luAll} << QStringList{st36};
-        QTest::newRow("remove points of two channels, double click")
-            << QStringList{lu1, st36, ex1} << "ST"
-            << "double-click remove" << QStringList{st36, ex1} << QStringList{lu1};
-        QTest::newRow("remove one point, double click")
-            << QStringList{lu1, lu5} << "LU"
-            << "double-click remove" << QStringList{lu5} << QStringList{lu1};
-        QTest::newRow("remove a point with an apostrophe") << QStringList{st25, st36} << "ST"
-                                                           << "remove" << QStringList{st25} << QStringList{st36};
+        QTest::newRow("add a point") << QStringList{} << "LU" << "add" << QStringList{lu1} << QStringList{lu1};
+        QTest::newRow("add two points") << QStringList{} << "LU" << "add" << QStringList{lu7, lu1} << QStringList{lu1, lu7};
+        QTest::newRow("the last missing point collapses the channel") << QStringList{lu1, lu5} << "LU" << "add" << QStringList{lu7} << QStringList{luAll};
+        QTest::newRow("rows completing the channel together, double click") << QStringList{} << "LU" << "double-click add" << QStringList{lu1, lu5, lu7} << QStringList{luAll};
+        QTest::newRow("overview entry replaces the channel's points") << QStringList{lu1, lu5} << "LU" << "add" << QStringList{luAll} << QStringList{luAll};
+        QTest::newRow("overview entry and a point together") << QStringList{} << "LU" << "add" << QStringList{luAll, lu5} << QStringList{luAll};
+        QTest::newRow("a point of a collapsed channel is not stored") << QStringList{luAll} << "LU" << "add" << QStringList{lu1} << QStringList{luAll};
+        QTest::newRow("channel with its overview entry alone") << QStringList{} << "HT" << "add" << QStringList{"HT All"} << QStringList{"HT All"};
+        QTest::newRow("collapse leaves other channels") << QStringList{st36, lu1, ex1, lu5} << "LU" << "add" << QStringList{lu7} << QStringList{luAll, st36, ex1};
+        QTest::newRow("channel without overview entry keeps its points") << QStringList{ex1} << "Extra" << "add" << QStringList{ex2} << QStringList{ex1, ex2};
+        QTest::newRow("apostrophe in a point's name") << QStringList{} << "ST" << "add" << QStringList{st25} << QStringList{st25};
+        QTest::newRow("nothing selected") << QStringList{lu1} << "LU" << "add" << QStringList{} << QStringList{lu1};
+        QTest::newRow("remove a point") << QStringList{lu1, lu5} << "LU" << "remove" << QStringList{lu1} << QStringList{lu5};
+        QTest::newRow("remove the overview entry takes the channel out") << QStringList{luAll, st36} << "LU" << "remove" << QStringList{luAll} << QStringList{st36};
+        QTest::newRow("remove points of two channels, double click") << QStringList{lu1, st36, ex1} << "ST" << "double-click remove" << QStringList{st36, ex1} << QStringList{lu1};
+        QTest::newRow("remove one point, double click") << QStringList{lu1, lu5} << "LU" << "double-click remove" << QStringList{lu5} << QStringList{lu1};
+        QTest::newRow("remove a point with an apostrophe") << QStringList{st25, st36} << "ST" << "remove" << QStringList{st25} << QStringList{st36};
+        // clang-format on
     }
     void membership() {
         QFETCH(QStringList, initial);
@@ -753,9 +735,11 @@ private slots:
     // A write that fails is reported once, and the lists show what is
     // stored.
     void writeFails_data() {
+        // clang-format off
         QTest::addColumn<bool>("adding");
         QTest::newRow("add") << true;
         QTest::newRow("remove") << false;
+        // clang-format on
     }
     void writeFails() {
         QFETCH(bool, adding);
@@ -831,22 +815,18 @@ private slots:
     // question shows whole, its "?" included; a long name in it is cut at
     // its end, as in the menu.
     void deleteQuiz_data() {
+        // clang-format off
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<bool>("cut");
-        QTest::newRow("keep") << "Arms"
-                              << "Keep This Quiz" << false << false;
-        QTest::newRow("escape") << "Arms"
-                                << "Escape" << false << false;
-        QTest::newRow("delete") << "Arms"
-                                << "Delete This Quiz" << true << false;
-        QTest::newRow("delete, apostrophe") << "O'Neil's"
-                                            << "Delete This Quiz" << true << false;
-        QTest::newRow("keep, long name") << QString("Lung and Large Intestine ").repeated(12) + "Arm"
-                                         << "Keep This Quiz" << false << true;
-        QTest::newRow("delete, long name without a blank")
-            << QString("LungLargeIntestine").repeated(17).left(303) << "Delete This Quiz" << true << true;
+        QTest::newRow("keep") << "Arms" << "Keep This Quiz" << false << false;
+        QTest::newRow("escape") << "Arms" << "Escape" << false << false;
+        QTest::newRow("delete") << "Arms" << "Delete This Quiz" << true << false;
+        QTest::newRow("delete, apostrophe") << "O'Neil's" << "Delete This Quiz" << true << false;
+        QTest::newRow("keep, long name") << QString("Lung and Large Intestine ").repeated(12) + "Arm" << "Keep This Quiz" << false << true;
+        QTest::newRow("delete, long name without a blank") << QString("LungLargeIntestine").repeated(17).left(303) << "Delete This Quiz" << true << true;
+        // clang-format on
     }
     void deleteQuiz() {
         QFETCH(QString, name);
@@ -934,12 +914,14 @@ private slots:
     // were; in the list acted on, the row that takes the place of the point
     // that went is selected, so that the user goes on from there.
     void listsKeepTheirPlace_data() {
+        // clang-format off
         QTest::addColumn<bool>("adding");
         QTest::addColumn<bool>("byDoubleClick");
         QTest::newRow("add with the button") << true << false;
         QTest::newRow("add by double click") << true << true;
         QTest::newRow("remove with the button") << false << false;
         QTest::newRow("remove by double click") << false << true;
+        // clang-format on
     }
     void listsKeepTheirPlace() {
         QFETCH(bool, adding);
@@ -1012,14 +994,13 @@ private slots:
     // channel before was scrolled to; so does the first channel's list of
     // another quiz.
     void channelListStartsAtTop_data() {
+        // clang-format off
         QTest::addColumn<QString>("next");
         QTest::addColumn<QString>("top"); // its first row
-        QTest::newRow("BL, then ST") << "ST"
-                                     << "ST All";
-        QTest::newRow("BL, then LU") << "LU"
-                                     << "LU All";
-        QTest::newRow("BL, then BL again") << "BL"
-                                           << "BL 1";
+        QTest::newRow("BL, then ST") << "ST" << "ST All";
+        QTest::newRow("BL, then LU") << "LU" << "LU All";
+        QTest::newRow("BL, then BL again") << "BL" << "BL 1";
+        // clang-format on
     }
     void channelListStartsAtTop() {
         QFETCH(QString, next);
@@ -1050,10 +1031,12 @@ private slots:
     // The Quiz Contents list holds the quiz's points of every channel: a
     // channel button leaves it where the user scrolled it.
     void quizContentsKeepTheirPlace_data() {
+        // clang-format off
         QTest::addColumn<QString>("channel"); // the button pressed
         QTest::newRow("another channel") << "ST";
         QTest::newRow("the channel shown") << "BL";
         QTest::newRow("Extra") << "Extra";
+        // clang-format on
     }
     void quizContentsKeepTheirPlace() {
         QFETCH(QString, channel);
@@ -1082,6 +1065,7 @@ private slots:
     // above them where they were: the row at the top of the list stays at
     // the top, or the row after it when it went itself.
     void takingRowsOutKeepsTheFirstRow_data() {
+        // clang-format off
         QTest::addColumn<bool>("adding");
         // Rows, counted from the top row shown; -1 the lowest row shown
         // whole, -2 the row cut off at the bottom.
@@ -1095,6 +1079,7 @@ private slots:
         QTest::newRow("add the lowest row shown") << true << QList<int>{-1};
         QTest::newRow("add the row cut off at the bottom") << true << QList<int>{-2};
         QTest::newRow("add two rows") << true << QList<int>{2, 5};
+        // clang-format on
     }
     void takingRowsOutKeepsTheFirstRow() {
         QFETCH(bool, adding);
@@ -1144,9 +1129,11 @@ private slots:
     // row of the list that has the focus, so that a whole channel goes in
     // with one press of the arrow button.
     void selectAllInTheLists_data() {
+        // clang-format off
         QTest::addColumn<bool>("byMenu");
         QTest::newRow("Ctrl+A") << false;
         QTest::newRow("Edit > Select All") << true;
+        // clang-format on
     }
     void selectAllInTheLists() {
         QFETCH(bool, byMenu);
@@ -1176,9 +1163,11 @@ private slots:
     // up as if there were no quizzes: the user is told of the database
     // error instead, and the file stays as it was.
     void quizMenuReadFails_data() {
+        // clang-format off
         QTest::addColumn<bool>("locked");
         QTest::newRow("file locked by another program") << true;
         QTest::newRow("connection lost") << false;
+        // clang-format on
     }
     void quizMenuReadFails() {
         QFETCH(bool, locked);

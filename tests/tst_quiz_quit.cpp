@@ -160,12 +160,14 @@ private slots:
     // Every window quits: the main window's close handling runs once, even
     // while it is hidden or a modal window blocks it, and every window goes.
     void quitFromEveryWindow_data() {
+        // clang-format off
         QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("byMenu");
         for (const char *window : {"About", "licence", "update", "new quiz", "quiz editor", "quiz run"})
             QTest::addRow("%s, Ctrl+Q", window) << window << false;
         for (const char *window : {"new quiz", "quiz editor", "quiz run"})
             QTest::addRow("%s, File > Quit", window) << window << true;
+        // clang-format on
     }
     void quitFromEveryWindow() {
         QFETCH(QString, window);

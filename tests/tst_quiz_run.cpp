@@ -245,16 +245,15 @@ private slots:
     // and hides the main window and the editor; each layout places the
     // content for that size, and the visible controls make up the state.
     void layouts_data() {
+        // clang-format off
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QRect>("question"); // the picture or the page of a question
         QTest::addColumn<QRect>("canvas");   // the answer's left pane
         QTest::addColumn<QRect>("viewer");   // the answer's right pane
-        QTest::newRow("800 x 600") << QSize(800, 600) << QRect(20, 108, 760, 396) << QRect(20, 108, 370, 396)
-                                   << QRect(410, 108, 370, 396);
-        QTest::newRow("1024 x 650") << QSize(1024, 650) << QRect(20, 108, 984, 446) << QRect(20, 108, 482, 446)
-                                    << QRect(522, 108, 482, 446);
-        QTest::newRow("odd width") << QSize(1101, 700) << QRect(20, 108, 1061, 496) << QRect(20, 108, 520, 496)
-                                   << QRect(560, 108, 520, 496);
+        QTest::newRow("800 x 600") << QSize(800, 600) << QRect(20, 108, 760, 396) << QRect(20, 108, 370, 396) << QRect(410, 108, 370, 396);
+        QTest::newRow("1024 x 650") << QSize(1024, 650) << QRect(20, 108, 984, 446) << QRect(20, 108, 482, 446) << QRect(522, 108, 482, 446);
+        QTest::newRow("odd width") << QSize(1101, 700) << QRect(20, 108, 1061, 496) << QRect(20, 108, 520, 496) << QRect(560, 108, 520, 496);
+        // clang-format on
     }
     void layouts() {
         QFETCH(QSize, size);
@@ -332,9 +331,11 @@ private slots:
     // the answer both with the name; the user's note is on both pages, as
     // typed: its markup characters are text and its lines stay lines.
     void questionAndAnswer_data() {
+        // clang-format off
         QTest::addColumn<bool>("images");
         QTest::newRow("images") << true;
         QTest::newRow("descriptions") << false;
+        // clang-format on
     }
     void questionAndAnswer() {
         QFETCH(bool, images);
@@ -360,12 +361,14 @@ private slots:
 
     // The picture fills the canvas in one direction, centred in the other.
     void pictureFit_data() {
+        // clang-format off
         QTest::addColumn<QString>("point");
         QTest::addColumn<QRgb>("colour");
         QTest::addColumn<QRect>("drawn");
         QTest::newRow("wider area: fitted by height") << "LU 1 Zhongfu" << Red << QRect(116, 0, 528, 396);
         QTest::newRow("wider picture: fitted by width") << "LU 5 Chize" << Green << QRect(0, 103, 760, 190);
         QTest::newRow("same proportions") << "LU 7 Lieque" << Blue << QRect(0, 0, 760, 396);
+        // clang-format on
     }
     void pictureFit() {
         QFETCH(QString, point);
@@ -401,6 +404,7 @@ private slots:
 
     // Mirroring follows the main window's current item, not the quiz.
     void mirroring_data() {
+        // clang-format off
         QTest::addColumn<QString>("itemType");
         QTest::addColumn<bool>("toggle");
         QTest::addColumn<bool>("mirrored");
@@ -409,6 +413,7 @@ private slots:
         QTest::newRow("channel") << "Channel" << true << false;
         QTest::newRow("chart") << "charts" << true << false;
         QTest::newRow("nothing shown") << "" << true << false;
+        // clang-format on
     }
     void mirroring() {
         QFETCH(QString, itemType);
@@ -427,21 +432,15 @@ private slots:
     // A whole run: the score after the pass, the retry of the missed points
     // in their order, and the end.
     void scoreAndRetry_data() {
+        // clang-format off
         QTest::addColumn<QString>("verdicts");
         QTest::addColumn<QString>("score");
         QTest::addColumn<QString>("percent");
-        QTest::newRow("two of three") << "YYN"
-                                      << "2 out of 3 correct for a final score of:"
-                                      << "67%";
-        QTest::newRow("all right") << "YYY"
-                                   << "3 out of 3 correct for a final score of:"
-                                   << "100%";
-        QTest::newRow("none right") << "NNN"
-                                    << "0 out of 3 correct for a final score of:"
-                                    << "0%";
-        QTest::newRow("one of three") << "NYN"
-                                      << "1 out of 3 correct for a final score of:"
-                                      << "33%";
+        QTest::newRow("two of three") << "YYN" << "2 out of 3 correct for a final score of:" << "67%";
+        QTest::newRow("all right") << "YYY" << "3 out of 3 correct for a final score of:" << "100%";
+        QTest::newRow("none right") << "NNN" << "0 out of 3 correct for a final score of:" << "0%";
+        QTest::newRow("one of three") << "NYN" << "1 out of 3 correct for a final score of:" << "33%";
+        // clang-format on
     }
     void scoreAndRetry() {
         QFETCH(QString, verdicts);
@@ -545,9 +544,11 @@ private slots:
     // "Exit Quiz" gives the main window the quiz window's place and size;
     // the editor stays hidden. A close from the system does the same.
     void exitHandsBackPlaceAndSize_data() {
+        // clang-format off
         QTest::addColumn<bool>("byClose");
         QTest::newRow("Exit Quiz") << false;
         QTest::newRow("window closed") << true;
+        // clang-format on
     }
     void exitHandsBackPlaceAndSize() {
         QFETCH(bool, byClose);
@@ -569,11 +570,13 @@ private slots:
     // included, and gives it back when the run is left: switching between
     // the two moves nothing on screen.
     void frameHandOver_data() {
+        // clang-format off
         QTest::addColumn<QRect>("place"); // the main window's content area
         QTest::addColumn<bool>("maximized");
         QTest::newRow("800 x 600") << QRect(30, 40, 800, 600) << false;
         QTest::newRow("1024 x 650") << QRect(61, 23, 1024, 650) << false;
         QTest::newRow("maximized") << QRect(30, 40, 800, 600) << true;
+        // clang-format on
     }
     void frameHandOver() {
         QFETCH(QRect, place);
@@ -619,10 +622,12 @@ private slots:
     // window's state changed since the last run: the quiz window remembers
     // nothing of an earlier run, neither maximized nor the size it had then.
     void stateAcrossRuns_data() {
+        // clang-format off
         QTest::addColumn<bool>("firstMaximized");
         QTest::addColumn<bool>("secondMaximized");
         QTest::newRow("maximized, then normal") << true << false;
         QTest::newRow("normal, then maximized") << false << true;
+        // clang-format on
     }
     void stateAcrossRuns() {
         QFETCH(bool, firstMaximized);
@@ -676,9 +681,11 @@ private slots:
     // that takes over either state comes back, when restored, at the normal
     // place and size of the window that handed it over, not at its own.
     void wholeScreenHandOver_data() {
+        // clang-format off
         QTest::addColumn<int>("wholeScreen"); // a Qt::WindowState
         QTest::newRow("maximized") << int(Qt::WindowMaximized);
         QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+        // clang-format on
     }
     void wholeScreenHandOver() {
         QFETCH(int, wholeScreen);
@@ -854,9 +861,11 @@ private slots:
     // page shown: Copy copies what is selected, Select All selects the
     // page, and the commands that would change the page leave it as it is.
     void editMenuOnThePage_data() {
+        // clang-format off
         QTest::addColumn<bool>("byMenu");
         QTest::newRow("menu") << true;
         QTest::newRow("shortcut keys") << false;
+        // clang-format on
     }
     void editMenuOnThePage() {
         QFETCH(bool, byMenu);
@@ -917,10 +926,12 @@ private slots:
     // A quiz without a point to ask is not begun: the user is told, and the
     // main window and the editor stay.
     void nothingToAsk_data() {
+        // clang-format off
         QTest::addColumn<QStringList>("points");
         QTest::newRow("empty quiz") << QStringList{};
         QTest::newRow("points that no longer exist") << QStringList{"999"};
         QTest::newRow("overview entry of a channel without points") << QStringList{"HT All"};
+        // clang-format on
     }
     void nothingToAsk() {
         QFETCH(QStringList, points);

@@ -36,31 +36,15 @@ private slots:
     void repeats_data() {
         QTest::addColumn<QStringList>("steps");
         // clang-format off
-        QTest::newRow("fresh presses") << QStringList{
-            "Return press 100 -> fresh", "Return release 180", "Return press 900 -> fresh", "Return release 960"};
-        QTest::newRow("held, repeats marked") << QStringList{
-            "Return press 100 -> fresh", "Return release 600 marked", "Return press 600 marked -> repeat",
-            "Return release 640 marked", "Return press 640 marked -> repeat", "Return release 700",
-            "Return press 1500 -> fresh"};
-        QTest::newRow("held, repeats not marked") << QStringList{
-            "Return press 100 -> fresh", "Return release 600", "Return press 600 -> repeat", "Return release 640",
-            "Return press 640 -> repeat", "Return release 700", "Return press 1500 -> fresh"};
-        QTest::newRow("held since before it was followed") << QStringList{
-            "Return release 600", "Return press 600 -> repeat", "Return release 700", "Return press 1500 -> fresh"};
-        QTest::newRow("keypad Enter") << QStringList{
-            "Enter press 100 -> fresh", "Enter release 500", "Enter press 500 -> repeat", "Enter release 540",
-            "Enter press 900 -> fresh"};
-        QTest::newRow("each press passed on to the parent") << QStringList{
-            "Return press 100 again -> fresh", "Return release 600 again", "Return press 600 again -> repeat",
-            "Return release 700 again", "Return press 1500 again -> fresh"};
-        QTest::newRow("released elsewhere after the application lost focus") << QStringList{
-            "Return press 100 -> fresh", "lose focus", "regain focus", "Return press 5000 -> fresh"};
-        QTest::newRow("other keys not followed") << QStringList{
-            "A press 100", "A release 600", "Return press 600 -> fresh", "Return release 650", "A press 660",
-            "A release 900", "Return press 900 -> fresh"};
-        QTest::newRow("no time stamps") << QStringList{
-            "Return press 0 -> fresh", "Return release 0", "Return press 0 -> fresh", "Return release 0",
-            "Return press 0 -> fresh"};
+        QTest::newRow("fresh presses") << QStringList{ "Return press 100 -> fresh", "Return release 180", "Return press 900 -> fresh", "Return release 960"};
+        QTest::newRow("held, repeats marked") << QStringList{ "Return press 100 -> fresh", "Return release 600 marked", "Return press 600 marked -> repeat", "Return release 640 marked", "Return press 640 marked -> repeat", "Return release 700", "Return press 1500 -> fresh"};
+        QTest::newRow("held, repeats not marked") << QStringList{ "Return press 100 -> fresh", "Return release 600", "Return press 600 -> repeat", "Return release 640", "Return press 640 -> repeat", "Return release 700", "Return press 1500 -> fresh"};
+        QTest::newRow("held since before it was followed") << QStringList{ "Return release 600", "Return press 600 -> repeat", "Return release 700", "Return press 1500 -> fresh"};
+        QTest::newRow("keypad Enter") << QStringList{ "Enter press 100 -> fresh", "Enter release 500", "Enter press 500 -> repeat", "Enter release 540", "Enter press 900 -> fresh"};
+        QTest::newRow("each press passed on to the parent") << QStringList{ "Return press 100 again -> fresh", "Return release 600 again", "Return press 600 again -> repeat", "Return release 700 again", "Return press 1500 again -> fresh"};
+        QTest::newRow("released elsewhere after the application lost focus") << QStringList{ "Return press 100 -> fresh", "lose focus", "regain focus", "Return press 5000 -> fresh"};
+        QTest::newRow("other keys not followed") << QStringList{ "A press 100", "A release 600", "Return press 600 -> fresh", "Return release 650", "A press 660", "A release 900", "Return press 900 -> fresh"};
+        QTest::newRow("no time stamps") << QStringList{ "Return press 0 -> fresh", "Return release 0", "Return press 0 -> fresh", "Return release 0", "Return press 0 -> fresh"};
         // clang-format on
     }
     void repeats() {

@@ -181,18 +181,15 @@ private slots:
     }
 
     void handleFollowsThePage_data() {
+        // clang-format off
         QTest::addColumn<QString>("view");
         QTest::addColumn<QString>("lastText"); // the last line of the page
-        QTest::newRow("main page") << "main page"
-                                   << "Below the clavicle";
-        QTest::newRow("quiz question") << "quiz question"
-                                       << "Below the clavicle";
-        QTest::newRow("quiz answer") << "quiz answer"
-                                     << "Below the clavicle";
-        QTest::newRow("notes editor") << "notes"
-                                      << "Note line 60";
-        QTest::newRow("licence") << "licence"
-                                 << "Terms line 60";
+        QTest::newRow("main page") << "main page" << "Below the clavicle";
+        QTest::newRow("quiz question") << "quiz question" << "Below the clavicle";
+        QTest::newRow("quiz answer") << "quiz answer" << "Below the clavicle";
+        QTest::newRow("notes editor") << "notes" << "Note line 60";
+        QTest::newRow("licence") << "licence" << "Terms line 60";
+        // clang-format on
     }
     void handleFollowsThePage() {
         QFETCH(QString, view);

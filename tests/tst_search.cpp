@@ -238,51 +238,20 @@ private slots:
     // only that: every folder open, filtered, and the list scrolled to the
     // top. A blank term lists everything as after start-up.
     void searches_data() {
+        // clang-format off
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("term");
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QStringList>("open");
 
-        QTest::newRow("a point, Return") << "cough"
-                                         << "Return"
-                                         << "cough"
-                                         << QStringList{"Points", "LU", "LU 1 Zhongfu", "Protocols", "Charts"}
-                                         << QStringList{"Points", "LU", "Protocols", "Charts"};
-        QTest::newRow("a point and a protocol, keypad Enter, other case")
-            << "HEADACHE"
-            << "keypad Enter"
-            << "HEADACHE" << QStringList{"Points",        "LU",
-                                         "LU 7 Lieque",   "Protocols",
-                                         "Headache",      "Primary Points",
-                                         "LU 7 Lieque",   "Secondary Points",
-                                         "ST 36 Zusanli", "Conditional Points",
-                                         "Cold",          "LU 1 Zhongfu",
-                                         "Charts"}
-            << QStringList{"Points",
-                           "LU",
-                           "Protocols",
-                           "Headache",
-                           "Primary Points",
-                           "Secondary Points",
-                           "Conditional Points",
-                           "Cold",
-                           "Charts"};
-        QTest::newRow("a chart, blanks around, button")
-            << "  shu "
-            << "button"
-            << "shu" << QStringList{"Points", "Protocols", "Charts", "Back Shu"}
-            << QStringList{"Points", "Protocols", "Charts"};
-        QTest::newRow("nothing matches") << "zzyzx"
-                                         << "Return"
-                                         << "zzyzx" << QStringList{"Points", "Protocols", "Charts"}
-                                         << QStringList{"Points", "Protocols", "Charts"};
-        QTest::newRow("blank, Return") << "   "
-                                       << "Return"
-                                       << "" << startRows() << QStringList{"Points"};
-        QTest::newRow("blank, button") << " "
-                                       << "button"
-                                       << "" << startRows() << QStringList{"Points"};
+        QTest::newRow("a point, Return") << "cough" << "Return" << "cough" << QStringList{"Points", "LU", "LU 1 Zhongfu", "Protocols", "Charts"} << QStringList{"Points", "LU", "Protocols", "Charts"};
+        QTest::newRow("a point and a protocol, keypad Enter, other case") << "HEADACHE" << "keypad Enter" << "HEADACHE" << QStringList{"Points",        "LU", "LU 7 Lieque",   "Protocols", "Headache",      "Primary Points", "LU 7 Lieque",   "Secondary Points", "ST 36 Zusanli", "Conditional Points", "Cold",          "LU 1 Zhongfu", "Charts"} << QStringList{"Points", "LU", "Protocols", "Headache", "Primary Points", "Secondary Points", "Conditional Points", "Cold", "Charts"};
+        QTest::newRow("a chart, blanks around, button") << "  shu " << "button" << "shu" << QStringList{"Points", "Protocols", "Charts", "Back Shu"} << QStringList{"Points", "Protocols", "Charts"};
+        QTest::newRow("nothing matches") << "zzyzx" << "Return" << "zzyzx" << QStringList{"Points", "Protocols", "Charts"} << QStringList{"Points", "Protocols", "Charts"};
+        QTest::newRow("blank, Return") << "   " << "Return" << "" << startRows() << QStringList{"Points"};
+        QTest::newRow("blank, button") << " " << "button" << "" << startRows() << QStringList{"Points"};
+        // clang-format on
     }
     void searches() {
         QFETCH(QString, typed);
@@ -307,11 +276,13 @@ private slots:
     // left it: the three top folders with "Points" open, "Points" selected,
     // scrolled to the top, no term.
     void emptySearchRestoresTheStart_data() {
+        // clang-format off
         QTest::addColumn<QString>("how");
         QTest::newRow("deleting the text") << "delete";
         QTest::newRow("clear icon") << "clear icon";
         QTest::newRow("blank, Return") << "Return";
         QTest::newRow("blank, button") << "button";
+        // clang-format on
     }
     void emptySearchRestoresTheStart() {
         QFETCH(QString, how);
@@ -404,12 +375,12 @@ private slots:
     // A word of a note saved through the notes icon and the editor is found
     // by the next search typed into the field.
     void findsAWordOfANoteJustSaved_data() {
+        // clang-format off
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("point") << "ST 36 Zusanli"
-                               << "ST";
-        QTest::newRow("chart") << "Influential Points"
-                               << "Charts";
+        QTest::newRow("point") << "ST 36 Zusanli" << "ST";
+        QTest::newRow("chart") << "Influential Points" << "Charts";
+        // clang-format on
     }
     void findsAWordOfANoteJustSaved() {
         QFETCH(QString, item);
@@ -484,9 +455,11 @@ private slots:
     // after a search, also when it was left, or reported, elsewhere while it
     // was hidden.
     void notesEditorOpensOverTheWindow_data() {
+        // clang-format off
         QTest::addColumn<bool>("movedAway");
         QTest::newRow("as it was left") << false;
         QTest::newRow("moved to the corner while hidden") << true;
+        // clang-format on
     }
     void notesEditorOpensOverTheWindow() {
         QFETCH(bool, movedAway);
@@ -518,6 +491,7 @@ private slots:
     // selected in the search field, or at the cursor: the focus that comes
     // back to the field when the menu closes selects nothing.
     void editMenuActsOnTheSelection_data() {
+        // clang-format off
         QTest::addColumn<bool>("byMouse"); // the menu opened and chosen by mouse, or by Alt+E and a letter
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("selected"); // letters selected from "beta" on; 0: the cursor before it
@@ -525,15 +499,12 @@ private slots:
         QTest::addColumn<QString>("clipboard");
         for (const bool byMouse : {true, false}) {
             const char *how = byMouse ? "mouse" : "keyboard";
-            QTest::addRow("Copy, %s", how) << byMouse << "EditCopy" << 4 << "alpha beta gamma"
-                                           << "beta";
-            QTest::addRow("Cut, %s", how) << byMouse << "EditCut" << 4 << "alpha  gamma"
-                                          << "beta";
-            QTest::addRow("Paste, %s", how) << byMouse << "EditPaste" << 0 << "alpha Xbeta gamma"
-                                            << "X";
-            QTest::addRow("Delete, %s", how) << byMouse << "EditClear" << 4 << "alpha  gamma"
-                                             << "X";
+            QTest::addRow("Copy, %s", how) << byMouse << "EditCopy" << 4 << "alpha beta gamma" << "beta";
+            QTest::addRow("Cut, %s", how) << byMouse << "EditCut" << 4 << "alpha  gamma" << "beta";
+            QTest::addRow("Paste, %s", how) << byMouse << "EditPaste" << 0 << "alpha Xbeta gamma" << "X";
+            QTest::addRow("Delete, %s", how) << byMouse << "EditClear" << 4 << "alpha  gamma" << "X";
         }
+        // clang-format on
     }
     void editMenuActsOnTheSelection() {
         QFETCH(bool, byMouse);

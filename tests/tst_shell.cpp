@@ -81,6 +81,7 @@ private slots:
     }
 
     void shouldFlipImage_data() {
+        // clang-format off
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("flip");
         QTest::addColumn<bool>("expected");
@@ -93,6 +94,7 @@ private slots:
             QTest::addRow("LU, %s", f) << "LU" << flip << flip;
             QTest::addRow("Extra, %s", f) << "Extra" << flip << flip;
         }
+        // clang-format on
     }
     void shouldFlipImage() {
         QFETCH(QString, type);
@@ -215,9 +217,11 @@ private slots:
     // A page that is only shown (read only) can be selected and copied, but
     // the Edit menu never changes it.
     void editCommandsLeaveReadOnlyTextAlone_data() {
+        // clang-format off
         QTest::addColumn<QString>("kind");
         QTest::newRow("line") << "line";
         QTest::newRow("text view") << "text";
+        // clang-format on
     }
     void editCommandsLeaveReadOnlyTextAlone() {
         QFETCH(QString, kind);

@@ -63,9 +63,11 @@ private slots:
     // job's scope without it. The work takes a while after it is let go, so
     // that a wait that returns early finds it unfinished.
     void waitReturnsOnceTheWorkHasEnded_data() {
+        // clang-format off
         QTest::addColumn<QString>("how");
         QTest::newRow("wait()") << "wait";
         QTest::newRow("end of scope") << "scope";
+        // clang-format on
     }
     void waitReturnsOnceTheWorkHasEnded() {
         QFETCH(QString, how);

@@ -47,16 +47,15 @@ private slots:
     // Where the main window of 1024 x 650 goes, for the splash window centred
     // on screens of three sizes.
     void handOverGeometry_data() {
+        // clang-format off
         QTest::addColumn<QRect>("screen");
         QTest::addColumn<QRect>("splash");
         QTest::addColumn<QRect>("main");
-        QTest::newRow("1440 x 900") << QRect(0, 0, 1440, 900) << QRect(560, 220, 320, 460)
-                                    << QRect(208, 125, 1024, 650);
+        QTest::newRow("1440 x 900") << QRect(0, 0, 1440, 900) << QRect(560, 220, 320, 460) << QRect(208, 125, 1024, 650);
         QTest::newRow("1280 x 800") << QRect(0, 0, 1280, 800) << QRect(480, 170, 320, 460) << QRect(128, 75, 1024, 650);
-        QTest::newRow("1024 x 600, lower than the window")
-            << QRect(0, 0, 1024, 600) << QRect(352, 70, 320, 460) << QRect(0, 0, 1024, 600);
-        QTest::newRow("narrower than the window")
-            << QRect(0, 0, 800, 700) << QRect(240, 120, 320, 460) << QRect(-112, 25, 1024, 650);
+        QTest::newRow("1024 x 600, lower than the window") << QRect(0, 0, 1024, 600) << QRect(352, 70, 320, 460) << QRect(0, 0, 1024, 600);
+        QTest::newRow("narrower than the window") << QRect(0, 0, 800, 700) << QRect(240, 120, 320, 460) << QRect(-112, 25, 1024, 650);
+        // clang-format on
     }
     void handOverGeometry() {
         QFETCH(QRect, screen);
@@ -71,6 +70,7 @@ private slots:
     // counts as no frame, and the whole window stays inside the available
     // area of the screen. The window is 1024 x 669 with its menu bar.
     void handOverPlace_data() {
+        // clang-format off
         QTest::addColumn<QRect>("available");
         QTest::addColumn<QRect>("splash");
         QTest::addColumn<QMargins>("frame"); // as told: left, top, right, bottom
@@ -79,16 +79,12 @@ private slots:
         const QRect splash(480, 170, 320, 460);
         QTest::newRow("framed") << screen << splash << QMargins(1, 21, 1, 5) << QRect(128, 73, 1024, 669);
         QTest::newRow("no frame") << screen << splash << QMargins() << QRect(128, 65, 1024, 669);
-        QTest::newRow("frame not made yet")
-            << screen << splash << QMargins(0, 0, -1023, -668) << QRect(128, 65, 1024, 669);
-        QTest::newRow("larger than any frame")
-            << screen << splash << QMargins(0, 400, 0, 400) << QRect(128, 65, 1024, 669);
-        QTest::newRow("splash near the corner, kept inside")
-            << screen << QRect(1100, 700, 320, 460) << QMargins(1, 21, 1, 5) << QRect(255, 126, 1024, 669);
-        QTest::newRow("panel at the top")
-            << QRect(0, 30, 1280, 770) << QRect(480, 0, 320, 460) << QMargins(1, 21, 1, 5) << QRect(128, 51, 1024, 669);
-        QTest::newRow("screen smaller than the window")
-            << QRect(0, 0, 1024, 600) << QRect(352, 70, 320, 460) << QMargins(1, 21, 1, 5) << QRect(1, 21, 1022, 574);
+        QTest::newRow("frame not made yet") << screen << splash << QMargins(0, 0, -1023, -668) << QRect(128, 65, 1024, 669);
+        QTest::newRow("larger than any frame") << screen << splash << QMargins(0, 400, 0, 400) << QRect(128, 65, 1024, 669);
+        QTest::newRow("splash near the corner, kept inside") << screen << QRect(1100, 700, 320, 460) << QMargins(1, 21, 1, 5) << QRect(255, 126, 1024, 669);
+        QTest::newRow("panel at the top") << QRect(0, 30, 1280, 770) << QRect(480, 0, 320, 460) << QMargins(1, 21, 1, 5) << QRect(128, 51, 1024, 669);
+        QTest::newRow("screen smaller than the window") << QRect(0, 0, 1024, 600) << QRect(352, 70, 320, 460) << QMargins(1, 21, 1, 5) << QRect(1, 21, 1022, 574);
+        // clang-format on
     }
     void handOverPlace() {
         QFETCH(QRect, available);

@@ -29,33 +29,19 @@ private slots:
     void cleanup() { app.reset(); }
 
     void translateFallbacks_data() {
+        // clang-format off
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("english") << "English"
-                                 << "CLOSE"
-                                 << "Close";
-        QTest::newRow("spanish") << "Espa\u00f1ol"
-                                 << "CLOSE"
-                                 << "Cerrar";
-        QTest::newRow("spanish, any case") << "ESPA\u00d1OL"
-                                           << "VERSION"
-                                           << "Versi\u00f3n";
-        QTest::newRow("missing in spanish: english") << "Espa\u00f1ol"
-                                                     << "ONLY_ENGLISH"
-                                                     << "Only English";
-        QTest::newRow("missing everywhere: the key") << "Espa\u00f1ol"
-                                                     << "NO_SUCH_KEY"
-                                                     << "NO_SUCH_KEY";
-        QTest::newRow("missing in english: the key") << "English"
-                                                     << "NO_SUCH_KEY"
-                                                     << "NO_SUCH_KEY";
-        QTest::newRow("empty text is a text") << "Espa\u00f1ol"
-                                              << "EMPTY_KEY"
-                                              << "";
-        QTest::newRow("unknown language: english") << "Klingon"
-                                                   << "CLOSE"
-                                                   << "Close";
+        QTest::newRow("english") << "English" << "CLOSE" << "Close";
+        QTest::newRow("spanish") << "Espa\u00f1ol" << "CLOSE" << "Cerrar";
+        QTest::newRow("spanish, any case") << "ESPA\u00d1OL" << "VERSION" << "Versi\u00f3n";
+        QTest::newRow("missing in spanish: english") << "Espa\u00f1ol" << "ONLY_ENGLISH" << "Only English";
+        QTest::newRow("missing everywhere: the key") << "Espa\u00f1ol" << "NO_SUCH_KEY" << "NO_SUCH_KEY";
+        QTest::newRow("missing in english: the key") << "English" << "NO_SUCH_KEY" << "NO_SUCH_KEY";
+        QTest::newRow("empty text is a text") << "Espa\u00f1ol" << "EMPTY_KEY" << "";
+        QTest::newRow("unknown language: english") << "Klingon" << "CLOSE" << "Close";
+        // clang-format on
     }
     void translateFallbacks() {
         QFETCH(QString, language);
@@ -83,12 +69,14 @@ private slots:
     }
 
     void unusableLanguageFiles_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("plainText"); // written as is, not Base64
         QTest::newRow("not base64 of xml") << QByteArray("this is not a language file") << true;
         QTest::newRow("no root") << QByteArray("") << false;
         QTest::newRow("broken xml") << QByteArray("<R><English><A>x</English>") << false;
         QTest::newRow("entries before a language") << QByteArray("<R><Other><A>x</A></Other></R>") << false;
+        // clang-format on
     }
     void unusableLanguageFiles() {
         QFETCH(QByteArray, content);
@@ -112,11 +100,12 @@ private slots:
     }
 
     void currLangRoundTrip_data() {
+        // clang-format off
         QTest::addColumn<QString>("language");
         QTest::newRow("english") << "English";
         QTest::newRow("spanish") << "Espa\u00f1ol";
-        QTest::newRow("long name over one base64 line")
-            << QString("A language name long enough to need more than one line of seventy-six characters");
+        QTest::newRow("long name over one base64 line") << QString("A language name long enough to need more than one line of seventy-six characters");
+        // clang-format on
     }
     void currLangRoundTrip() {
         QFETCH(QString, language);
@@ -157,11 +146,13 @@ private slots:
     }
 
     void corruptCurrentLanguageFallsBackToEnglish_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("garbage") << QByteArray("zz-not-hex");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("other language") << Strings::createObfuscatedXMLDoc("Deutsch").toLatin1();
         QTest::newRow("hex of no xml") << QByteArray("not xml").toBase64().toHex();
+        // clang-format on
     }
     void corruptCurrentLanguageFallsBackToEnglish() {
         QFETCH(QByteArray, content);

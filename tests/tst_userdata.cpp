@@ -239,9 +239,11 @@ private slots:
     // it, also files and a folder that were open to all before; a file that
     // was narrower (read-only) is never widened.
     void fileModesAfterStart_data() {
+        // clang-format off
         QTest::addColumn<bool>("existingOpenToAll");
         QTest::newRow("first start") << false;
         QTest::newRow("later start, files open to all before") << true;
+        // clang-format on
     }
     void fileModesAfterStart() {
         QFETCH(bool, existingOpenToAll);
@@ -287,9 +289,11 @@ private slots:
     // yet there is made private from its first moment; one that is there
     // keeps its mode, whatever it is.
     void userFilesBehindLinks_data() {
+        // clang-format off
         QTest::addColumn<bool>("targetExists");
         QTest::newRow("link to a file not yet there") << false;
         QTest::newRow("link to a file open to all") << true;
+        // clang-format on
     }
     void userFilesBehindLinks() {
         QFETCH(bool, targetExists);
@@ -337,6 +341,7 @@ private slots:
     // where, and what became of it. Either way the file is left exactly as it
     // was, and so is the other.
     void damagedUserFiles_data() {
+        // clang-format off
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
         QTest::addColumn<bool>("opens");
@@ -348,6 +353,7 @@ private slots:
                 const bool inside = QByteArray(damage) == "zeroed page" || QByteArray(damage) == "bit flips";
                 QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage) << inside;
             }
+        // clang-format on
     }
     void damagedUserFiles() {
         QFETCH(QString, file);
@@ -434,12 +440,14 @@ private slots:
     // each time they are used, and the file keeps every byte. No connection
     // to a damaged quiz file stays open.
     void damagedPageKeepsTheReference_data() {
+        // clang-format off
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
         for (const QString &file : {QStringLiteral("notes.dat"), QStringLiteral("quiz.dat")})
             for (const QString &damage :
                  {QStringLiteral("page damaged"), QStringLiteral("last page cut off"), QStringLiteral("header zeroed")})
                 QTest::newRow(qPrintable(file + ", " + damage)) << file << damage;
+        // clang-format on
     }
     void damagedPageKeepsTheReference() {
         QFETCH(QString, file);
@@ -585,9 +593,11 @@ private slots:
     // other note is still read, on its page and by the search, also the
     // notes read after the damaged ones.
     void damagedNoteHidesNoOtherNote_data() {
+        // clang-format off
         QTest::addColumn<bool>("earlierPage");
         QTest::newRow("a note's own pages damaged") << false;
         QTest::newRow("the page of earlier notes damaged") << true;
+        // clang-format on
     }
     void damagedNoteHidesNoOtherNote() {
         QFETCH(bool, earlierPage);
@@ -712,9 +722,11 @@ private slots:
     // the journal but not for the file to grow fails the save only at its
     // COMMIT, and says so all the same.
     void noteSaveOnFullDisk_data() {
+        // clang-format off
         QTest::addColumn<int>("roomLeft");
         QTest::newRow("no room at all") << 0;
         QTest::newRow("room for the journal, not for the file to grow") << 8 * 1024;
+        // clang-format on
     }
     void noteSaveOnFullDisk() {
         QFETCH(int, roomLeft);
@@ -763,11 +775,13 @@ private slots:
     // that changes them, and stores nothing; once there is room, the same
     // change goes through.
     void quizChangeOnFullDisk_data() {
+        // clang-format off
         QTest::addColumn<QString>("change");
         QTest::newRow("new quiz") << "new quiz";
         QTest::newRow("adding a point") << "add";
         QTest::newRow("removing a point") << "remove";
         QTest::newRow("deleting the quiz") << "delete";
+        // clang-format on
     }
     void quizChangeOnFullDisk() {
         QFETCH(QString, change);
@@ -853,12 +867,14 @@ private slots:
     // channel: the addition waits for it and is stored whole, or, when the
     // lock outlasts the wait, not at all and the user is told.
     void addChannelWhileLocked_data() {
+        // clang-format off
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("holdMs");
         QTest::addColumn<bool>("stored");
         QTest::newRow("writer, released soon") << int(LockHolder::Write) << 600 << true;
         QTest::newRow("reader, released soon") << int(LockHolder::Read) << 600 << true;
         QTest::newRow("reader, held past the wait") << int(LockHolder::Read) << 6500 << false;
+        // clang-format on
     }
     void addChannelWhileLocked() {
         QFETCH(int, kind);
@@ -906,9 +922,11 @@ private slots:
     // A change that fails part-way (here the last write of a channel's
     // collapse) leaves the quiz exactly as it was, and the user is told.
     void quizChangeFailingPartWay_data() {
+        // clang-format off
         QTest::addColumn<QString>("action");
         QTest::newRow("adding the last point of a channel") << "add";
         QTest::newRow("removing several points") << "remove";
+        // clang-format on
     }
     void quizChangeFailingPartWay() {
         QFETCH(QString, action);
@@ -981,12 +999,11 @@ private slots:
     // A schema repair that cannot be made is reported, ends the start and
     // leaves the file as it was.
     void quizSchemaRepairFailing_data() {
+        // clang-format off
         QTest::addColumn<QStringList>("existing");
-        QTest::newRow("Quiz is a view") << QStringList{"CREATE VIEW Quiz AS SELECT 1 AS id, 'x' AS name",
-                                                       DBUtils::QuizItemTableSQL};
-        QTest::newRow("QuizItem is a view")
-            << QStringList{DBUtils::QuizTableSQL, "INSERT INTO Quiz (name) VALUES ('kept')",
-                           "CREATE VIEW QuizItem AS SELECT 1 AS item_id"};
+        QTest::newRow("Quiz is a view") << QStringList{"CREATE VIEW Quiz AS SELECT 1 AS id, 'x' AS name", DBUtils::QuizItemTableSQL};
+        QTest::newRow("QuizItem is a view") << QStringList{DBUtils::QuizTableSQL, "INSERT INTO Quiz (name) VALUES ('kept')", "CREATE VIEW QuizItem AS SELECT 1 AS item_id"};
+        // clang-format on
     }
     void quizSchemaRepairFailing() {
         QFETCH(QStringList, existing);
@@ -1008,24 +1025,17 @@ private slots:
     // parsed, each within a second: lang.dat stops the start with its
     // message, currlang.dat gives English.
     void languageFileLimits_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("lang");     // empty: the fixture's
         QTest::addColumn<QByteArray>("currLang"); // empty: none
         QTest::addColumn<QString>("failure");     // empty: the start goes on
         QTest::addColumn<QString>("language");    // what the start reads then
         const QByteArray good = TestSupport::sampleLangXml();
-        QTest::newRow("lang.dat a million elements deep")
-            << langDat("<Root><English>" + QByteArray("<a>").repeated(1000000)) << QByteArray()
-            << "the language file is nested too deeply" << QString();
-        QTest::newRow("lang.dat over 4 MB")
-            << langDat("<Root><English><VERSION>" + QByteArray(5 * 1024 * 1024, 'v') + "</VERSION></English></Root>")
-            << QByteArray() << "the language file is too large" << QString();
-        QTest::newRow("lang.dat 33 deep")
-            << langDat("<Root>" + QByteArray("<a>").repeated(32) + "x" + QByteArray("</a>").repeated(32) + "</Root>")
-            << QByteArray() << "the language file is nested too deeply" << QString();
+        QTest::newRow("lang.dat a million elements deep") << langDat("<Root><English>" + QByteArray("<a>").repeated(1000000)) << QByteArray() << "the language file is nested too deeply" << QString();
+        QTest::newRow("lang.dat over 4 MB") << langDat("<Root><English><VERSION>" + QByteArray(5 * 1024 * 1024, 'v') + "</VERSION></English></Root>") << QByteArray() << "the language file is too large" << QString();
+        QTest::newRow("lang.dat 33 deep") << langDat("<Root>" + QByteArray("<a>").repeated(32) + "x" + QByteArray("</a>").repeated(32) + "</Root>") << QByteArray() << "the language file is nested too deeply" << QString();
         const QByteArray spanish = QString("<Base>Espa\u00f1ol</Base>").toUtf8();
-        QTest::newRow("currlang.dat deep, within 64 KB")
-            << QByteArray() << currLangDat("<Base>" + QByteArray("<a>").repeated(5000) + "Espa") << QString()
-            << Strings::English;
+        QTest::newRow("currlang.dat deep, within 64 KB") << QByteArray() << currLangDat("<Base>" + QByteArray("<a>").repeated(5000) + "Espa") << QString() << Strings::English;
         // The language comes before the nesting: the depth of the whole file
         // counts, not only that of what the language is read from. The root
         // element is the first level.
@@ -1033,17 +1043,11 @@ private slots:
             return QString("<Base>Espa\u00f1ol").toUtf8() + QByteArray("<a>").repeated(depth - 1) +
                    QByteArray("</a>").repeated(depth - 1) + "</Base>";
         };
-        QTest::newRow("currlang.dat nested too deep after its language")
-            << QByteArray() << currLangDat(nestedAfterLanguage(Strings::MaxXmlDepth + 1)) << QString()
-            << Strings::English;
-        QTest::newRow("currlang.dat as deep as allowed")
-            << QByteArray() << currLangDat(nestedAfterLanguage(Strings::MaxXmlDepth)) << QString() << Strings::Spanish;
-        QTest::newRow("currlang.dat over 64 KB")
-            << QByteArray() << currLangDat(spanish + "<!--" + QByteArray(40 * 1024, 'c') + "-->") << QString()
-            << Strings::English;
-        QTest::newRow("currlang.dat just within its limits")
-            << QByteArray() << currLangDat(spanish + "<!--" + QByteArray(20 * 1024, 'c') + "-->") << QString()
-            << Strings::Spanish;
+        QTest::newRow("currlang.dat nested too deep after its language") << QByteArray() << currLangDat(nestedAfterLanguage(Strings::MaxXmlDepth + 1)) << QString() << Strings::English;
+        QTest::newRow("currlang.dat as deep as allowed") << QByteArray() << currLangDat(nestedAfterLanguage(Strings::MaxXmlDepth)) << QString() << Strings::Spanish;
+        QTest::newRow("currlang.dat over 64 KB") << QByteArray() << currLangDat(spanish + "<!--" + QByteArray(40 * 1024, 'c') + "-->") << QString() << Strings::English;
+        QTest::newRow("currlang.dat just within its limits") << QByteArray() << currLangDat(spanish + "<!--" + QByteArray(20 * 1024, 'c') + "-->") << QString() << Strings::Spanish;
+        // clang-format on
     }
     void languageFileLimits() {
         QFETCH(QByteArray, lang);

@@ -142,6 +142,7 @@ private slots:
     // late the window manager frames it, and while other programs keep the
     // processor busy.
     void mainWindowPlace_data() {
+        // clang-format off
         QTest::addColumn<bool>("busy");
         // TESSALY_X11_STARTS asks for more starts, to measure.
         const int starts = qEnvironmentVariableIntValue("TESSALY_X11_STARTS") > 0
@@ -151,6 +152,7 @@ private slots:
             const bool busy = i % 2 == 0;
             QTest::addRow("start %d, %s", i, busy ? "busy" : "idle") << busy;
         }
+        // clang-format on
     }
     void mainWindowPlace() {
         QFETCH(bool, busy);

@@ -80,6 +80,7 @@ private slots:
     // frame and title bar included, wherever the main window stands: in the
     // middle, pushed into a corner, partly off the screen, or maximized.
     void quizWindowsOnScreen_data() {
+        // clang-format off
         QTest::addColumn<QString>("item");  // of the quiz icon's menu
         QTest::addColumn<QPoint>("mainAt"); // the main window's corner; none: maximized
         const QList<std::pair<const char *, QPoint>> places = {{"middle", QPoint(128, 73)},
@@ -90,6 +91,7 @@ private slots:
             QTest::addRow("quiz editor, main window %s", where) << "Lung" << at;
             QTest::addRow("new quiz, main window %s", where) << "Create New Quiz..." << at;
         }
+        // clang-format on
     }
     void quizWindowsOnScreen() {
         QFETCH(QString, item);
