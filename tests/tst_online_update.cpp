@@ -16,7 +16,11 @@
 using TestSupport::TestHttpsServer;
 
 namespace {
+// The check's deadline where the test waits for it to pass (a service that
+// never answers), and where it must not: an answer on its way is never cut
+// short by a loaded machine's slow handshake.
 constexpr int AnswerMs = 600;
+constexpr int PatientMs = 60000;
 const QString Checking = QStringLiteral("Checking, wait");
 const QString Latest = QStringLiteral("Latest already");
 const QString NewVersion = QStringLiteral("New version!");
@@ -67,7 +71,7 @@ class TestOnlineUpdate : public QObject {
     // Starts the automatic check and waits until it has applied its answer
     // and the platform's own events (the activation of a window it showed)
     // have arrived.
-    bool runCheck(int waitMs = AnswerMs + 3000) {
+    bool runCheck(int waitMs = PatientMs + 3000) {
         UpdateCheck::startAutomaticCheck();
         if (!QTest::qWaitFor([] { return !checksRunning(); }, waitMs))
             return false;
@@ -107,7 +111,7 @@ private slots:
         settings.host = QStringLiteral("127.0.0.1");
         settings.port = server.port();
         settings.extraCaCertificates = {certs.ca};
-        settings.updateCheckTimeoutMs = AnswerMs;
+        settings.updateCheckTimeoutMs = PatientMs;
         WebServiceSettings::setCurrent(settings);
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
     }
@@ -170,6 +174,13 @@ private slots:
         QFETCH(QString, url);
         QFETCH(QString, version);
         answerWith(body, status, 0, hang);
+        const WebServiceSettings before = WebServiceSettings::current();
+        if (hang) {
+            WebServiceSettings hasty = before;
+            hasty.updateCheckTimeoutMs = AnswerMs;
+            WebServiceSettings::setCurrent(hasty);
+        }
+        const auto restore = qScopeGuard([&before] { WebServiceSettings::setCurrent(before); });
 
         QPointer<UpdateCheck> w;
         if (shown) {
@@ -239,7 +250,7 @@ private slots:
             reply.contentLength = "abc";
         else if (delivery == QLatin1String("closed"))
             reply.closeAfterReading = true;
-        int waitMs = AnswerMs + 3000;
+        int waitMs = PatientMs + 3000;
         const WebServiceSettings before = WebServiceSettings::current();
         if (delivery == QLatin1String("huge")) {
             reply.noContentLength = true;
