@@ -642,9 +642,16 @@ private slots:
             << Breakage([](Fixture &f, const QString &) {
                    QJsonObject bl = f.pathways["BL"].toObject();
                    bl["overview"] = QJsonArray{"foot-side", "back"};
+                   // One node a segment: a list of one list, made by append, since
+                   // Clang reads QJsonArray{QJsonArray{...}} as a copy of the inner list.
+                   const auto oneNode = [](const QJsonArray &node) {
+                       QJsonArray nodes;
+                       nodes.append(node);
+                       return nodes;
+                   };
                    bl["segments"] =
-                       QJsonArray{QJsonObject{{"view", "foot-side"}, {"nodes", QJsonArray{QJsonArray{1, 350, 570}}}},
-                                  QJsonObject{{"view", "back"}, {"nodes", QJsonArray{QJsonArray{2, 557, 866}}}}};
+                       QJsonArray{QJsonObject{{"view", "foot-side"}, {"nodes", oneNode({1, 350, 570})}},
+                                  QJsonObject{{"view", "back"}, {"nodes", oneNode({2, 557, 866})}}};
                    f.pathways["BL"] = bl;
                    f.editPoint("BL", 0, [](QJsonObject &p) {
                        p["location"] =
