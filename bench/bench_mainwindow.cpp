@@ -9,8 +9,8 @@
 // folders point into a scratch folder for the run.
 
 #include "App.h"
+#include "MainWindowRun.h"
 #include "BriefRun.h"
-#include "Strings.h"
 #include "DBUtils.h"
 #include "CustomListBox.h"
 #include "NotesEditWindow.h"
@@ -18,26 +18,20 @@
 
 #include <QApplication>
 #include <cmath>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
-#include <QLoggingCategory>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
 
-std::unique_ptr<App> g_app;
+App *g_app = nullptr;
 Window1 *g_window = nullptr;
 
 CustomListBox *list() { return g_window->itemList(); }
@@ -248,36 +242,8 @@ BENCHMARK(BM_LongNoteKeyPress)->Unit(benchmark::kMillisecond)->Iterations(Bench:
 } // namespace
 
 int main(int argc, char **argv) {
-    QTemporaryDir scratch;
-    QDir(scratch.path()).mkpath(QStringLiteral("data"));
-    QDir(scratch.path()).mkpath(QStringLiteral("tmp"));
-    qputenv("XDG_DATA_HOME", QDir(scratch.path()).filePath(QStringLiteral("data")).toUtf8());
-    qputenv("TMPDIR", QDir(scratch.path()).filePath(QStringLiteral("tmp")).toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    // The diagnostic lines would measure the terminal, not the window.
-    QLoggingCategory::setFilterRules(QStringLiteral("tessaly.debug=false"));
-
-    const QString tu = App::getResourcesFolder().filePath(QStringLiteral("tu.dat"));
-    if (!QFileInfo::exists(tu)) {
-        std::fprintf(stderr, "The content %s has not been built.\n", qPrintable(QDir::toNativeSeparators(tu)));
-        return 1;
-    }
-    g_app = std::make_unique<App>();
-    g_app->updateRequested = true; // no update check while measuring
-    g_app->currLang = Strings::loadLangFilesFromDisk();
-    g_app->myDBUtils = std::make_unique<DBUtils>();
-    if (g_app->quitRequested())
-        return 1;
-    g_window = Window1::instance();
-    g_window->Setup(false);
-    QCoreApplication::processEvents();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete NotesEditWindow::existingInstance();
-    delete g_window;
-    g_app.reset();
-    return 0;
+    return Bench::runOverMainWindow(argc, argv, [](App *app, Window1 *window) {
+        g_app = app;
+        g_window = window;
+    });
 }
