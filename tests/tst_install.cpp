@@ -1,4 +1,5 @@
 #include "App.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -220,17 +221,10 @@ private slots:
     // program finds its resources, opens its databases and shows the splash.
     void startsThroughTheBinLink() {
         const QDir root(scratch.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *folder : {"elsewhere", "home", "data", "config", "tmp", "runtime"})
-            QVERIFY(root.mkpath(QLatin1String(folder)));
-        QVERIFY(QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QVERIFY(root.mkpath(QStringLiteral("elsewhere")));
+        const std::optional<QProcessEnvironment> fresh = TestSupport::freshProfile(root, QStringLiteral("offscreen"));
+        QVERIFY(fresh);
+        QProcessEnvironment environment = *fresh;
         // The splash reports its first paint in the debug log; whatever the
         // machine's rules, this run writes it.
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaly.debug=true"));

@@ -146,6 +146,23 @@ void selectRow(CustomListBox *list, const QString &text) {
     list->setListIndex(row);
 }
 
+std::optional<QProcessEnvironment> freshProfile(const QDir &root, const QString &platform) {
+    for (const char *folder : {"home", "data", "config", "tmp", "runtime"})
+        if (!root.mkpath(QLatin1String(folder)))
+            return std::nullopt;
+    if (!QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return std::nullopt;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    return environment;
+}
+
 void resetUserFolders() {
     Utilities::recursiveDelete(Strings::perUserFolder());
     Utilities::recursiveDelete(App::workingFolder());

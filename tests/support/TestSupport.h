@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QDir>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <optional>
 
 class App;
 class CustomListBox;
@@ -111,6 +113,12 @@ void selectRow(CustomListBox *list, const QString &text);
 
 // Deletes the per-user folder and the working folder.
 void resetUserFolders();
+
+// The environment in which a test starts the real program as a user's first
+// start would run: its own home, data, config, temporary and runtime folders
+// under root (made here; the runtime one private, as Qt wants it) and the
+// given Qt platform. None when a folder cannot be made.
+std::optional<QProcessEnvironment> freshProfile(const QDir &root, const QString &platform);
 
 // Turns the mouse wheel over the middle of the widget (a list's or a page's
 // viewport, a menu), one event a notch: positive notches scroll towards the

@@ -3,6 +3,8 @@
 // and reads where the window manager put the main window: as a user sees it,
 // through the X server, frame included.
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -159,23 +161,14 @@ private slots:
         QTemporaryDir profile;
         QVERIFY(profile.isValid());
         const QDir root(profile.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *folder : {"home", "data", "config", "tmp", "runtime"})
-            QVERIFY(root.mkpath(QLatin1String(folder)));
-        QVERIFY(QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        const std::optional<QProcessEnvironment> environment = TestSupport::freshProfile(root, QStringLiteral("xcb"));
+        QVERIFY(environment);
 
         std::unique_ptr<BusyLoops> loops;
         if (busy)
             loops = std::make_unique<BusyLoops>();
         QProcess program;
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(*environment);
         // What the program logs is shown only when the start fails.
         program.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray log;
