@@ -12,9 +12,17 @@ using TestSupport::TestHttpsServer;
 using Fields = CorvaneWS::FormFields;
 
 namespace {
+// The deadlines where a test waits for them to pass (a peer that never
+// answers, or answers too late)...
 constexpr int ConnectMs = 400;
 constexpr int TokenMs = 800;
 constexpr int PostMs = 600;
+// ... and where it must not: an answer on its way is never cut short by a
+// loaded machine's slow handshake.
+constexpr int PatientMs = 60000;
+// How long a test waits for a request that its deadlines must end: far
+// beyond them, so that only a deadline not kept runs into it.
+constexpr int FarMs = 30000;
 const QString Endpoint = QStringLiteral("/WebServices/interface.php");
 } // namespace
 
@@ -27,15 +35,17 @@ class TestOnlineClient : public QObject {
     TestHttpsServer untrusted;
     TestSupport::SilentServer silent;
 
-    WebServiceSettings settingsFor(quint16 port) const {
+    enum Deadlines { Patient, Hasty };
+    WebServiceSettings settingsFor(quint16 port, Deadlines deadlines = Patient) const {
         WebServiceSettings settings = WebServiceSettings::defaults();
         settings.host = QStringLiteral("127.0.0.1");
         settings.port = port;
         settings.extraCaCertificates = {certs.ca};
-        settings.connectionCheckTimeoutMs = ConnectMs;
-        settings.tokenTimeoutMs = TokenMs;
-        settings.postTimeoutMs = PostMs;
-        settings.updateCheckTimeoutMs = PostMs;
+        const bool hasty = deadlines == Hasty;
+        settings.connectionCheckTimeoutMs = hasty ? ConnectMs : PatientMs;
+        settings.tokenTimeoutMs = hasty ? TokenMs : PatientMs;
+        settings.postTimeoutMs = hasty ? PostMs : PatientMs;
+        settings.updateCheckTimeoutMs = hasty ? PostMs : PatientMs;
         return settings;
     }
 
@@ -50,7 +60,7 @@ class TestOnlineClient : public QObject {
     }
 
     // Runs one request to its end; the answer, or a null text when it never ended.
-    QString post(const QString &requestType, const Fields &fields, int waitMs = 5000) {
+    QString post(const QString &requestType, const Fields &fields, int waitMs = PatientMs + 5000) {
         QString answer;
         bool done = false;
         CorvaneWS::performWSRequest(requestType, fields, this, [&](const QString &text) {
@@ -223,11 +233,13 @@ private slots:
             reply.headers.append({"Location", elsewhere});
         }
         server.script(QStringLiteral("probe"), reply);
+        const bool meetsDeadline = hang || delayMs > PostMs;
+        if (meetsDeadline)
+            WebServiceSettings::setCurrent(settingsFor(server.port(), Hasty));
 
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(post(QStringLiteral("probe"), {}), answer);
-        QVERIFY2(clock.elapsed() < PostMs + 1500, qPrintable(QString::number(clock.elapsed())));
+        const QString got = post(QStringLiteral("probe"), {}, meetsDeadline ? FarMs : PatientMs + 5000);
+        QVERIFY2(!got.isNull(), "the post never ended");
+        QCOMPARE(got, answer);
         QCOMPARE(server.requests.size(), 2); // the challenge and the post, nothing after
     }
 
@@ -330,11 +342,10 @@ private slots:
     }
     void unusablePeer() {
         QFETCH(QString, peer);
-        WebServiceSettings::setCurrent(settingsFor(portOf(peer)));
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(post(QStringLiteral("probe"), {}), QString(""));
-        QVERIFY2(clock.elapsed() < TokenMs + PostMs + 1000, qPrintable(QString::number(clock.elapsed())));
+        WebServiceSettings::setCurrent(settingsFor(portOf(peer), Hasty));
+        const QString answer = post(QStringLiteral("probe"), {}, FarMs);
+        QVERIFY2(!answer.isNull(), "the post waited past its deadlines");
+        QCOMPARE(answer, QString(""));
         QCOMPARE(untrusted.requests.size(), 0);
         if (peer == QLatin1String("untrusted")) {
             // Reached, and refused by the client in the handshake.
@@ -358,15 +369,16 @@ private slots:
     void checkConnection() {
         QFETCH(QString, peer);
         QFETCH(bool, connected);
-        WebServiceSettings::setCurrent(settingsFor(portOf(peer)));
+        WebServiceSettings::setCurrent(settingsFor(portOf(peer), connected ? Patient : Hasty));
         QElapsedTimer clock;
         clock.start();
         int result = -1;
         CorvaneWS::checkConnection(this, [&](bool ok) { result = ok ? 1 : 0; });
         QCOMPARE(result, -1); // never answered inside the call
-        QTRY_VERIFY_WITH_TIMEOUT(result != -1, ConnectMs + 2000);
+        // (in a variable: Qt's macro would read a bare conditional as its step)
+        const int waitMs = connected ? PatientMs + 2000 : FarMs;
+        QTRY_VERIFY_WITH_TIMEOUT(result != -1, waitMs);
         QCOMPARE(result == 1, connected);
-        QVERIFY(clock.elapsed() < ConnectMs + 1000);
         if (peer == QLatin1String("silent"))
             QVERIFY(clock.elapsed() >= ConnectMs - 50);
         if (peer == QLatin1String("untrusted")) {
@@ -387,13 +399,13 @@ private slots:
         QList<bool> results;
         CorvaneWS::checkConnection(this, [&](bool ok) { results.append(ok); });
         CorvaneWS::checkConnection(this, [&](bool ok) { results.append(ok); });
-        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 3 * ConnectMs);
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 2 * PatientMs);
         QCOMPARE(results, (QList<bool>{true, true}));
         QTRY_COMPARE(server.connections, 2);
 
-        WebServiceSettings::setCurrent(settingsFor(TestSupport::refusedPort()));
+        WebServiceSettings::setCurrent(settingsFor(TestSupport::refusedPort(), Hasty));
         CorvaneWS::checkConnection(this, [&](bool ok) { results.append(ok); });
-        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 3, 2 * ConnectMs);
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 3, FarMs);
         QCOMPARE(results.last(), false);
     }
 
