@@ -296,6 +296,24 @@ void checkProportions(const Channel &channel, const ChannelLayout &layout, QList
 // Refuses points of one view whose location texts put them "level with" the
 // same landmark but that are drawn more than half a cun apart in height; the
 // cun of a view is taken from a curve in it that names both hairlines.
+// Calls visit(row, view, position) for every point where its own drawing
+// places it: a channel point in the segment that holds it, an extra point in
+// its own view.
+template <class Visit>
+void forEachDrawnPoint(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, Visit &&visit) {
+    for (const Channel &channel : sources.channels) {
+        const auto layout = layouts.find(channel.code);
+        if (layout == layouts.end())
+            continue;
+        for (const PointRow &row : channel.points)
+            if (const SegmentLayout *segment = layout->second.segmentFor(row.number))
+                visit(row, segment->view, segment->points.at(row.number));
+    }
+    for (const PointRow &row : sources.extraPoints)
+        if (row.pos)
+            visit(row, row.view, *row.pos);
+}
+
 void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, QList<SourceError> &errors) {
     // the cun of each view that has a curve naming both hairlines
     std::map<QString, double> cunOf;
@@ -316,17 +334,7 @@ void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> 
         while (it.hasNext())
             levels[view][it.next().captured(1).trimmed().toLower()] << Placed{&row, pos};
     };
-    for (const Channel &channel : sources.channels) {
-        const auto layout = layouts.find(channel.code);
-        if (layout == layouts.end())
-            continue;
-        for (const PointRow &row : channel.points)
-            if (const SegmentLayout *segment = layout->second.segmentFor(row.number))
-                note(row, segment->view, segment->points.at(row.number));
-    }
-    for (const PointRow &row : sources.extraPoints)
-        if (row.pos)
-            note(row, row.view, *row.pos);
+    forEachDrawnPoint(sources, layouts, note);
     for (const auto &[view, landmarks] : levels) {
         if (!cunOf.count(view))
             continue;
@@ -477,17 +485,7 @@ void checkBodyProportions(const Sources &sources, const std::map<QString, Channe
             compare(m, m.captured(2).trimmed(), 0);
         }
     };
-    for (const Channel &channel : sources.channels) {
-        const auto layout = layouts.find(channel.code);
-        if (layout == layouts.end())
-            continue;
-        for (const PointRow &row : channel.points)
-            if (const SegmentLayout *segment = layout->second.segmentFor(row.number))
-                check(row, segment->view, segment->points.at(row.number));
-    }
-    for (const PointRow &row : sources.extraPoints)
-        if (row.pos)
-            check(row, row.view, *row.pos);
+    forEachDrawnPoint(sources, layouts, check);
 }
 
 } // namespace
