@@ -7,9 +7,9 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QMargins>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +50,7 @@ struct XWindow {
     bool viewable = false;
     QRect inner; // the window's own area, in root coordinates
     QRect whole; // with the window manager's frame around it
+    QMargins frame;
     bool framed = false;
 };
 
@@ -78,8 +80,9 @@ QList<XWindow> windowsNamed(const QString &name) {
         const QList<int> extents = numbers(
             xtool(QStringLiteral("xprop"), {QStringLiteral("-id"), window.id, QStringLiteral("_NET_FRAME_EXTENTS")}));
         window.framed = extents.size() == 4;
-        window.whole =
-            window.framed ? window.inner.adjusted(-extents[0], -extents[2], extents[1], extents[3]) : window.inner;
+        if (window.framed)
+            window.frame = QMargins(extents[0], extents[2], extents[1], extents[3]);
+        window.whole = window.inner.marginsAdded(window.frame);
         found << window;
     }
     return found;
@@ -128,6 +131,20 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// The last place the program's debug log says it gave the main window: its
+// own area and the frame that it reckoned with.
+std::optional<std::pair<QRect, QMargins>> lastPlacement(const QByteArray &log) {
+    static const QRegularExpression placed(QStringLiteral(
+        "main window placed at (-?\\d+),(-?\\d+) (\\d+)x(\\d+) in a frame of (-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)"));
+    std::optional<std::pair<QRect, QMargins>> last;
+    for (auto match = placed.globalMatch(QString::fromUtf8(log)); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        const auto n = [&m](int i) { return m.captured(i).toInt(); };
+        last = std::pair{QRect(n(1), n(2), n(3), n(4)), QMargins(n(5), n(6), n(7), n(8))};
+    }
+    return last;
+}
+
 } // namespace
 
 class TestX11Placement : public QObject {
@@ -167,11 +184,20 @@ private slots:
         std::unique_ptr<BusyLoops> loops;
         if (busy)
             loops = std::make_unique<BusyLoops>();
+        QProcessEnvironment programEnvironment = *environment;
+        // The program tells each place it gives the main window in its debug
+        // log, whatever the machine's logging rules.
+        programEnvironment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaly.debug=true"));
+        programEnvironment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
         QProcess program;
-        program.setProcessEnvironment(*environment);
+        program.setProcessEnvironment(programEnvironment);
         // What the program logs is shown only when the start fails.
         program.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray log;
+        const auto showLog = qScopeGuard([&log] {
+            if (QTest::currentTestFailed())
+                qWarning("the program's log:\n%s", log.constData());
+        });
         program.start(QStringLiteral(TESSALY_PROGRAM), {});
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         auto stop = qScopeGuard([&program] {
@@ -179,40 +205,29 @@ private slots:
             program.waitForFinished();
         });
 
-        // The splash window while it shows, then the main window once the
-        // splash window has gone and the main window has stayed put for a
-        // second: wherever the window manager and the program leave it.
+        // The splash window while it shows; then the main window, once the
+        // splash window has gone and the program has placed the main window
+        // knowing the frame that the window manager gave it (the last place
+        // it gives; a frame told late moves the window again), and the
+        // window is there. The wait ends far beyond any start, or when the
+        // program ends.
         QRect splash;
-        QRect last;
-        QElapsedTimer still;
-        QElapsedTimer overall;
-        overall.start();
         std::optional<XWindow> main;
-        while (overall.elapsed() < 90000 && program.state() == QProcess::Running) {
-            QTest::qWait(100);
+        const auto settled = [&] {
             log += program.readAll();
-            if (const auto shown = viewable(QStringLiteral("Tessaly Starting...")))
+            if (program.state() != QProcess::Running)
+                return true;
+            if (const auto shown = viewable(QStringLiteral("Tessaly Starting..."))) {
                 splash = shown->whole;
+                return false;
+            }
             main = viewable(QStringLiteral("Tessaly"));
-            if (!main || viewable(QStringLiteral("Tessaly Starting..."))) {
-                main.reset();
-                continue;
-            }
-            const QRect now = main->whole;
-            if (now != last || !main->framed) {
-                last = now;
-                still.start();
-                continue;
-            }
-            if (still.elapsed() >= 1000)
-                break;
-        }
+            const auto placed = lastPlacement(log);
+            return main && main->framed && placed && placed->first == main->inner && placed->second == main->frame;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 90000);
         loops.reset();
         log += program.readAll();
-        auto failed = qScopeGuard([&log] {
-            if (QTest::currentTestFailed())
-                qWarning("the program's log:\n%s", log.constData());
-        });
         QVERIFY2(program.state() == QProcess::Running, "the program ended");
         QVERIFY2(main && main->framed, "the main window never showed in a frame of the window manager");
         QVERIFY2(splash.isValid(), "the splash window was not seen");
