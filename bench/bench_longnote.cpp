@@ -119,6 +119,15 @@ bool storeNote(const PointRow &p, const QString &note) {
                       {p.id, p.type, note});
 }
 
+// Stores the note for the point; when it cannot, the benchmark is skipped
+// with the reason.
+bool noteStored(benchmark::State &state, const PointRow &p, const QString &note) {
+    if (p.row >= 0 && storeNote(p, note))
+        return true;
+    state.SkipWithError("the note could not be stored");
+    return false;
+}
+
 // Runs the editor on the point's note as the notes icon does. `whileShown`
 // runs once the editor is shown, inside its modal loop, and must close it.
 template <typename Steps> bool runEditor(const PointRow &p, Steps whileShown) {
@@ -140,10 +149,8 @@ template <typename Steps> bool runEditor(const PointRow &p, Steps whileShown) {
 void BM_LongNoteOpenEditor(benchmark::State &state) {
     const PointRow p = firstPoint();
     const QString note = pastedText(state.range(0) * Megabyte);
-    if (p.row < 0 || !storeNote(p, note)) {
-        state.SkipWithError("the note could not be stored");
+    if (!noteStored(state, p, note))
         return;
-    }
     list()->setListIndex(p.row);
     QCoreApplication::processEvents();
     for (auto _ : state) {
@@ -169,10 +176,8 @@ void BM_LongNoteOpenEditor(benchmark::State &state) {
 void BM_LongNoteSave(benchmark::State &state) {
     const PointRow p = firstPoint();
     const QString note = pastedText(state.range(0) * Megabyte);
-    if (p.row < 0 || !storeNote(p, note)) {
-        state.SkipWithError("the note could not be stored");
+    if (!noteStored(state, p, note))
         return;
-    }
     list()->setListIndex(p.row);
     QCoreApplication::processEvents();
     // The refusal of a note that is too long is told, not shown in a box
@@ -207,10 +212,8 @@ void BM_LongNoteSave(benchmark::State &state) {
 void BM_LongNotePage(benchmark::State &state) {
     const PointRow p = firstPoint();
     const QString note = pastedText(state.range(0) * Megabyte);
-    if (p.row < 0 || !storeNote(p, note)) {
-        state.SkipWithError("the note could not be stored");
+    if (!noteStored(state, p, note))
         return;
-    }
     for (auto _ : state) {
         list()->setListIndex(0);
         QCoreApplication::processEvents();
