@@ -36,6 +36,8 @@ void ConnectionCheckSocket::Event_Connected() {
 
 ConnectionCheckThread::ConnectionCheckThread(QObject *parent) : QObject(parent) {
     m_deadline.setSingleShot(true);
+    // Kept to the millisecond: Qt's default timers may fire up to 5 % late.
+    m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, &ConnectionCheckThread::end);
 }
 
@@ -66,6 +68,7 @@ void ConnectionCheckThread::Event_Run() {
             end();
     });
     connect(s, &QSslSocket::encrypted, this, &ConnectionCheckThread::end);
+    m_due = QDeadlineTimer(settings.connectionCheckTimeoutMs, Qt::PreciseTimer);
     m_deadline.start(settings.connectionCheckTimeoutMs);
     s->connectToHostEncrypted(settings.host, settings.port);
 }
@@ -75,7 +78,7 @@ void ConnectionCheckThread::end() {
         return;
     m_ended = true;
     m_deadline.stop();
-    connected = s->connected;
+    connected = s->connected && !m_due.hasExpired();
     if (!connected)
         s->abort();
     if (m_holdsLock) {

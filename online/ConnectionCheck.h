@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QObject>
 #include <QSslSocket>
@@ -44,6 +45,10 @@ private:
     void end();
 
     QTimer m_deadline;
+    // The same deadline, read when the check ends: a handshake that finishes
+    // after it does not count, even when it is handled before the timer's
+    // own event.
+    QDeadlineTimer m_due;
     QMutex *m_lock = nullptr;
     bool m_holdsLock = false;
     bool m_ended = false;

@@ -87,6 +87,9 @@ WebRequest::WebRequest(QObject *context, Callback done) : m_context(context), m_
     m_manager = new QNetworkAccessManager(this);
     m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_deadline.setSingleShot(true);
+    // A deadline is kept to the millisecond: Qt's default timers may fire up
+    // to 5 % late, which is 1.5 s on the token's 30 s.
+    m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, &WebRequest::onTimeout);
     if (context)
         connect(context, &QObject::destroyed, this, &WebRequest::cancel);
@@ -125,6 +128,7 @@ void WebRequest::start(const QUrl &url, const QByteArray *formBody, int timeoutM
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &WebRequest::onMetaDataChanged);
     connect(m_reply, &QNetworkReply::readyRead, this, &WebRequest::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &WebRequest::onFinished);
+    m_due = QDeadlineTimer(timeoutMs, Qt::PreciseTimer);
     m_deadline.start(timeoutMs);
 }
 
@@ -202,6 +206,8 @@ void WebRequest::onFinished() {
         return;
     m_finished = true;
     m_deadline.stop();
+    if (m_due.hasExpired())
+        m_timedOut = true;
 
     Result result;
     result.timedOut = m_timedOut;

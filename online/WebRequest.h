@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -81,6 +82,10 @@ private:
     QNetworkAccessManager *m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;
     QTimer m_deadline;
+    // When the deadline passes, read at the end of the exchange as well: an
+    // answer that completes after it is never used, even when its last bytes
+    // are handled before the timer's own event.
+    QDeadlineTimer m_due;
     QByteArray m_body;
     std::optional<AnnouncedLength> m_announcedLength;
     bool m_timedOut = false;

@@ -243,6 +243,43 @@ private slots:
         QCOMPARE(server.requests.size(), 2); // the challenge and the post, nothing after
     }
 
+    // An answer that comes after its deadline is never used, not even one a
+    // few milliseconds late: the deadline is kept to the millisecond, where
+    // Qt's default timers may fire up to 5 % late. A late challenge gives the
+    // token "No Connection", and the post goes on.
+    void answerJustPastItsDeadline_data() {
+        // clang-format off
+        QTest::addColumn<QString>("late"); // the request type answered late
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("post") << "probe" << "" << "583777748134323648388428867829";
+        QTest::newRow("challenge") << "authRequest" << "OK" << "No Connection";
+        // clang-format on
+    }
+    void answerJustPastItsDeadline() {
+        QFETCH(QString, late);
+        QFETCH(QString, answer);
+        QFETCH(QString, token);
+        // Long enough that 5 % of it is far more than the margin below.
+        constexpr int DeadlineMs = 2000;
+        TestHttpsServer::Reply reply{200,
+                                     late == QLatin1String("probe") ? QByteArray("OK") : QByteArray("Q7x!k2Lm9Z"),
+                                     DeadlineMs + 20,
+                                     false,
+                                     {}};
+        server.script(late, reply);
+        WebServiceSettings settings = settingsFor(server.port());
+        (late == QLatin1String("probe") ? settings.postTimeoutMs : settings.tokenTimeoutMs) = DeadlineMs;
+        WebServiceSettings::setCurrent(settings);
+
+        const QString got = post(QStringLiteral("probe"), {}, FarMs);
+        QVERIFY2(!got.isNull(), "the post never ended");
+        QCOMPARE(got, answer);
+        const auto posts = server.requestsOfType(QStringLiteral("probe"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().formValue(QStringLiteral("token")), token);
+    }
+
     // A peer that reads a request and closes the connection without a word
     // gets it once per attempt: the HTTP stack must not send it again on a
     // new connection behind the caller's back. The post changes the service's

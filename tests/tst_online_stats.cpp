@@ -11,18 +11,22 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
 using TestSupport::TestHttpsServer;
 
 namespace {
-// Generous, so that a loaded machine (TLS handshakes and key derivations
-// slowed down) does not end a request that would have gone through.
-constexpr int ConnectMs = 1500;
-constexpr int TokenMs = 2000;
-constexpr int PostMs = 2000;
+// The deadline of a stage whose peer never answers, so that the test waits
+// for it to pass...
+constexpr int HastyMs = 1500;
+// ... and of every stage that is answered: an answer on its way is never cut
+// short by a loaded machine's slow handshakes and key derivations.
+constexpr int PatientMs = 60000;
+// How long a test waits for a sending to end: far beyond the hasty deadlines
+// and short of the patient ones, so that only a deadline not kept (or a wait
+// for one that should not be waited out) runs into it.
+constexpr int FarMs = 30000;
 const QString AppName = QStringLiteral("Tessaly");
 const QString LicenseId = QStringLiteral("5f1e7c2a-9d0b-4e6f-8a3c-2b7d9e1f0a4c");
 const QByteArray Challenge = "Q7x!k2Lm9Z";
@@ -67,14 +71,16 @@ class TestOnlineStats : public QObject {
 
     static QString statPath() { return UsageStats::statsPath(AppName); }
 
-    WebServiceSettings settingsFor(quint16 port) const {
+    // The stages whose peer never answers get the hasty deadline.
+    enum Hang { NoStageHangs = 0, TokenHangs = 1, PostHangs = 2 };
+    WebServiceSettings settingsFor(quint16 port, int hangs = NoStageHangs) const {
         WebServiceSettings settings = WebServiceSettings::defaults();
         settings.host = QStringLiteral("127.0.0.1");
         settings.port = port;
         settings.extraCaCertificates = {certs.ca};
-        settings.connectionCheckTimeoutMs = ConnectMs;
-        settings.tokenTimeoutMs = TokenMs;
-        settings.postTimeoutMs = PostMs;
+        settings.connectionCheckTimeoutMs = PatientMs;
+        settings.tokenTimeoutMs = (hangs & TokenHangs) ? HastyMs : PatientMs;
+        settings.postTimeoutMs = (hangs & PostHangs) ? HastyMs : PatientMs;
         return settings;
     }
 
@@ -100,7 +106,7 @@ class TestOnlineStats : public QObject {
     }
 
     // Closes the window's usage record and waits until the sending has ended.
-    static bool finish(const QString &licenseId, int waitMs = ConnectMs + TokenMs + PostMs + 2000) {
+    static bool finish(const QString &licenseId, int waitMs = FarMs) {
         bool done = false;
         UsageStats::finishUsageStats(licenseId, [&] { done = true; });
         if (done)
@@ -306,7 +312,9 @@ private slots:
         if (challenge == QLatin1String("closes"))
             target.script(QStringLiteral("authRequest"), {200, {}, 0, false, {}, true});
         const quint16 port = peer == QLatin1String("refused") ? TestSupport::refusedPort() : target.port();
-        WebServiceSettings::setCurrent(settingsFor(port));
+        WebServiceSettings::setCurrent(
+            settingsFor(port, (hang ? PostHangs : NoStageHangs) |
+                                  (challenge == QLatin1String("hangs") ? TokenHangs : NoStageHangs)));
 
         // Periods of earlier runs that were not accepted, and this run's.
         QStringList inserts;
@@ -319,10 +327,7 @@ private slots:
         }
         QVERIFY(seed(inserts));
         UsageStats::startUsageStats(AppName);
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(finish(LicenseId));
-        QVERIFY(clock.elapsed() < ConnectMs + TokenMs + PostMs + 1000);
+        QVERIFY2(finish(LicenseId), "the sending did not end by its deadlines");
 
         const QList<Row> stored = rows();
         if (deleted) {
@@ -385,16 +390,19 @@ private slots:
     // "OK" deletes only what was sent: a period recorded while the answer was
     // on its way (another running copy of the program) stays.
     void okDeletesOnlyWhatWasSent() {
-        server.script(QStringLiteral("sendUsageStats"), {200, "OK", 300, false, {}});
+        TestHttpsServer::Reply held{200, "OK", 0, false, {}};
+        held.held = true;
+        server.script(QStringLiteral("sendUsageStats"), held);
         QVERIFY(seed({"insert into stats(start, stop) values ('100', '200')"}));
         UsageStats::startUsageStats(AppName);
         bool done = false;
         UsageStats::finishUsageStats(LicenseId, [&] { done = true; });
-        QTRY_COMPARE_WITH_TIMEOUT(server.requestsOfType(QStringLiteral("sendUsageStats")).size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestsOfType(QStringLiteral("sendUsageStats")).size(), 1, FarMs);
         QVERIFY(!done);
         QVERIFY(execOnFile(QStringLiteral("insert into stats(start, stop) values ('900', '950')")));
         QVERIFY(execOnFile(QStringLiteral("insert into stats(start) values ('990')")));
-        QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
+        QVERIFY(server.release(QStringLiteral("sendUsageStats")));
+        QTRY_VERIFY_WITH_TIMEOUT(done, FarMs);
 
         const QList<Row> stored = rows();
         QCOMPARE(stored.size(), 2);
@@ -405,29 +413,27 @@ private slots:
     // A second close while the first is still sending sends nothing more, and
     // both callers hear when it is over.
     void secondFinishJoinsTheFirst() {
-        server.script(QStringLiteral("sendUsageStats"), {200, "OK", 200, false, {}});
+        TestHttpsServer::Reply held{200, "OK", 0, false, {}};
+        held.held = true;
+        server.script(QStringLiteral("sendUsageStats"), held);
         UsageStats::startUsageStats(AppName);
         int calls = 0;
         UsageStats::finishUsageStats(LicenseId, [&] { ++calls; });
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestsOfType(QStringLiteral("sendUsageStats")).size(), 1, FarMs);
         UsageStats::finishUsageStats(LicenseId, [&] { ++calls; });
-        QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 3000);
+        QVERIFY(server.release(QStringLiteral("sendUsageStats")));
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 2, FarMs);
         QCoreApplication::processEvents(); // a third call, were one on its way
         QCOMPARE(calls, 2);
         QCOMPARE(server.requestsOfType(QStringLiteral("sendUsageStats")).size(), 1);
     }
 
-    // A host that refuses ends the sending at once, with the real time-outs,
-    // not after the 48 seconds that the deadlines add up to.
-    void refusedHostEndsWithinAboutThreeSeconds() {
-        WebServiceSettings settings = WebServiceSettings::defaults();
-        settings.host = QStringLiteral("127.0.0.1");
-        settings.port = TestSupport::refusedPort();
-        WebServiceSettings::setCurrent(settings);
+    // A host that refuses ends the sending at the refusal: no deadline is
+    // waited out (each lies beyond the test's wait), and nothing is asked after.
+    void refusedHostEndsAtTheRefusal() {
+        WebServiceSettings::setCurrent(settingsFor(TestSupport::refusedPort()));
         QVERIFY(seed({"insert into stats(start, stop) values ('100', '200')"}));
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(finish(LicenseId, 4000));
-        QVERIFY(clock.elapsed() < 3500);
+        QVERIFY2(finish(LicenseId), "the sending waited for a deadline after the refusal");
         QCOMPARE(rows().size(), 1);
     }
 

@@ -16,6 +16,8 @@
 using TestSupport::TestHttpsServer;
 
 namespace {
+// How long a test waits for what an answer on its way brings.
+constexpr int FarMs = 30000;
 // The check's deadline where the test waits for it to pass (a service that
 // never answers), and where it must not: an answer on its way is never cut
 // short by a loaded machine's slow handshake.
@@ -300,7 +302,7 @@ private slots:
         int requestsWhenFired = -1;
         const QMetaObject::Connection fired =
             connect(w->Timer1(), &QTimer::timeout, this, [&] { requestsWhenFired = int(server.requests.size()); });
-        QTRY_COMPARE_WITH_TIMEOUT(w->statusLabel()->text(), Latest, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusLabel()->text(), Latest, FarMs);
         disconnect(fired);
         QCOMPARE(requestsWhenFired, 0);
         QCOMPARE(server.requests.size(), 1);
@@ -311,17 +313,21 @@ private slots:
     // "Close" before the timer fires cancels the check; after it, the request
     // goes on and an offer shows the window again.
     void closeCancelsOnlyAPendingCheck() {
-        answerWith("http://example.com/x|3.0", 200, 300);
+        // The answer waits until the window has been closed.
+        TestHttpsServer::Reply offer{200, "http://example.com/x|3.0", 0, false, {}};
+        offer.held = true;
+        server.script(RequestType, offer);
         UpdateCheck::checkFromMenu();
         window()->button2()->click();
         QVERIFY(!window()->isVisible());
         QVERIFY(!window()->Timer1()->isActive());
 
         UpdateCheck::checkFromMenu();
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, FarMs);
         window()->button2()->click();
         QVERIFY(!window()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(window()->isVisible(), 2000);
+        QVERIFY(server.release(RequestType));
+        QTRY_VERIFY_WITH_TIMEOUT(window()->isVisible(), FarMs);
         QTRY_VERIFY(!checksRunning());
         QVERIFY(shownWindowActive());
         QCOMPARE(window()->statusLabel()->text(), NewVersion);
@@ -373,7 +379,7 @@ private slots:
         QVERIFY(w->button1()->isVisible());
         QCOMPARE(w->subStatusLabel()->text(), QString());
         QCOMPARE(w->newVersionURL, QStringLiteral("http://example.com/five"));
-        QTRY_COMPARE_WITH_TIMEOUT(w->statusLabel()->text(), Latest, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusLabel()->text(), Latest, FarMs);
         QVERIFY(!w->button1()->isVisible());
     }
 
@@ -397,7 +403,7 @@ private slots:
         // asked before a check started now.
         answerWith("N/A");
         UpdateCheck::checkFromMenu();
-        QTRY_COMPARE_WITH_TIMEOUT(second->statusLabel()->text(), Latest, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(second->statusLabel()->text(), Latest, FarMs);
         QCOMPARE(server.requests.size(), 1);
     }
 

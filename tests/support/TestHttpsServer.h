@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 namespace TestSupport {
@@ -132,7 +133,7 @@ public:
     struct Reply {
         int status = 200;
         QByteArray body;
-        int delayMs = 0;
+        int delayMs = 0;   // kept to the millisecond, never early
         bool hang = false; // never answer
         QList<QPair<QByteArray, QByteArray>> headers;
         // Close the connection once the request has been read, without a
@@ -145,6 +146,9 @@ public:
         // After the body, this many more bytes follow, written as fast as the
         // client takes them, until all are sent or the client closes.
         qint64 streamBytes = 0;
+        // Answered only when the test calls release() for its request type,
+        // so that the test decides what happens while the answer is awaited.
+        bool held = false;
     };
 
     struct Request {
@@ -187,6 +191,13 @@ public:
     quint16 port() const { return m_server ? m_server->serverPort() : 0; }
 
     void script(const QString &requestType, const Reply &reply) { m_scripts.insert(requestType, reply); }
+    // Sends the answers held back for requests of that type; false when none waits.
+    bool release(const QString &requestType) {
+        const QList<std::function<void()>> answers = m_held.take(requestType);
+        for (const auto &answer : answers)
+            answer();
+        return !answers.isEmpty();
+    }
     void clear() {
         requests.clear();
         connections = 0;
@@ -315,8 +326,13 @@ private:
             else
                 socket->disconnectFromHost();
         };
-        if (reply.delayMs > 0)
-            QTimer::singleShot(reply.delayMs, socket, respond);
+        if (reply.held)
+            m_held[request.requestType].append([socket = QPointer<QSslSocket>(socket), respond] {
+                if (socket)
+                    respond();
+            });
+        else if (reply.delayMs > 0)
+            QTimer::singleShot(reply.delayMs, Qt::PreciseTimer, socket, respond);
         else
             respond();
     }
@@ -347,6 +363,7 @@ private:
 
     std::unique_ptr<QSslServer> m_server;
     QHash<QString, Reply> m_scripts;
+    QHash<QString, QList<std::function<void()>>> m_held;
 };
 
 // A port on which nothing listens: connections to it are refused.
