@@ -21,6 +21,12 @@ public:
 
     void wait();
 
+    // How a job's thread is started. The system's own way by default; a test
+    // puts in one that fails as the system does when it has no thread to
+    // give. Returns the one it replaces.
+    using ThreadStart = std::thread (*)(const std::function<void()> &work);
+    static ThreadStart setThreadStart(ThreadStart start);
+
 private:
     std::thread m_thread;
 };

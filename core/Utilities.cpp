@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -121,12 +122,21 @@ QString fitText(const QString &text, const QFont &font, const QSize &box, bool w
     // Generous for narrow letters; whatever lies beyond could never show, and
     // measuring it would cost time in proportion to its length.
     const qsizetype cap = qsizetype(std::max(1, width / std::max(1, metrics.averageCharWidth())) * 4) * lines;
-    QString fitted = text.size() > cap ? text.left(cap) : text;
-    if (!wrap)
-        return metrics.elidedText(fitted, Qt::ElideRight, width);
-    if (fitted.size() < text.size())
+    const bool cut = text.size() > cap;
+    QString fitted = text;
+    if (cut) {
+        // Cut between letters, not between a letter and its marks.
+        QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+        letters.setPosition(cap);
+        if (!letters.isAtBoundary())
+            letters.toPreviousBoundary();
+        fitted = text.left(letters.position() > 0 ? letters.position() : cap);
+        // A cut text ends in "…" also where what is left fits: narrow letters,
+        // or letters of several characters each, take less room than the
+        // characters counted.
         fitted += QChar(0x2026);
-    return fitted;
+    }
+    return wrap ? fitted : metrics.elidedText(fitted, Qt::ElideRight, width);
 }
 
 QByteArray EncodeBase64(const QByteArray &bytes, int lineLength) {

@@ -802,9 +802,18 @@ private slots:
     // whose width it no longer decides, and across the tops of the editor
     // and of the quiz window, also after the window grows. The quiz itself
     // keeps its whole name.
+    void longNameCutAtItsEnd_data() {
+        // clang-format off
+        QTest::addColumn<QString>("name");
+        QTest::newRow("words") << QString("Lung and Large Intestine ").repeated(12);
+        // Three characters a letter: one that counts characters as letters
+        // takes it for a third of its width.
+        QTest::newRow("letters with two marks each") << QString::fromUtf8("e\u0302\u0323").repeated(200);
+        QTest::newRow("narrow letters with two marks each") << QString::fromUtf8("i\u0302\u0323").repeated(200);
+        // clang-format on
+    }
     void longNameCutAtItsEnd() {
-        const QString name = QString("Lung and Large Intestine ").repeated(12);
-        QVERIFY(name.size() == 300);
+        QFETCH(QString, name);
         const int id = makeQuiz(name, {"LU 1 Zhongfu"});
         makeQuiz("Short", {"LU 5 Chize"});
         const QRect screen = w->screen()->availableGeometry();

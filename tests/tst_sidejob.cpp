@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -91,6 +92,30 @@ private slots:
             }
             QVERIFY(ended);
         }
+    }
+
+    // With no thread to be had, the work runs in place: on the caller's
+    // thread, whole by the time the job is made, and neither wait() nor the
+    // end of the job's scope fails.
+    void noThreadRunsTheWorkInPlace() {
+        struct NoThreads {
+            SideJob::ThreadStart systems = SideJob::setThreadStart([](const std::function<void()> &) -> std::thread {
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            });
+            ~NoThreads() { SideJob::setThreadStart(systems); }
+        } noThreads;
+        std::thread::id ranOn;
+        int runs = 0;
+        {
+            SideJob job([&] {
+                ranOn = std::this_thread::get_id();
+                ++runs;
+            });
+            QCOMPARE(runs, 1);
+            QVERIFY(ranOn == std::this_thread::get_id());
+            job.wait();
+        }
+        QCOMPARE(runs, 1);
     }
 };
 
