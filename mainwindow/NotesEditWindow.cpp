@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTextEdit>
 
 namespace {
@@ -110,7 +111,26 @@ qsizetype longestUnbrokenRun(const QString &text) {
 // lays it out, and the user is told; the text as it was stays.
 class NoteTextArea : public QTextEdit {
 public:
-    using QTextEdit::QTextEdit;
+    explicit NoteTextArea(QWidget *parent) : QTextEdit(parent) {
+        connect(document(), &QTextDocument::contentsChange, this, &NoteTextArea::keepLongLayouts);
+    }
+
+private:
+    // A paragraph longer than this keeps its layout between changes.
+    static constexpr int LongParagraph = 10000;
+
+    // Qt throws a paragraph's shaped text away once the paragraph is laid
+    // out, and shapes the whole paragraph anew each time a position in it is
+    // looked up: at every blink of the caret. In a paragraph of 1,000,000
+    // characters that is a fifth of a second of work twice a second, for as
+    // long as the editor is open. A long paragraph therefore keeps its shaped
+    // text (some 30 bytes a character) until it changes again. The document
+    // announces a change before it lays the changed paragraphs out anew.
+    void keepLongLayouts(int from, int /*removed*/, int added) {
+        for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= from + added;
+             block = block.next())
+            block.layout()->setCacheEnabled(block.length() > LongParagraph);
+    }
 
 protected:
     void insertFromMimeData(const QMimeData *source) override {
