@@ -10,7 +10,8 @@
 //   - shown on the point's page from a selection, until it is painted;
 // with the peak memory of the process after each. Then, in the editor, a
 // note of 1,000,000 characters in paragraphs and in one paragraph:
-//   - pasted into the empty editor, until the paste is shown and painted;
+//   - pasted into the empty editor, until the paste is shown and painted
+//     (the one paragraph also from a clipboard that offers only markdown);
 //   - typed into at its end, ten keys, each until it is painted; then how
 //     long after the last key the program stays busy (the caret blinks on,
 //     which must not lay the note out anew each time).
@@ -32,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMimeData>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTest>
@@ -100,13 +102,18 @@ QString pastedText(qsizetype bytes) {
 
 constexpr qsizetype Megabyte = 1000 * 1000;
 
-// The shapes of the note of the paste and typing cases.
-enum Shape { Paragraphs = 0, OneParagraph = 1 };
+// The shapes of the note of the paste and typing cases: in paragraphs, as
+// one paragraph, and as one paragraph that the clipboard offers as markdown
+// only (pasted only).
+enum Shape { Paragraphs = 0, OneParagraph = 1, OneParagraphMarkdown = 2 };
 
+// Ends in a full stop, which markdown keeps as it is (it drops white space at
+// a paragraph's end).
 QString noteOfShape(qsizetype length, int shape) {
     QString text = pastedText(length);
-    if (shape == OneParagraph)
+    if (shape != Paragraphs)
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.back() = QLatin1Char('.');
     return text;
 }
 
@@ -264,13 +271,19 @@ bool focusTextArea(NotesEditWindow *editor) {
     return QTest::qWaitFor([&] { return QApplication::focusWidget() == editor->NotesTextArea; });
 }
 
-// From Ctrl+V in the empty editor until the pasted note is shown, painted.
+// From Ctrl+V in the empty editor until the pasted note is shown, painted:
+// 1,000,000 characters, the longest note the editor takes.
 void BM_LongNotePaste(benchmark::State &state) {
     const PointRow p = firstPoint();
     const QString note = noteOfShape(NotesEditWindow::MaxNoteLength, int(state.range(0)));
     if (!noteStored(state, p, QString()))
         return;
-    QGuiApplication::clipboard()->setText(note);
+    auto *offered = new QMimeData;
+    if (state.range(0) == OneParagraphMarkdown)
+        offered->setData(QStringLiteral("text/markdown"), note.toUtf8());
+    else
+        offered->setText(note);
+    QGuiApplication::clipboard()->setMimeData(offered);
     for (auto _ : state) {
         bool whole = false;
         const bool ran = runEditor(p, [&](NotesEditWindow *editor) {
@@ -361,13 +374,14 @@ BENCHMARK(BM_LongNoteOpenEditor)->ArgName("MB")->Arg(1)->Arg(10)->UseManualTime(
 BENCHMARK(BM_LongNoteSave)->ArgName("MB")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongNotePage)->ArgName("MB")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongNotePaste)
-    ->ArgName("one_paragraph")
+    ->ArgName("shape")
     ->Arg(Paragraphs)
     ->Arg(OneParagraph)
+    ->Arg(OneParagraphMarkdown)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongNoteTyping)
-    ->ArgName("one_paragraph")
+    ->ArgName("shape")
     ->Arg(Paragraphs)
     ->Arg(OneParagraph)
     ->UseManualTime()
