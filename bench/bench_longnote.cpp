@@ -8,12 +8,19 @@
 //   - saved from the editor, until the editor has closed, the item tree has
 //     been rebuilt and the point's page is shown again and painted;
 //   - shown on the point's page from a selection, until it is painted;
-// with the peak memory of the process after each.
+// with the peak memory of the process after each. Then, in the editor, a
+// note of 1,000,000 characters in paragraphs and in one paragraph:
+//   - pasted into the empty editor, until the paste is shown and painted
+//     (the one paragraph also from a clipboard that offers only markdown);
+//   - typed into at its end, ten keys, each until it is painted; then how
+//     long after the last key the program stays busy (the caret blinks on,
+//     which must not lay the note out anew each time).
 //
 // The user's own folders are never touched: the per-user and temporary
 // folders point into a scratch folder for the run.
 
 #include "App.h"
+#include "BriefRun.h"
 #include "MainWindowRun.h"
 #include "DBUtils.h"
 #include "MsgBox.h"
@@ -22,13 +29,19 @@
 #include "Window1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QMimeData>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 namespace {
 
@@ -88,6 +101,28 @@ QString pastedText(qsizetype bytes) {
 }
 
 constexpr qsizetype Megabyte = 1000 * 1000;
+
+// The shapes of the note of the paste and typing cases: in paragraphs, as
+// one paragraph, and as one paragraph that the clipboard offers as markdown
+// only (pasted only).
+enum Shape { Paragraphs = 0, OneParagraph = 1, OneParagraphMarkdown = 2 };
+
+// Ends in a full stop, which markdown keeps as it is (it drops white space at
+// a paragraph's end).
+QString noteOfShape(qsizetype length, int shape) {
+    QString text = pastedText(length);
+    if (shape != Paragraphs)
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.back() = QLatin1Char('.');
+    return text;
+}
+
+// The processor time of the process so far, in ms.
+double processorMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // The row of LU 1 (the first point row) and its key.
 struct PointRow {
@@ -228,9 +263,130 @@ void BM_LongNotePage(benchmark::State &state) {
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+// Gives the editor's text area the keyboard focus in an active window, as a
+// click into it does, so that its caret blinks.
+bool focusTextArea(NotesEditWindow *editor) {
+    editor->activateWindow();
+    editor->NotesTextArea->setFocus();
+    return QTest::qWaitFor([&] { return QApplication::focusWidget() == editor->NotesTextArea; });
+}
+
+// From Ctrl+V in the empty editor until the pasted note is shown, painted:
+// 1,000,000 characters, the longest note the editor takes.
+void BM_LongNotePaste(benchmark::State &state) {
+    const PointRow p = firstPoint();
+    const QString note = noteOfShape(NotesEditWindow::MaxNoteLength, int(state.range(0)));
+    if (!noteStored(state, p, QString()))
+        return;
+    auto *offered = new QMimeData;
+    if (state.range(0) == OneParagraphMarkdown)
+        offered->setData(QStringLiteral("text/markdown"), note.toUtf8());
+    else
+        offered->setText(note);
+    QGuiApplication::clipboard()->setMimeData(offered);
+    for (auto _ : state) {
+        bool whole = false;
+        const bool ran = runEditor(p, [&](NotesEditWindow *editor) {
+            if (!focusTextArea(editor))
+                return;
+            QElapsedTimer clock;
+            clock.start();
+            QTest::keyClick(editor->NotesTextArea, Qt::Key_V, Qt::ControlModifier);
+            editor->NotesTextArea->viewport()->repaint();
+            state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+            whole = editor->NotesTextArea->document()->characterCount() - 1 == note.size();
+        });
+        if (!ran || !whole) {
+            state.SkipWithError("the note was not pasted whole");
+            break;
+        }
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+// Ten keys typed at the end of the note, each until it is painted; then the
+// program is watched for five seconds in slices of 100 ms, its caret
+// blinking. key_ms: the mean time of a key; idle_after_ms: from the last key
+// until the end of the last slice in which the program was busy for more than
+// half of it (0: at rest from the first slice on); busy_1s_5s_pct: its share
+// of a core from one to five seconds after the last key.
+void BM_LongNoteTyping(benchmark::State &state) {
+    const PointRow p = firstPoint();
+    constexpr int Keys = 10;
+    const QString note = noteOfShape(NotesEditWindow::MaxNoteLength - Keys, int(state.range(0)));
+    if (!noteStored(state, p, note))
+        return;
+    double keyMs = 0;
+    double idleAfterMs = 0;
+    double busyLatePct = 0;
+    for (auto _ : state) {
+        bool typed = false;
+        const bool ran = runEditor(p, [&](NotesEditWindow *editor) {
+            QTextEdit *area = editor->NotesTextArea;
+            if (!focusTextArea(editor))
+                return;
+            area->moveCursor(QTextCursor::End);
+            QCoreApplication::processEvents();
+            QElapsedTimer clock;
+            clock.start();
+            for (int key = 0; key < Keys; ++key) {
+                QTest::keyClick(area, char('a' + key));
+                area->viewport()->repaint();
+            }
+            state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+            keyMs = double(clock.nsecsElapsed()) / 1e6 / Keys;
+            typed = area->document()->characterCount() - 1 == note.size() + Keys;
+
+            constexpr int SliceMs = 100;
+            constexpr int Second = 1000 / SliceMs;
+            const int slices = Bench::runs(5 * Second);
+            QList<double> busy;
+            for (int slice = 0; slice < slices; ++slice) {
+                const double before = processorMilliseconds();
+                QElapsedTimer sliceClock;
+                sliceClock.start();
+                QEventLoop loop;
+                QTimer::singleShot(SliceMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+                loop.exec();
+                busy << (processorMilliseconds() - before) / double(sliceClock.elapsed());
+            }
+            int quietFrom = slices;
+            while (quietFrom > 0 && busy.at(quietFrom - 1) < 0.5)
+                --quietFrom;
+            idleAfterMs = quietFrom * SliceMs;
+            double late = 0;
+            for (int slice = Second; slice < slices; ++slice)
+                late += busy.at(slice);
+            busyLatePct = slices > Second ? 100.0 * late / (slices - Second) : 0;
+        });
+        if (!ran || !typed) {
+            state.SkipWithError("the keys were not typed into the note");
+            break;
+        }
+    }
+    state.counters["key_ms"] = keyMs;
+    state.counters["idle_after_ms"] = idleAfterMs;
+    state.counters["busy_1s_5s_pct"] = busyLatePct;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
 BENCHMARK(BM_LongNoteOpenEditor)->ArgName("MB")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongNoteSave)->ArgName("MB")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongNotePage)->ArgName("MB")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongNotePaste)
+    ->ArgName("shape")
+    ->Arg(Paragraphs)
+    ->Arg(OneParagraph)
+    ->Arg(OneParagraphMarkdown)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongNoteTyping)
+    ->ArgName("shape")
+    ->Arg(Paragraphs)
+    ->Arg(OneParagraph)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "SpellChecker.h"
 #include "Window1.h"
 
+#include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,7 +23,10 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -105,29 +109,121 @@ qsizetype longestUnbrokenRun(const QString &text) {
     return longest;
 }
 
+// What pasted or dropped data puts into the note, as a text area takes it:
+// markdown where it is offered first (as Qt's text areas take it), otherwise
+// its plain text. HTML and rich text go in only as the plain text that comes
+// with them, since only plain text is stored. Null when the data offers
+// nothing to insert, and when what it offers would make a note of more than
+// MaxNoteLength characters, with kept characters of the note staying, or has
+// a longer run than MaxUnbrokenRun: then *refusal says why.
+QTextDocumentFragment takenFrom(const QMimeData *source, qsizetype kept, QString *refusal) {
+    if (!source)
+        return {};
+    static const QString markdownFormat = QStringLiteral("text/markdown");
+    const QStringList formats = source->formats();
+    const bool markdown = !formats.isEmpty() && formats.first() == markdownFormat;
+    QTextDocumentFragment fragment;
+    QString text;
+    if (markdown) {
+        QTextDocument read;
+        read.setUndoRedoEnabled(false);
+        // Read in one edit, as Qt reads plain text and HTML: otherwise each
+        // piece of a paragraph lays out the whole paragraph read so far, and
+        // one paragraph of 1,000,000 characters takes minutes.
+        QTextCursor edit(&read);
+        edit.beginEditBlock();
+        read.setMarkdown(QString::fromUtf8(source->data(markdownFormat)));
+        edit.endEditBlock();
+        fragment = QTextDocumentFragment(&read);
+        text = fragment.toPlainText();
+    } else {
+        text = source->text();
+        if (text.isEmpty())
+            return {};
+    }
+    if (kept + text.size() > NotesEditWindow::MaxNoteLength) {
+        *refusal = NotesEditWindow::TooLongToPasteMessage;
+        return {};
+    }
+    if (longestUnbrokenRun(text) > NotesEditWindow::MaxUnbrokenRun) {
+        *refusal = NotesEditWindow::UnbrokenRunMessage;
+        return {};
+    }
+    return markdown ? fragment : QTextDocumentFragment::fromPlainText(text);
+}
+
 // The note's text area. Text pasted or dropped into it that would make the
-// note longer than the editor takes is refused whole, before the text area
-// lays it out, and the user is told; the text as it was stays.
+// note longer than the editor takes, or that has a run longer than a line
+// can break, is refused whole, before the text area lays it out, and the user
+// is told; the text as it was stays.
 class NoteTextArea : public QTextEdit {
 public:
-    using QTextEdit::QTextEdit;
+    explicit NoteTextArea(QWidget *parent) : QTextEdit(parent) {
+        connect(document(), &QTextDocument::contentsChange, this, &NoteTextArea::keepLongLayouts);
+    }
+
+private:
+    // A paragraph longer than this keeps its layout between changes.
+    static constexpr int LongParagraph = 10000;
+
+    // Qt throws a paragraph's shaped text away once the paragraph is laid
+    // out, and shapes the whole paragraph anew each time a position in it is
+    // looked up: at every blink of the caret. In a paragraph of 1,000,000
+    // characters that is a fifth of a second of work twice a second, for as
+    // long as the editor is open. A long paragraph therefore keeps its shaped
+    // text (some 30 bytes a character) until it changes again. The document
+    // announces a change before it lays the changed paragraphs out anew.
+    void keepLongLayouts(int from, int /*removed*/, int added) {
+        for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= from + added;
+             block = block.next())
+            block.layout()->setCacheEnabled(block.length() > LongParagraph);
+    }
+
+    // The characters of the note; the document counts one more.
+    qsizetype noteLength() const { return document()->characterCount() - 1; }
 
 protected:
+    // Pastes (the menu's, the keys', the middle button's) and drops.
     void insertFromMimeData(const QMimeData *source) override {
-        if (source && source->hasText()) {
-            // The document counts one character more than its text has.
-            const qsizetype kept = document()->characterCount() - 1 - textCursor().selectedText().size();
-            const QString text = source->text();
-            if (kept + text.size() > NotesEditWindow::MaxNoteLength) {
-                MsgBox(NotesEditWindow::TooLongToPasteMessage);
-                return;
-            }
-            if (longestUnbrokenRun(text) > NotesEditWindow::MaxUnbrokenRun) {
-                MsgBox(NotesEditWindow::UnbrokenRunMessage);
-                return;
-            }
+        QTextCursor cursor = textCursor();
+        QString refusal;
+        const QTextDocumentFragment taken =
+            takenFrom(source, noteLength() - (cursor.selectionEnd() - cursor.selectionStart()), &refusal);
+        if (!refusal.isEmpty()) {
+            MsgBox(refusal);
+            return;
         }
-        QTextEdit::insertFromMimeData(source);
+        if (taken.isEmpty())
+            return;
+        cursor.insertFragment(taken);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+
+    // A drop is weighed before the text area acts on it: text moved within
+    // the note is taken out before it goes in again, and would be lost if it
+    // were refused then. A refused drop is not accepted, so that text dragged
+    // from another program stays there too; the user is told once the drop
+    // is over.
+    void dropEvent(QDropEvent *event) override {
+        if (!canInsertFromMimeData(event->mimeData())) {
+            QTextEdit::dropEvent(event); // which takes nothing
+            return;
+        }
+        const QTextCursor cursor = textCursor();
+        const bool movedWithin = event->source() == viewport() && event->dropAction() == Qt::MoveAction;
+        const qsizetype kept = noteLength() - (movedWithin ? cursor.selectionEnd() - cursor.selectionStart() : 0);
+        QString refusal;
+        takenFrom(event->mimeData(), kept, &refusal);
+        if (refusal.isEmpty()) {
+            QTextEdit::dropEvent(event);
+            return;
+        }
+        // As if the drag had left: the drop caret goes.
+        QDragLeaveEvent left;
+        QTextEdit::dragLeaveEvent(&left);
+        event->ignore();
+        QTimer::singleShot(0, this, [refusal] { MsgBox(refusal); });
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -528,10 +529,11 @@ private slots:
     }
 
     // A long note through the editor: pasted whole up to the editor's
-    // limit, saved whole and shown whole on the page; text that would make
-    // it longer is not pasted, and a longer note already stored opens whole
-    // but is not saved, with a message that says the limit. Nothing typed or
-    // stored is lost either way. (How fast it goes is measured in bench/.)
+    // limit, also over a selection that makes room for it, saved whole and
+    // shown whole on the page; text that would make it longer is not pasted,
+    // and a longer note already stored opens whole but is not saved, with a
+    // message that says the limit. Nothing typed or stored is lost either
+    // way. (How fast it goes is measured in bench/.)
     // Lines of prose of the given length, as an article copied from
     // elsewhere.
     // A negative length gives a line of prose around one unbroken run of
@@ -550,6 +552,7 @@ private slots:
         QTest::addColumn<QString>("previous"); // the stored note
         QTest::addColumn<QString>("typed");    // typed into the emptied editor
         QTest::addColumn<qsizetype>("pasted"); // characters pasted after it (see prose())
+        QTest::addColumn<qsizetype>("replaced"); // characters at the note's end selected before the paste
         QTest::addColumn<bool>("pasteTaken");
         QTest::addColumn<QString>("message"); // what the user is told, if anything
         QTest::addColumn<bool>("saved");
@@ -557,19 +560,23 @@ private slots:
         const QString paste = NotesEditWindow::TooLongToPasteMessage;
         const QString save = NotesEditWindow::TooLongToSaveMessage;
         const qsizetype max = NotesEditWindow::MaxNoteLength;
-        QTest::newRow("pasted up to the limit") << "old" << "My own words. " << max - 14 << true << "" << true;
-        QTest::newRow("pasted one past the limit") << "old" << "My own words. " << max - 13 << false << paste << true;
+        const qsizetype none = 0;
+        QTest::newRow("pasted up to the limit") << "old" << "My own words. " << max - 14 << none << true << "" << true;
+        QTest::newRow("pasted one past the limit") << "old" << "My own words. " << max - 13 << none << false << paste << true;
+        QTest::newRow("pasted over the selected end of a full note") << prose(max) << "" << qsizetype(14) << qsizetype(14) << true << "" << true;
+        QTest::newRow("pasted over a selection one short") << prose(max) << "" << qsizetype(15) << qsizetype(14) << false << paste << true;
         const QString run = NotesEditWindow::UnbrokenRunMessage;
         const qsizetype longest = NotesEditWindow::MaxUnbrokenRun;
-        QTest::newRow("pasted with the longest unbroken run") << "old" << "Mine. " << -longest << true << "" << true;
-        QTest::newRow("pasted with a longer unbroken run") << "old" << "Mine. " << -(longest + 1) << false << run << true;
-        QTest::newRow("stored past the limit") << prose(max + 1) << "" << qsizetype(0) << false << save << false;
+        QTest::newRow("pasted with the longest unbroken run") << "old" << "Mine. " << -longest << none << true << "" << true;
+        QTest::newRow("pasted with a longer unbroken run") << "old" << "Mine. " << -(longest + 1) << none << false << run << true;
+        QTest::newRow("stored past the limit") << prose(max + 1) << "" << none << none << false << save << false;
         // clang-format on
     }
     void longNote() {
         QFETCH(QString, previous);
         QFETCH(QString, typed);
         QFETCH(qsizetype, pasted);
+        QFETCH(qsizetype, replaced);
         QFETCH(bool, pasteTaken);
         QFETCH(QString, message);
         QFETCH(bool, saved);
@@ -588,6 +595,10 @@ private slots:
             opened = e->NotesTextArea->toPlainText();
             if (!typed.isEmpty())
                 typeNote(e, typed);
+            e->NotesTextArea->setFocus();
+            QTest::keyClick(e->NotesTextArea, Qt::Key_End, Qt::ControlModifier);
+            for (qsizetype i = 0; i < replaced; ++i)
+                QTest::keyClick(e->NotesTextArea, Qt::Key_Left, Qt::ShiftModifier);
             if (pasted != 0)
                 QTest::keyClick(e->NotesTextArea, Qt::Key_V, Qt::ControlModifier);
             shown = e->NotesTextArea->toPlainText();
@@ -598,7 +609,8 @@ private slots:
 
         QCOMPARE(opened.size(), previous.size());
         QVERIFY(opened == previous);
-        const QString expected = (typed.isEmpty() ? previous : typed) + (pasteTaken ? clip : QString());
+        const QString before = typed.isEmpty() ? previous : typed;
+        const QString expected = pasteTaken ? before.left(before.size() - replaced) + clip : before;
         QCOMPARE(shown.size(), expected.size());
         QVERIFY(shown == expected);
         QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{message});
@@ -611,9 +623,191 @@ private slots:
         if (pasteTaken) {
             // The page shows the whole note, its last line too.
             const QString page = pageView()->toPlainText();
-            QVERIFY(page.contains(typed + clip.left(200)));
-            QVERIFY(page.contains(clip.right(200).trimmed()));
+            QVERIFY(page.contains(expected.left(200)));
+            QVERIFY(page.contains(expected.right(200).trimmed()));
         }
+    }
+
+    // Data that offers the text in each of the formats, in that order (HTML
+    // and rich text as one paragraph of it).
+    static QMimeData *offering(const QStringList &formats, const QString &text) {
+        auto *data = new QMimeData;
+        for (const QString &format : formats) {
+            if (format == "text/plain")
+                data->setText(text);
+            else if (format == "text/markdown")
+                data->setData(format, text.toUtf8());
+            else
+                data->setData(format, ("<p>" + text.toHtmlEscaped() + "</p>").toUtf8());
+        }
+        return data;
+    }
+    // Words of plain letters, the same as text and as markdown, ending in a
+    // full stop. A negative length gives one unbroken run of that many
+    // letters between two words.
+    static QString words(qsizetype length) {
+        if (length < 0)
+            return "See " + QString(-length, u'x') + " end.";
+        QString text;
+        text.reserve(length + 8);
+        while (text.size() < length)
+            text += "cough moxa ";
+        text.truncate(length - 1);
+        return text + '.';
+    }
+    // The paste limits hold for every format the text area takes, pasted
+    // from the clipboard or dropped: markdown (taken first where it is
+    // offered first), plain text, and HTML or rich text, which only give the
+    // plain text that comes with them. What is refused leaves the note as it
+    // was and says why, and a refused drop is not accepted, so that its
+    // source keeps the text.
+    void pasteLimitsForEveryFormat_data() {
+        // clang-format off
+        QTest::addColumn<QStringList>("offered"); // the formats of the clipboard or the drag, in order
+        QTest::addColumn<qsizetype>("pasted");    // see words()
+        QTest::addColumn<bool>("dropped");        // else pasted with Ctrl+V
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("message");
+
+        const QString paste = NotesEditWindow::TooLongToPasteMessage;
+        const QString run = NotesEditWindow::UnbrokenRunMessage;
+        const qsizetype room = NotesEditWindow::MaxNoteLength - 6; // after "Mine. "
+        const qsizetype longest = NotesEditWindow::MaxUnbrokenRun;
+        const QStringList markdown{"text/markdown"};
+        const QStringList markdownFirst{"text/markdown", "text/plain"};
+        const QStringList plain{"text/plain"};
+        const QStringList html{"text/html"};
+        const QStringList htmlAndPlain{"text/html", "text/plain"};
+        const QStringList richAndPlain{"application/x-qrichtext", "text/plain"};
+        QTest::newRow("markdown, the longest run") << markdown << -longest << false << true << "";
+        QTest::newRow("markdown, a longer run") << markdown << -(longest + 1) << false << false << run;
+        QTest::newRow("markdown, 100,000 in a row") << markdown << qsizetype(-100000) << false << false << run;
+        QTest::newRow("markdown, one paragraph up to the limit") << markdown << room << false << true << "";
+        QTest::newRow("markdown, one past the limit") << markdown << room + 1 << false << false << paste;
+        QTest::newRow("markdown before plain text, a longer run") << markdownFirst << -(longest + 1) << false << false << run;
+        QTest::newRow("HTML alone: nothing taken") << html << -(longest + 1) << false << false << "";
+        QTest::newRow("HTML with plain text, a longer run") << htmlAndPlain << -(longest + 1) << false << false << run;
+        QTest::newRow("rich text with plain text, one past the limit") << richAndPlain << room + 1 << false << false << paste;
+        QTest::newRow("dropped, the longest run") << plain << -longest << true << true << "";
+        QTest::newRow("dropped, a longer run") << plain << -(longest + 1) << true << false << run;
+        QTest::newRow("dropped, one past the limit") << plain << room + 1 << true << false << paste;
+        QTest::newRow("dropped markdown before plain text, up to the limit") << markdownFirst << room << true << true << "";
+        QTest::newRow("dropped markdown before plain text, a longer run") << markdownFirst << -(longest + 1) << true << false << run;
+        // clang-format on
+    }
+    void pasteLimitsForEveryFormat() {
+        QFETCH(QStringList, offered);
+        QFETCH(qsizetype, pasted);
+        QFETCH(bool, dropped);
+        QFETCH(bool, taken);
+        QFETCH(QString, message);
+        selectRow("ST 36 Zusanli");
+        const QString text = words(pasted);
+        const QString typed = "Mine. ";
+        if (!dropped)
+            QGuiApplication::clipboard()->setMimeData(offering(offered, text));
+        QScopedPointer<QMimeData> dragged(dropped ? offering(offered, text) : nullptr);
+
+        QString shown;
+        QStringList told;
+        bool accepted = false;
+        edit(4, "ST", [&](NotesEditWindow *e) {
+            typeNote(e, typed);
+            QWidget *viewport = e->NotesTextArea->viewport();
+            if (dropped) {
+                // Dragged in from elsewhere and let go over the text area.
+                const QPoint at = viewport->rect().center();
+                QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &enter);
+                QDragMoveEvent move(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &move);
+                QDropEvent drop(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &drop);
+                accepted = drop.isAccepted();
+            } else {
+                QTest::keyClick(e->NotesTextArea, Qt::Key_V, Qt::ControlModifier);
+            }
+            shown = e->NotesTextArea->toPlainText();
+            // A refused drop is told once the drop is over.
+            QCoreApplication::processEvents();
+            if (!message.isEmpty())
+                QTRY_VERIFY(!messages.isEmpty());
+            told = messages;
+        });
+        const QString expected = typed + (taken ? text : QString());
+        QCOMPARE(shown.size(), expected.size());
+        QVERIFY(shown == expected);
+        QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(accepted, dropped && taken);
+    }
+
+    // Text dragged with the mouse to another place of the note moves there;
+    // where the note is already past the limit (stored so by an earlier
+    // version) the move is refused with the paste's message, and the dragged
+    // text stays where it was: nothing of the note is lost. A drag needs a
+    // window system (the offscreen platform never starts one): the x11 tier
+    // runs this case.
+    void movedWithinTheNote_data() {
+        // clang-format off
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QString>("message");
+
+        const QString tail = "\nPut it first: move";
+        QTest::newRow("a note within the limit") << "Front line." + tail << true << "";
+        QTest::newRow("a note past the limit") << prose(NotesEditWindow::MaxNoteLength + 1 - tail.size()) + tail << false << NotesEditWindow::TooLongToPasteMessage;
+        // clang-format on
+    }
+    void movedWithinTheNote() {
+        if (QGuiApplication::platformName() == "offscreen")
+            QSKIP("the offscreen platform starts no drag; the x11 tier runs this case");
+        QFETCH(QString, previous);
+        QFETCH(bool, moved);
+        QFETCH(QString, message);
+        QVERIFY(other.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)", {4, "ST", previous}));
+        selectRow("ST 36 Zusanli");
+
+        QString shown;
+        QStringList told;
+        edit(4, "ST", [&](NotesEditWindow *e) {
+            // Where the window system has put the editor decides where the
+            // drag lands.
+            QVERIFY(QTest::qWaitForWindowActive(e));
+            QTextEdit *area = e->NotesTextArea;
+            area->setFocus();
+            QTextCursor word = area->document()->find("move");
+            QVERIFY(!word.isNull());
+            area->setTextCursor(word);
+            // Pressed on the selected word, dragged to the start of its line
+            // and let go there; the drag runs until the button is let go.
+            QTextCursor at(word);
+            at.setPosition(word.selectionStart() + 2);
+            const QPoint grab = area->cursorRect(at).center();
+            at.setPosition(word.block().position());
+            const QPoint target = area->cursorRect(at).center() + QPoint(1, 0);
+            QWidget *viewport = area->viewport();
+            QWindow *window = e->windowHandle();
+            QTimer::singleShot(0, [&] {
+                const QPoint there = viewport->mapTo(e, target);
+                QTest::mouseMove(window, there);
+                QTest::mouseRelease(window, Qt::LeftButton, {}, there);
+            });
+            QTest::mousePress(viewport, Qt::LeftButton, {}, grab);
+            QTest::mouseMove(viewport, grab + QPoint(QApplication::startDragDistance() + 10, 0));
+            shown = area->toPlainText();
+            QCoreApplication::processEvents();
+            if (!message.isEmpty())
+                QTRY_VERIFY(!messages.isEmpty());
+            told = messages;
+        });
+        QString expected = previous;
+        if (moved) {
+            expected.chop(4);
+            expected.insert(expected.lastIndexOf('\n') + 1, "move");
+        }
+        QCOMPARE(shown.size(), expected.size());
+        QVERIFY2(shown == expected, qPrintable(shown.right(40)));
+        QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{message});
     }
 
     // A note that cannot be read opens no editor: an empty one could

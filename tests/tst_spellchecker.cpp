@@ -34,6 +34,9 @@ private slots:
         QTest::newRow("two letters apart are the rest") << "wheezng" << QStringList{"whizzing", "wheezing"} << QStringList{"wheezing", "whizzing"};
         QTest::newRow("a swap offered twice is offered once") << "Teh" << QStringList{"The", "Ten", "The"} << QStringList{"The", "Ten"};
         QTest::newRow("each correction once, in every group") << "needel" << QStringList{"kneed", "needed", "needle", "kneed", "needed", "needle"} << QStringList{"needle", "needed", "kneed"};
+        QTest::newRow("words that differ in letter case are both kept") << "polsh" << QStringList{"polish", "Polish"} << QStringList{"polish", "Polish"};
+        QTest::newRow("a swap is of neighbouring letters only") << "tac" << QStringList{"cat", "tab"} << QStringList{"tab", "cat"};
+        QTest::newRow("a swap puts each letter where the other was") << "Teh" << QStringList{"Tae", "The", "Ten"} << QStringList{"The", "Ten", "Tae"};
         QTest::newRow("nothing offered") << "xyzzy" << QStringList{} << QStringList{};
         // clang-format on
     }
