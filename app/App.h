@@ -15,8 +15,14 @@ public:
     static App *instance();
 
     // The program's icon, drawn at its sizes into the resource folder; every
-    // window carries it. Null when the resource folder lacks it.
+    // window carries it. Null when the resource folder lacks it. Each size's
+    // picture is read the first time something draws that size.
     static QIcon programIcon();
+    // The same icon at the sizes that window managers draw in title bars,
+    // task bars and task switchers (up to 128 px): sending every size to the
+    // window manager costs the larger pictures' reading and over a megabyte
+    // to the X server, too long for the window the user waits to see.
+    static QIcon windowManagerIcon();
 
     // The start-up sequence: working folder, language, databases, then the
     // windows. False when start-up had to stop; the reason has been shown to

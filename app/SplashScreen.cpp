@@ -6,7 +6,9 @@
 #include "FittedText.h"
 #include "Utilities.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -34,6 +36,9 @@ protected:
             m_painted = true;
             if (App *app = App::instance())
                 app->debugLog(QStringLiteral("splash screen shown"));
+            // Once the user sees the window, it takes the application's icon
+            // with every size, as the other windows have it.
+            QTimer::singleShot(0, m_owner, [owner = m_owner] { owner->setWindowIcon(QApplication::windowIcon()); });
         }
     }
 
@@ -59,6 +64,8 @@ QFont SplashScreen::versionFont() {
 SplashScreen::SplashScreen() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("SplashScreen"));
     setWindowTitle(QStringLiteral("Tessaly Starting..."));
+    // The window manager's sizes only, until the first paint.
+    setWindowIcon(App::windowManagerIcon());
     resize(320, 460);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
