@@ -58,10 +58,11 @@ App::App() {
         return true;
     }();
     Q_UNUSED(substituted);
-    // Every window carries the program's icon; the desktop finds the entry
-    // that goes with the windows by its name.
+    // Every window carries the program's icon, with all its sizes once the
+    // splash window has been seen; the desktop finds the entry that goes with
+    // the windows by its name.
     QGuiApplication::setDesktopFileName(QStringLiteral(TESSALY_APP_ID));
-    QApplication::setWindowIcon(programIcon());
+    QApplication::setWindowIcon(windowManagerIcon());
     // The program's style: scroll bars whose handle stands out from the
     // page, and menus that scroll when taller than the screen.
     ApplicationStyle::install();
@@ -106,6 +107,8 @@ QIcon App::programIcon() {
 }
 
 QIcon App::windowManagerIcon() { return iconUpTo(128); }
+
+void App::useWholeProgramIcon() { QApplication::setWindowIcon(programIcon()); }
 
 bool App::Event_Open() {
     prepareWorkingFolder();

@@ -6,9 +6,7 @@
 #include "FittedText.h"
 #include "Utilities.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -36,9 +34,9 @@ protected:
             m_painted = true;
             if (App *app = App::instance())
                 app->debugLog(QStringLiteral("splash screen shown"));
-            // Once the user sees the window, it takes the application's icon
-            // with every size, as the other windows have it.
-            QTimer::singleShot(0, m_owner, [owner = m_owner] { owner->setWindowIcon(QApplication::windowIcon()); });
+            // Now that the user sees the program, the windows' icon gets
+            // every size, this window's too.
+            QTimer::singleShot(0, m_owner, &App::useWholeProgramIcon);
         }
     }
 
@@ -64,8 +62,6 @@ QFont SplashScreen::versionFont() {
 SplashScreen::SplashScreen() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("SplashScreen"));
     setWindowTitle(QStringLiteral("Tessaly Starting..."));
-    // The window manager's sizes only, until the first paint.
-    setWindowIcon(App::windowManagerIcon());
     resize(320, 460);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);

@@ -136,9 +136,9 @@ private slots:
     // and frame included) fitted to the 1024 x 600 screen and centred on the
     // splash window, and only then the splash window goes: there is always a
     // window on the screen. Until it is first painted, the splash window
-    // gives the window manager its icon at the sizes of title bars and task
-    // switchers only, the larger pictures costing time before the user sees
-    // anything; then every size, as the other windows.
+    // gives the window manager the program's icon at the sizes of title bars
+    // and task switchers only, the larger pictures costing time before the
+    // user sees anything; then every size, as the windows that follow.
     void startUpHandsOverOnce() {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(screen.size(), QSize(1024, 600));
