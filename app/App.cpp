@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 
 #include "ApplicationStyle.h"
+#include "LazyIconEngine.h"
 #include "MessageBox.h"
 #include "MsgBox.h"
 #include "ReturnKeyFollower.h"
@@ -23,6 +24,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QLoggingCategory>
+
+#include <limits>
+#include <memory>
 
 namespace {
 App *g_app = nullptr;
@@ -54,10 +58,11 @@ App::App() {
         return true;
     }();
     Q_UNUSED(substituted);
-    // Every window carries the program's icon; the desktop finds the entry
-    // that goes with the windows by its name.
+    // Every window carries the program's icon, with all its sizes once the
+    // splash window has been seen; the desktop finds the entry that goes with
+    // the windows by its name.
     QGuiApplication::setDesktopFileName(QStringLiteral(TESSALY_APP_ID));
-    QApplication::setWindowIcon(programIcon());
+    QApplication::setWindowIcon(windowManagerIcon());
     // The program's style: scroll bars whose handle stands out from the
     // page, and menus that scroll when taller than the screen.
     ApplicationStyle::install();
@@ -81,19 +86,29 @@ App::~App() {
 
 App *App::instance() { return g_app; }
 
-QIcon App::programIcon() {
-    // Every size that the build draws (the sizes a window manager asks for,
-    // and the larger ones of the desktop's menus). Each file is read only
-    // when a window needs that size.
-    QIcon icon;
-    const QDir resources = getResourcesFolder();
+namespace {
+QIcon iconUpTo(int largest) {
+    // Each file is read only when something draws that size.
+    auto engine = std::make_unique<LazyIconEngine>();
+    const QDir resources = App::getResourcesFolder();
     for (const int size : {TESSALY_APP_ICON_SIZES}) {
         const QString path = resources.filePath(QStringLiteral("AppIcon-%1.png").arg(size));
-        if (QFileInfo::exists(path))
-            icon.addFile(path, QSize(size, size));
+        if (size <= largest && QFileInfo::exists(path))
+            engine->addFile(path, QSize(size, size), QIcon::Normal, QIcon::Off);
     }
-    return icon;
+    return engine->isNull() ? QIcon() : QIcon(engine.release());
 }
+} // namespace
+
+QIcon App::programIcon() {
+    // Every size that the build draws (the sizes a window manager asks for,
+    // and the larger ones of the desktop's menus).
+    return iconUpTo(std::numeric_limits<int>::max());
+}
+
+QIcon App::windowManagerIcon() { return iconUpTo(128); }
+
+void App::useWholeProgramIcon() { QApplication::setWindowIcon(programIcon()); }
 
 bool App::Event_Open() {
     prepareWorkingFolder();

@@ -14,9 +14,19 @@ public:
 
     static App *instance();
 
-    // The program's icon, drawn at its sizes into the resource folder; every
-    // window carries it. Null when the resource folder lacks it.
+    // The program's icon, drawn at its sizes into the resource folder. Null
+    // when the resource folder lacks it. Each size's picture is read the
+    // first time something draws that size.
     static QIcon programIcon();
+    // The same icon at the sizes that window managers draw in title bars,
+    // task bars and task switchers (up to 128 px).
+    static QIcon windowManagerIcon();
+    // Every window carries the program's icon, the application's. Until the
+    // user sees the splash window it has the window manager's sizes only: a
+    // window made sends every size of its icon to the X server, and the
+    // larger ones cost their reading and over a megabyte to send. This gives
+    // it every size, to the windows there are and to those to come.
+    static void useWholeProgramIcon();
 
     // The start-up sequence: working folder, language, databases, then the
     // windows. False when start-up had to stop; the reason has been shown to

@@ -34,6 +34,9 @@ protected:
             m_painted = true;
             if (App *app = App::instance())
                 app->debugLog(QStringLiteral("splash screen shown"));
+            // Now that the user sees the program, the windows' icon gets
+            // every size, this window's too.
+            QTimer::singleShot(0, m_owner, &App::useWholeProgramIcon);
         }
     }
 

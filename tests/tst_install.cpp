@@ -253,18 +253,22 @@ private slots:
     }
 
     // Every window of the program carries its icon, from the installed
-    // resources.
+    // resources: the sizes up to 128 px until the splash window has been
+    // seen, then every size.
     void windowsCarryTheIcon() {
         App::setResourcesFolderOverride(installed(programDir + QStringLiteral("/Resources")));
         App app;
         QWidget window;
-        const QList<QSize> sizes = window.windowIcon().availableSizes();
-        QVERIFY(sizes.contains(QSize(16, 16)));
-        QVERIFY(sizes.contains(QSize(32, 32)));
-        QVERIFY(sizes.contains(QSize(48, 48)));
+        const QList<QSize> early = window.windowIcon().availableSizes();
+        QVERIFY(early.contains(QSize(16, 16)));
+        QVERIFY(early.contains(QSize(32, 32)));
+        QVERIFY(early.contains(QSize(48, 48)));
+        QVERIFY(early.contains(QSize(128, 128)));
+        QVERIFY(!early.contains(QSize(256, 256)));
+        App::useWholeProgramIcon();
         // The window's icon has every size of the theme's, the larger ones
         // for the desktop's menus.
-        QList<QSize> sorted = sizes;
+        QList<QSize> sorted = window.windowIcon().availableSizes();
         std::sort(sorted.begin(), sorted.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
         QList<QSize> theme;
         for (const int size : ThemeSizes)

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -30,6 +31,37 @@ private:
     std::function<void()> m_onHide;
 };
 
+// Notes the icon that the splash window has given the window system when
+// the window is first painted: what the window manager has by the time the
+// user sees the window.
+class FirstPaintWatcher : public QObject {
+public:
+    bool painted = false;
+    QList<QSize> iconSizes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!painted && event->type() == QEvent::Paint && widget &&
+            widget->window() == SplashScreen::existingInstance()) {
+            painted = true;
+            if (const QWindow *window = widget->window()->windowHandle())
+                iconSizes = window->icon().availableSizes();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QList<QSize> squares(std::initializer_list<int> sides) {
+    QList<QSize> sizes;
+    for (const int side : sides)
+        sizes << QSize(side, side);
+    return sizes;
+}
+
+// The sizes of the program's icon that the build draws.
+const QList<QSize> IconSizes = squares({16, 22, 24, 32, 48, 64, 128, 256, 512});
+
 } // namespace
 
 // The splash window and its hand-over to the main window.
@@ -40,6 +72,11 @@ class TestSplash : public QObject {
 private slots:
     void initTestCase() {
         TestSupport::writeFixtureResources(resources.path());
+        for (const QSize &size : IconSizes) {
+            QImage picture(size, QImage::Format_ARGB32);
+            picture.fill(Qt::darkGreen);
+            QVERIFY(picture.save(QDir(resources.path()).filePath(QStringLiteral("AppIcon-%1.png").arg(size.width()))));
+        }
         App::setResourcesFolderOverride(resources.path());
         SplashScreen::handOver = [](SplashScreen *splash) { Window1::takeOverFromSplash(splash); };
     }
@@ -98,16 +135,25 @@ private slots:
     // 2000 ms later the main window appears once, the whole of it (menu bar
     // and frame included) fitted to the 1024 x 600 screen and centred on the
     // splash window, and only then the splash window goes: there is always a
-    // window on the screen.
+    // window on the screen. Until it is first painted, the splash window
+    // gives the window manager the program's icon at the sizes of title bars
+    // and task switchers only, the larger pictures costing time before the
+    // user sees anything; then every size, as the windows that follow.
     void startUpHandsOverOnce() {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(screen.size(), QSize(1024, 600));
 
         App app;
         app.updateRequested = true; // no update check from the tests
+        FirstPaintWatcher firstPaint;
+        qApp->installEventFilter(&firstPaint);
         QVERIFY(app.Event_Open());
         SplashScreen *splash = SplashScreen::existingInstance();
         QVERIFY(splash);
+        QTRY_VERIFY(firstPaint.painted);
+        qApp->removeEventFilter(&firstPaint);
+        QCOMPARE(firstPaint.iconSizes, squares({16, 22, 24, 32, 48, 64, 128}));
+        QTRY_COMPARE(splash->windowHandle()->icon().availableSizes(), IconSizes);
         QVERIFY(splash->isVisible());
         QCOMPARE(splash->geometry(), QRect(352, 70, 320, 460));
         QCOMPARE(splash->windowTitle(), QString("Tessaly Starting..."));
