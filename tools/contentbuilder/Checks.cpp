@@ -623,12 +623,13 @@ void checkBodyProportions(const Sources &sources, const std::map<QString, Channe
             const double across = std::abs(d.x() * line.y() - d.y() * line.x()) / length / cun;
             const double off = std::hypot(at.x() - expected.x(), at.y() - expected.y()) / cun;
             if (along > 0.5 || (across > 0.5 && !beside.match(row.location).hasMatch()))
-                refuse(
-                    QStringLiteral("%1 cun from the place %2 of the way from %3 to %4")
-                        .arg(off, 0, 'f', 1)
-                        .arg(fraction == 0.5 ? QStringLiteral("half") : QStringLiteral("%1 thirds").arg(fraction * 3))
-                        .arg(a, b),
-                    scale, m.captured(0).trimmed());
+                refuse(QStringLiteral("%1 cun from the place %2 of the way from %3 to %4")
+                           .arg(off, 0, 'f', 1)
+                           .arg(fraction == 0.5  ? QStringLiteral("half")
+                                : fraction < 0.5 ? QStringLiteral("one third")
+                                                 : QStringLiteral("two thirds"))
+                           .arg(a, b),
+                       scale, m.captured(0).trimmed());
         };
         for (QRegularExpressionMatchIterator it = between.globalMatch(row.location); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
