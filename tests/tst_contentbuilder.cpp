@@ -364,7 +364,9 @@ private slots:
 
     // A point is in the caution group of what its caution warns of, however
     // the text words it: the lung "towards the chest", an artery by its
-    // pulse, the medulla; veins and other structures give no group.
+    // pulse, the medulla, the spinal cord by its canal, the heart, the
+    // kidney, the eye by its orbit; veins, nerves and a word that only holds
+    // "orbit" give no group.
     void cautionGroupsFollowWhatTheCautionWarnsOf() {
         struct Row {
             const char *cautions;
@@ -391,7 +393,17 @@ private slots:
             {"The dorsalis pedis artery lies nearby. Use with care in pregnancy.",
              {"Use care in pregnancy", "Artery near: palpate first"}},
             {"Avoid the cephalic vein.", {}},
-            {"Do not needle deeply; the spinal cord lies beneath.", {}},
+            {"Do not needle deeply; the spinal cord lies beneath.", {"Spinal cord below: not deep"}},
+            {"Needle obliquely upward and never deeper than stated: the spinal canal lies beneath.",
+             {"Spinal cord below: not deep"}},
+            {"On the chest level keep the needle shallow to protect the lung. Stay clear of the spinal canal.",
+             {"Lung below: not deep", "Spinal cord below: not deep"}},
+            {"Insert transversely only: perpendicular needling could reach the heart.", {"Heart below: not deep"}},
+            {"Deep needling may injure the kidney; keep the insertion shallow.", {"Kidney below: not deep"}},
+            {"Never angle the needle towards the orbit.", {"Eye near: take care"}},
+            {"Press firmly after withdrawal to prevent a black eye.", {"Eye near: take care"}},
+            {"Do not needle deeply into the infraorbital foramen.", {}},
+            {"The sciatic nerve lies close by; stop if an electric sensation is felt.", {}},
             {"No particular cautions beyond normal safe technique.", {}},
         };
         QTemporaryDir dir;
@@ -523,7 +535,7 @@ private slots:
                    QJsonObject lu = f.pathways["LU"].toObject();
                    lu["overview"] = QJsonArray{"front"};
                    lu["segments"] = QJsonArray{QJsonObject{
-                       {"view", "front"}, {"nodes", QJsonArray{QJsonArray{1, 400, 300}, QJsonArray{2, 401, 300}}}}};
+                       {"view", "front"}, {"nodes", QJsonArray{QJsonArray{1, 430, 300}, QJsonArray{2, 431, 300}}}}};
                    f.pathways["LU"] = lu;
                })
             << QStringList{"(pictures): LU All:", "the marks of \"1\" and \"2\" cover each other",
@@ -769,6 +781,117 @@ private slots:
                 if (points.at(i)["point_name"] == QJsonValue("EX-LE 1 Kuangu"))
                     f.editExtra(i, [](QJsonObject &p) { p["pos"] = QJsonArray{430, 706}; });
         }) << QStringList{"extra.json: EX-LE 1 Kuangu:", "\"1.5 cun medial to ST 34\""};
+        // Across the trunk the texts measure from the midline at the breadth
+        // of the part: the nipples 8 cun apart in front, the medial borders
+        // of the scapulae 6 cun apart behind.
+        QTest::newRow("point off the distance lateral to the midline that its text gives")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.drawChannel("ST", "front", QJsonArray{QJsonArray{1, 470, 400}, QJsonArray{2, 470, 420}});
+                   f.editPoint("ST", 0,
+                               [](QJsonObject &p) { p["location"] = "On the abdomen, 4 cun lateral to the front midline."; });
+               })
+            << QStringList{"channels/ST.json: ST 1 First:", "drawn 2.0 cun lateral to the midline in the front view",
+                           "at the breadth of the chest and abdomen (8 cun from the nipple",
+                           "\"4 cun lateral to the front midline\""};
+        QTest::newRow("point off the distance lateral to a spinous process that its text gives")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.drawChannel("BL", "back", QJsonArray{QJsonArray{1, 517, 193}, QJsonArray{2, 517, 220}});
+                   f.editPoint("BL", 0, [](QJsonObject &p) {
+                       p["location"] = "3 cun lateral to the lower border of the spinous process of the second "
+                                       "thoracic vertebra.";
+                   });
+               })
+            << QStringList{"channels/BL.json: BL 1 First:", "drawn 1.5 cun lateral to the spinous process of T2",
+                           "at the breadth of the back (6 cun",
+                           "\"3 cun lateral to the lower border of the spinous process of the second thoracic"};
+        // the intercostal spaces are heights that every column of the chest shares
+        QTest::newRow("point off the intercostal space that its text puts it in")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.drawChannel("KI", "front", QJsonArray{QJsonArray{1, 470, 239}, QJsonArray{2, 470, 265}});
+                   f.editPoint("KI", 0, [](QJsonObject &p) {
+                       p["location"] = "In the second intercostal space, 2 cun lateral to the midline.";
+                   });
+               })
+            << QStringList{"channels/KI.json: KI 1 First:", "drawn 1.6 cun below the second intercostal space",
+                           "at the scale of the chest", "\"In the second intercostal space\""};
+        QTest::newRow("point off the groin crease that its text puts it in")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.drawChannel("SP", "front", QJsonArray{QJsonArray{1, 448, 535}, QJsonArray{2, 440, 560}});
+                   f.editPoint("SP", 0, [](QJsonObject &p) {
+                       p["location"] = "In the groin crease, 3.5 cun lateral to the front midline.";
+                   });
+               })
+            << QStringList{"channels/SP.json: SP 1 First:", "cun below the inguinal crease", "\"In the groin crease\""};
+        QTest::newRow("point off the middle of the two places that its text puts it between")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.drawChannel("CV", "front", QJsonArray{QJsonArray{1, 500, 330}, QJsonArray{2, 500, 400}});
+                   f.editPoint("CV", 0, [](QJsonObject &p) {
+                       p["location"] = "On the midline, midway between the umbilicus and the xiphisternal junction.";
+                   });
+               })
+            << QStringList{"channels/CV.json: CV 1 First:",
+                           "drawn 3.1 cun from the place half of the way from the umbilicus to the xiphisternal "
+                           "junction",
+                           "\"midway between the umbilicus and the xiphisternal junction\""};
+        QTest::newRow("point off the third of the way that its text gives")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.drawChannel("SI", "back", QJsonArray{QJsonArray{1, 562, 242}, QJsonArray{2, 600, 300}});
+                   f.editPoint("SI", 0, [](QJsonObject &p) {
+                       p["location"] = "One third of the way down the line from the middle of the spine of the "
+                                       "scapula to the lower angle of the scapula.";
+                   });
+               })
+            << QStringList{"channels/SI.json: SI 1 First:",
+                           "from the place one third of the way from the middle of the spine of the scapula to the "
+                           "lower angle of the scapula",
+                           "at the scale of the back"};
+        // on the side of the head, at the scale of its hairlines
+        QTest::newRow("head point 0.8 cun off the line through the apex of the ear")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.drawChannel("TE", "head-side", QJsonArray{QJsonArray{1, 436, 382}, QJsonArray{2, 440, 424}});
+                   f.editPoint("TE", 0, [](QJsonObject &p) {
+                       p["location"] = "On the side of the head, directly above the apex of the ear, at the hairline.";
+                   });
+               })
+            << QStringList{"channels/TE.json: TE 1 First:",
+                           "drawn 0.8 cun in front of the line through the apex of the ear in the head-side view",
+                           "at the scale of the head (12 cun from the anterior to the posterior hairline)"};
+        QTest::newRow("point drawn outside the figure's outline")
+            << Breakage([](Fixture &f, const QString &) {
+                   f.drawChannel("LU", "front", QJsonArray{QJsonArray{1, 400, 300}, QJsonArray{2, 430, 300}});
+               })
+            << QStringList{"channels/LU.json: LU 1 First:",
+                           "drawn at (400, 300) in the front view, outside the figure's outline"};
+        // The shipped points of the trunk, the shoulder blade, the hip and the
+        // crown that were drawn away from their texts, each put back.
+        const QList<std::tuple<const char *, int, QPointF, const char *, const char *>> shipped{
+            {"SP", 17, {424, 292}, "SP 17 Shidou", "\"6 cun lateral to the front midline\""},
+            {"SP", 18, {424, 266}, "SP 18 Tianxi", "\"6 cun lateral to the front midline\""},
+            {"SP", 12, {456, 522}, "SP 12 Chongmen", "\"3.5 cun lateral to the front midline\""},
+            {"SP", 13, {448, 503}, "SP 13 Fushe", "\"4 cun lateral to the front midline\""},
+            {"LU", 1, {416, 212}, "LU 1 Zhongfu", "\"at the level of the first intercostal space\""},
+            {"ST", 14, {440, 205}, "ST 14 Kufang", "\"In the first intercostal space\""},
+            {"ST", 15, {440, 222}, "ST 15 Wuyi", "\"In the second intercostal space\""},
+            {"GB", 24, {540, 300}, "GB 24 Riyue", "\"in the seventh intercostal space\""},
+            {"GB", 29, {474, 530}, "GB 29 Juliao",
+             "\"midway between the anterior superior iliac spine and the most prominent point of the greater "
+             "trochanter\""},
+            {"SI", 11, {562, 242}, "SI 11 Tianzong",
+             "\"one third of the way down the line from the middle of the spine of the scapula to the lower angle "
+             "of the scapula\""},
+            {"TE", 15, {572, 190}, "TE 15 Tianliao", "\"midway between GB 21 and SI 13\""},
+            {"GV", 20, {350, 131}, "GV 20 Baihui", "\"line joining the apices of the ears\""},
+            {"ST", 9, {590, 760}, "ST 9 Renying", "in the head-side view, outside the figure's outline"},
+            {"KI", 10, {484, 730}, "KI 10 Yingu", "in the front view, outside the figure's outline"},
+            {"LR", 8, {486, 730}, "LR 8 Ququan", "in the front view, outside the figure's outline"},
+        };
+        for (const auto &[code, number, at, name, says] : shipped)
+            QTest::addRow("shipped %s %d back where it was drawn", code, number)
+                << Breakage([code = QString(code), number = number, at = at](Fixture &f, const QString &) {
+                       f.useShippedContent();
+                       f.moveNode(code, number, at.x(), at.y());
+                   })
+                << QStringList{QStringLiteral("channels/%1.json: %2:").arg(code, name), says};
         QTest::newRow("hairline node off the figure's hairline")
             << Breakage([](Fixture &f, const QString &) {
                    f.headPathwayForGV();

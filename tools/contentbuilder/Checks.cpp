@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace cb {
@@ -314,13 +315,18 @@ void forEachDrawnPoint(const Sources &sources, const std::map<QString, ChannelLa
             visit(row, row.view, *row.pos);
 }
 
-void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, QList<SourceError> &errors) {
-    // the cun of each view that has a curve naming both hairlines
+// The cun of each view that has a curve naming both hairlines.
+std::map<QString, double> hairlineCuns(const std::map<QString, ChannelLayout> &layouts) {
     std::map<QString, double> cunOf;
     for (const auto &[code, layout] : layouts)
         for (const SegmentLayout &segment : layout.segments)
             if (const std::optional<Hairlines> hairlines = hairlinesOf(segment))
                 cunOf.try_emplace(segment.view, hairlines->cun());
+    return cunOf;
+}
+
+void checkLevels(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, QList<SourceError> &errors) {
+    const std::map<QString, double> cunOf = hairlineCuns(layouts);
     struct Placed {
         const PointRow *row;
         QPointF pos;
@@ -390,14 +396,37 @@ const Landmark *firstLandmarkIn(const ViewFigure &figure, const QString &locatio
     return nullptr;
 }
 
-// Refuses a point of the whole figure or of a foot drawn more than half a
-// cun from where its location text puts it: "N cun above/below" (or
-// proximal/distal to) a landmark of the figure or another point, "level with"
-// one, "N cun lateral to" one (at its height), "in the depression below" a
-// spinous process. The distance is measured along the part of the body that
-// holds the point (BodyRegion), at its scale. A point of another view stands
-// for the first landmark of this view that its own text names ("BL 60 ...
-// the tip of the lateral malleolus").
+// The height of a drawn line at the breadth x: the line's nearest corner to
+// that breadth, between its ends.
+QPointF onLineAt(const QPolygonF &line, double x) {
+    QPointF best = line.first();
+    for (int i = 1; i < line.size(); ++i) {
+        const QPointF a = line.at(i - 1), b = line.at(i);
+        if ((a.x() - x) * (b.x() - x) <= 0 && a.x() != b.x())
+            return a + (b - a) * ((x - a.x()) / (b.x() - a.x()));
+        if (std::abs(b.x() - x) < std::abs(best.x() - x))
+            best = b;
+    }
+    return best;
+}
+
+// Refuses a point of the whole figure, of a foot or of the side of the head
+// drawn more than half a cun from where its location text puts it:
+// - "N cun above/below" (or proximal/distal to) a landmark of the figure or
+//   another point, "level with" one, "in the Nth intercostal space", "in the
+//   groin crease", "N cun lateral to" one (at its height) or "in the
+//   depression below" a spinous process, measured along the part of the body
+//   that holds the point (BodyRegion), at its scale;
+// - "N cun lateral to the midline" or to a landmark, measured across at the
+//   breadth of the part that holds it (BodyBreadth);
+// - "midway between" two places, "one third" or "two thirds of the way from"
+//   one to the other, at the scale of the part that holds it, or on the head
+//   at the scale of its hairlines (12 cun apart);
+// - on the side of the head, "on the line joining the apices of the ears" or
+//   "directly above the apex of the ear": upright above the ear's apex.
+// A point of another view stands for the first landmark of this view that
+// its own text names ("BL 60 ... the tip of the lateral malleolus"), or for
+// the middle of the two places its own text puts it midway between.
 void checkBodyProportions(const Sources &sources, const std::map<QString, ChannelLayout> &layouts,
                           QList<SourceError> &errors) {
     static const QString target = QStringLiteral("(?:the )?(?:level of the )?(?:lower border of the )?"
@@ -406,13 +435,40 @@ void checkBodyProportions(const Sources &sources, const std::map<QString, Channe
         QStringLiteral("(\\d+(?:\\.\\d+)?) cun (?:directly )?(above|below|proximal to|distal to|within|inside) ") +
             target,
         QRegularExpression::CaseInsensitiveOption);
+    // each on its own, so that "6 cun lateral to the midline at the level of
+    // the first intercostal space" is read both ways
     static const QRegularExpression level(
-        QStringLiteral(
-            "(level with|at the level of|in the depression below|\\d+(?:\\.\\d+)? cun (?:lateral|medial) to) ") +
+        QStringLiteral("(level with|at the level of|in the depression below|"
+                       "in(?= the (?:\\S+ intercostal space|(?:groin|inguinal) crease))) ") +
             target,
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression levelBeside(QStringLiteral("(\\d+(?:\\.\\d+)? cun (?:lateral|medial) to) ") +
+                                                    target,
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lateral(QStringLiteral("(\\d+(?:\\.\\d+)?) cun lateral to ") + target,
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression midline(QStringLiteral("^(?:(?:anterior|front|posterior|back) )?midline\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    // "midway between GB 21 and SI 13", "one third of the way down the line
+    // from A to B", "the junction of the lateral third and medial two thirds
+    // of the line from A to B"
+    static const QString placeText = QStringLiteral("(?:the )?([^,.;()]+?)(?: \\([^)]*\\))?");
+    static const QRegularExpression between(QStringLiteral("(?:midway|halfway) between ") + placeText +
+                                                QStringLiteral(" and ") + placeText + QStringLiteral("(?=[,.;()]|$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression thirds(
+        QStringLiteral("(?:(one|two) thirds? of the way (?:(?:up|down|along) )?(?:the line )?|"
+                       "junction of the \\w+ (one) third and \\w+ two thirds of the line )from ") +
+            placeText + QStringLiteral(" to ") + placeText + QStringLiteral("(?=[,.;()]|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression earLine(
+        QStringLiteral("line joining the (?:apices|tops) of the ears|directly above the (?:apex|tip) of the ear"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression beside(QStringLiteral("\\b(?:lateral|medial) to\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression pointCode(QStringLiteral("^[A-Z]{2} \\d+$"));
     const Placements placed = placementsOf(sources, layouts);
+    const std::map<QString, double> headCuns = hairlineCuns(layouts);
     const QMap<QString, const PointRow *> rows = pointsByName(sources);
     QMap<QString, const PointRow *> byCode;
     for (const PointRow *row : rows)
@@ -426,34 +482,74 @@ void checkBodyProportions(const Sources &sources, const std::map<QString, Channe
         for (const BodyRegion &r : figure->regions)
             if (!region && r.area.contains(at))
                 region = &r;
-        if (!region)
-            return;
-        const QPointF from = figure->landmark(region->from)->pos, to = figure->landmark(region->to)->pos;
-        const QPointF axis = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
-        const double cun = std::hypot(to.x() - from.x(), to.y() - from.y()) / region->cun;
-        // The place that a statement's target names in this view, and what to call it.
-        auto resolve = [&](const QString &text, QString *called) -> std::optional<QPointF> {
+        const BodyBreadth *breadth = nullptr;
+        for (const BodyBreadth &b : figure->breadths)
+            if (!breadth && b.area.contains(at))
+                breadth = &b;
+        // The scale of the part that holds the point: along it, and for the
+        // places it lies between.
+        QPointF axis(0, 1);
+        double cun = 0;
+        QString scale;
+        if (region) {
+            const QPointF from = figure->landmark(region->from)->pos, to = figure->landmark(region->to)->pos;
+            axis = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+            cun = std::hypot(to.x() - from.x(), to.y() - from.y()) / region->cun;
+            scale = QStringLiteral("at the scale of the %1 (%2 cun from the %3 to the %4)")
+                        .arg(region->name)
+                        .arg(region->cun)
+                        .arg(region->from, region->to);
+        } else if (headCuns.count(view)) {
+            cun = headCuns.at(view);
+            scale = QStringLiteral("at the scale of the head (12 cun from the anterior to the posterior hairline)");
+        }
+        auto refuse = [&](const QString &drawn, const QString &scaleText, const QString &says) {
+            errors.append({row.file, row.pointName,
+                           QStringLiteral("the point is drawn %1 in the %2 view, %3, but its location says \"%4\"")
+                               .arg(drawn, view, scaleText, says)});
+        };
+        // The place that a text names in this view, and what to call it.
+        std::function<std::optional<QPointF>(QString, QString *, int)> resolve =
+            [&](QString text, QString *called, int depth) -> std::optional<QPointF> {
+            text = text.trimmed();
+            if (text.startsWith(QLatin1String("the "), Qt::CaseInsensitive))
+                text = text.mid(4);
             if (pointCode.match(text).hasMatch()) {
                 *called = text;
                 const auto views = placed.find(text);
                 if (views != placed.end() && views->second.count(view))
                     return views->second.at(view);
-                if (const PointRow *other = byCode.value(text))
-                    if (const Landmark *landmark = firstLandmarkIn(*figure, other->location)) {
-                        *called = QStringLiteral("%1 (at the %2)").arg(text, landmark->name);
-                        return landmark->pos;
+                const PointRow *other = byCode.value(text);
+                if (!other)
+                    return std::nullopt;
+                // a point of another view: the middle of the two places its
+                // text puts it between, or the landmark its text names
+                if (depth == 0)
+                    if (const QRegularExpressionMatch m = between.match(other->location); m.hasMatch()) {
+                        QString first, second;
+                        const std::optional<QPointF> a = resolve(m.captured(1), &first, depth + 1);
+                        const std::optional<QPointF> b = resolve(m.captured(2), &second, depth + 1);
+                        if (a && b) {
+                            *called = QStringLiteral("%1 (midway between %2 and %3)").arg(text, first, second);
+                            return (*a + *b) / 2;
+                        }
                     }
+                if (const Landmark *landmark = firstLandmarkIn(*figure, other->location)) {
+                    *called = QStringLiteral("%1 (at the %2)").arg(text, landmark->name);
+                    return landmark->pos;
+                }
                 return std::nullopt;
             }
             const Landmark *landmark = landmarkNamed(*figure, text);
             if (!landmark)
                 return std::nullopt;
             *called = QStringLiteral("the %1").arg(landmark->name);
-            return landmark->pos;
+            return landmark->line.isEmpty() ? landmark->pos : onLineAt(landmark->line, at.x());
         };
+        // along the part of the body that holds the point
         auto compare = [&](const QRegularExpressionMatch &m, const QString &targetText, double expected) {
             QString called;
-            const std::optional<QPointF> place = resolve(targetText, &called);
+            const std::optional<QPointF> place = resolve(targetText, &called, 0);
             if (!place)
                 return;
             const QPointF d = at - *place;
@@ -466,24 +562,114 @@ void checkBodyProportions(const Sources &sources, const std::map<QString, Channe
                     : QStringLiteral("%1 cun %2 %3")
                           .arg(std::abs(measured), 0, 'f', 1)
                           .arg(measured < 0 ? QStringLiteral("above") : QStringLiteral("below"), called);
-            errors.append({row.file, row.pointName,
-                           QStringLiteral("the point is drawn %1 in the %2 view, at the scale of the %3 (%4 cun from "
-                                          "the %5 to the %6), but its location says \"%7\"")
-                               .arg(drawn, view, region->name)
-                               .arg(region->cun)
-                               .arg(region->from, region->to, m.captured(0).trimmed())});
+            refuse(drawn, scale, m.captured(0).trimmed());
         };
-        for (QRegularExpressionMatchIterator it = distance.globalMatch(row.location); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const QString relation = m.captured(2).toLower();
-            const bool up = relation == QLatin1String("above") || relation == QLatin1String("proximal to") ||
-                            relation == QLatin1String("within") || relation == QLatin1String("inside");
-            compare(m, m.captured(3).trimmed(), (up ? -1 : 1) * m.captured(1).toDouble());
+        if (region) {
+            for (QRegularExpressionMatchIterator it = distance.globalMatch(row.location); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const QString relation = m.captured(2).toLower();
+                const bool up = relation == QLatin1String("above") || relation == QLatin1String("proximal to") ||
+                                relation == QLatin1String("within") || relation == QLatin1String("inside");
+                compare(m, m.captured(3).trimmed(), (up ? -1 : 1) * m.captured(1).toDouble());
+            }
+            for (const QRegularExpression *levelled : {&level, &levelBeside})
+                for (QRegularExpressionMatchIterator it = levelled->globalMatch(row.location); it.hasNext();) {
+                    const QRegularExpressionMatch m = it.next();
+                    compare(m, m.captured(2).trimmed(), 0);
+                }
         }
-        for (QRegularExpressionMatchIterator it = level.globalMatch(row.location); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            compare(m, m.captured(2).trimmed(), 0);
+        // across, at the breadth of the part that holds the point
+        if (breadth) {
+            const double unit =
+                std::abs(figure->landmark(breadth->to)->pos.x() - figure->landmark(breadth->from)->pos.x()) /
+                breadth->cun;
+            for (QRegularExpressionMatchIterator it = lateral.globalMatch(row.location); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                QString called = QStringLiteral("the midline");
+                std::optional<QPointF> from;
+                if (midline.match(m.captured(2).trimmed()).hasMatch())
+                    from = QPointF(500, at.y());
+                else
+                    from = resolve(m.captured(2), &called, 0);
+                if (!from)
+                    continue;
+                const double measured = std::abs(at.x() - from->x()) / unit;
+                if (std::abs(measured - m.captured(1).toDouble()) > 0.5)
+                    refuse(QStringLiteral("%1 cun lateral to %2").arg(measured, 0, 'f', 1).arg(called),
+                           QStringLiteral("at the breadth of the %1 (%2 cun from the %3 to the %4)")
+                               .arg(breadth->name)
+                               .arg(breadth->cun)
+                               .arg(breadth->from, breadth->to),
+                           m.captured(0).trimmed());
+            }
         }
+        if (cun <= 0)
+            return;
+        // between two places
+        auto compareBetween = [&](const QRegularExpressionMatch &m, const QString &first, const QString &second,
+                                  double fraction) {
+            QString a, b;
+            const std::optional<QPointF> from = resolve(first, &a, 0), to = resolve(second, &b, 0);
+            if (!from || !to)
+                return;
+            const QPointF expected = *from + (*to - *from) * fraction;
+            const QPointF line = *to - *from, d = at - expected;
+            const double length = std::hypot(line.x(), line.y());
+            if (length < 1e-6)
+                return;
+            // along the line from one place to the other, and across it
+            // unless the text itself puts the point beside the line
+            const double along = std::abs(d.x() * line.x() + d.y() * line.y()) / length / cun;
+            const double across = std::abs(d.x() * line.y() - d.y() * line.x()) / length / cun;
+            const double off = std::hypot(at.x() - expected.x(), at.y() - expected.y()) / cun;
+            if (along > 0.5 || (across > 0.5 && !beside.match(row.location).hasMatch()))
+                refuse(QStringLiteral("%1 cun from the place %2 of the way from %3 to %4")
+                           .arg(off, 0, 'f', 1)
+                           .arg(fraction == 0.5  ? QStringLiteral("half")
+                                : fraction < 0.5 ? QStringLiteral("one third")
+                                                 : QStringLiteral("two thirds"))
+                           .arg(a, b),
+                       scale, m.captured(0).trimmed());
+        };
+        for (QRegularExpressionMatchIterator it = between.globalMatch(row.location); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            compareBetween(m, m.captured(1), m.captured(2), 0.5);
+        }
+        for (QRegularExpressionMatchIterator it = thirds.globalMatch(row.location); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const bool two = m.captured(1).compare(QLatin1String("two"), Qt::CaseInsensitive) == 0;
+            compareBetween(m, m.captured(3), m.captured(4), two ? 2.0 / 3 : 1.0 / 3);
+        }
+        // upright above the apex of the ear
+        if (const Landmark *apex = figure->landmark(QStringLiteral("apex of the ear")))
+            if (const QRegularExpressionMatch m = earLine.match(row.location); m.hasMatch()) {
+                const double off = (at.x() - apex->pos.x()) / cun;
+                if (std::abs(off) > 0.5)
+                    refuse(QStringLiteral("%1 cun %2 the line through the apex of the ear")
+                               .arg(std::abs(off), 0, 'f', 1)
+                               .arg(off < 0 ? QStringLiteral("behind") : QStringLiteral("in front of")),
+                           scale, m.captured(0));
+            }
+    };
+    forEachDrawnPoint(sources, layouts, check);
+}
+
+// Refuses a point drawn outside the outline of its figure, where it marks no
+// place on the body at all.
+void checkOutlines(const Sources &sources, const std::map<QString, ChannelLayout> &layouts,
+                   QList<SourceError> &errors) {
+    auto check = [&](const PointRow &row, const QString &view, QPointF at) {
+        const ViewFigure *figure = viewFigure(view);
+        if (!figure)
+            return;
+        for (const QPainterPath &shape : figure->body)
+            if (shape.contains(at))
+                return;
+        errors.append({row.file, row.pointName,
+                       QStringLiteral("the point is drawn at (%1, %2) in the %3 view, outside the figure's outline")
+                           .arg(at.x())
+                           .arg(at.y())
+                           .arg(view)});
     };
     forEachDrawnPoint(sources, layouts, check);
 }
@@ -519,6 +705,7 @@ void checkLayouts(const Sources &sources, const std::map<QString, ChannelLayout>
             checkProportions(channel, layout->second, errors);
     checkLevels(sources, layouts, errors);
     checkBodyProportions(sources, layouts, errors);
+    checkOutlines(sources, layouts, errors);
 }
 
 } // namespace cb

@@ -24,9 +24,9 @@ void checkSources(const Sources &sources, QList<SourceError> &errors);
 // A drawn chart: every tap area lies inside its picture.
 void checkTapAreas(const ChartOutput &chart, QList<SourceError> &errors);
 
-// The channels laid out on the figures: each point drawn where its location
-// text puts it, within half a cun, and hairline nodes on the figure's
-// hairline.
+// The channels and extra points laid out on the figures: each point drawn
+// where its location text puts it, within half a cun, and inside its
+// figure's outline, and hairline nodes on the figure's hairline.
 void checkLayouts(const Sources &sources, const std::map<QString, ChannelLayout> &layouts, QList<SourceError> &errors);
 
 } // namespace cb

@@ -122,6 +122,30 @@ QString spinousPhrase(int n, const char *part) {
 // front, back and side views.
 const double NavelY = 430, PubicY = 520, XiphisternalY = 318, PoplitealY = 730;
 
+// The intercostal spaces, the first to the seventh, as heights that every
+// column of the chest shares, and the side view with it: the texts count the
+// spaces in every column alike, from the first below the clavicle to the
+// fourth at the nipples. x is where the view's landmark stands.
+QList<Landmark> intercostalSpaces(double x) {
+    static const double heights[] = {196, 213, 239, 265, 290, 310, 332};
+    static const char *const ordinals[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh"};
+    QList<Landmark> spaces;
+    for (int n = 1; n <= 7; ++n) {
+        const char *suffix = n == 1 ? "st" : n == 2 ? "nd" : n == 3 ? "rd" : "th";
+        spaces << Landmark{QStringLiteral("%1 intercostal space").arg(QLatin1String(ordinals[n - 1])),
+                           QStringLiteral("(?:%1|%2%3) intercostal space")
+                               .arg(QLatin1String(ordinals[n - 1]))
+                               .arg(n)
+                               .arg(QLatin1String(suffix)),
+                           {x, heights[n - 1]}};
+    }
+    return spaces;
+}
+
+// A phrase that no text matches: for the landmarks of the figure's left side,
+// which only fix a breadth.
+const char *const Unnamed = "(?!)";
+
 // The right half of the standing figure seen from the front or the back,
 // from the top of the head down to the crotch; the left half mirrors it.
 Pts halfOutline() {
@@ -178,7 +202,8 @@ ViewFigure makeFront(bool back) {
         addSymmetric(d, {{488, 172}, {470, 178}, {445, 176}, {420, 180}});
         addSymmetric(d, {{420, 290}, {448, 300}, {480, 296}, {494, 284}});
         addLine(d, {{500, 300}, {500, 330}, {500, 360}});
-        addSymmetric(d, {{416, 470}, {452, 505}, {488, 535}});                                     // groin
+        const Pts groin{{416, 482}, {452, 517}, {488, 547}};
+        addSymmetric(d, groin);
         addSymmetric(d, {{446, 720}, {452, 712}, {460, 720}, {456, 738}, {447, 736}, {446, 720}}); // knee cap
         addSymmetric(d, {{345, 362}, {362, 366}});                                                 // elbow crease
         addSymmetric(d, {{300, 478}, {318, 484}});                                                 // wrist crease
@@ -209,12 +234,19 @@ ViewFigure makeFront(bool back) {
             {"ankle crease", "ankle crease", {455, 950}},
             {"lateral malleolus", "(?:(?:tip|prominence) of the )?lateral malleolus", {437, 948}},
             {"medial malleolus", "(?:(?:tip|prominence) of the )?medial malleolus", {480, 944}},
+            {"anterior superior iliac spine", "anterior superior iliac spine", {418, 476}},
+            {"inguinal crease", "(?:inguinal|groin) crease", groin.at(1), smoothCurve(groin, false)},
+            {"nipple of the left side", Unnamed, {1000 - nipple.x(), nipple.y()}},
         };
+        f.landmarks += intercostalSpaces(500);
+        // the nipples are 8 cun apart
+        f.breadths = {{"chest and abdomen", "nipple", "nipple of the left side", 8, QRectF(330, 150, 340, 410)}};
         f.regions = {
             {"forehead", "anterior hairline", "glabella", 3, QRectF(440, -20, 120, 77)},
+            // the side of the chest before the arm beside it
+            {"chest", "suprasternal fossa", "xiphisternal junction", 9, QRectF(395, 150, 125, 168)},
             {"upper arm", "anterior axillary fold", "elbow crease", 9, QRectF(320, 235, 95, 130)},
             {"forearm", "elbow crease", "wrist crease", 12, QRectF(270, 364, 115, 136)},
-            {"chest", "suprasternal fossa", "xiphisternal junction", 9, QRectF(395, 150, 125, 168)},
             {"upper abdomen", "xiphisternal junction", "umbilicus", 8,
              QRectF(395, XiphisternalY, 125, NavelY - XiphisternalY)},
             {"lower abdomen", "umbilicus", "pubic symphysis", 5, QRectF(395, NavelY, 125, PubicY - NavelY + 2)},
@@ -293,6 +325,18 @@ ViewFigure makeFront(bool back) {
                                     {508, 415 + 15.0 * n}};
         f.landmarks += QList<Landmark>{
             {"lower angle of the scapula", "lower angles? of the (?:scapulae?|shoulder blades?)", {538, 258}},
+            {"superior angle of the scapula",
+             "(?:superior|upper) angles? of the (?:scapulae?|shoulder blades?)",
+             {534, 190}},
+            {"middle of the spine of the scapula",
+             "(?:middle of the )?spine of the (?:scapula|shoulder blade)",
+             {560, 203}},
+            // The medial borders run upright: "level with the medial border"
+            // is a breadth, which the distance lateral to the midline gives.
+            {"medial border of the scapula", Unnamed, {534, 225}},
+            {"medial border of the left scapula", Unnamed, {466, 225}},
+            {"lateral border of the scapula", "lateral border of the (?:scapula|shoulder blade)", {562, 233}},
+            {"acromion", "(?:lateral end of the )?acromion", {606, 182}},
             {"top of the iliac crest", "tops? of the iliac crests?", {530, 391}},
             {"posterior axillary fold", "end of the posterior axillary fold", {596, 244}},
             {"olecranon", "tip of the olecranon", {648, 354}},
@@ -308,6 +352,9 @@ ViewFigure makeFront(bool back) {
             {"thigh", "gluteal fold", "popliteal crease", 14, QRectF(495, 570, 105, PoplitealY - 570)},
             {"lower leg", "popliteal crease", "lateral malleolus", 16, QRectF(495, PoplitealY, 105, 270)},
         };
+        // the medial borders of the scapulae are 6 cun apart
+        f.breadths = {{"back", "medial border of the left scapula", "medial border of the scapula", 6,
+                       QRectF(340, 100, 320, 480)}};
     }
     return f;
 }
@@ -368,11 +415,17 @@ ViewFigure makeSide() {
         {"umbilicus", "(?:centre of the )?(?:umbilicus|navel)", {561, NavelY}},
         {"xiphisternal junction", "xiphisternal junction", {556, XiphisternalY}},
         {"pubic symphysis", "(?:upper (?:border|edge) of the )?pubic symphysis", {545, PubicY}},
-        {"greater trochanter", "greater trochanter", {438, 528}},
+        {"greater trochanter", "(?:(?:most prominent point|top) of the )?greater trochanter", {438, 528}},
+        {"anterior superior iliac spine", "anterior superior iliac spine", {512, 480}},
+        // straight above the xiphisternal junction, so that the chest's
+        // heights stay level in this view as in the front one
+        {"suprasternal fossa", "suprasternal (?:fossa|notch)", {556, 168}},
         {"popliteal crease", "popliteal crease|crease behind the knee", {472, PoplitealY}},
         {"lateral malleolus", "(?:(?:tip|prominence) of the )?lateral malleolus", malleolus},
     };
+    f.landmarks += intercostalSpaces(556);
     f.regions = {
+        {"chest", "suprasternal fossa", "xiphisternal junction", 9, QRectF(420, 150, 150, XiphisternalY - 150)},
         {"upper abdomen", "xiphisternal junction", "umbilicus", 8,
          QRectF(420, XiphisternalY, 150, NavelY - XiphisternalY)},
         {"lower abdomen", "umbilicus", "pubic symphysis", 5, QRectF(420, NavelY, 150, PubicY - NavelY)},
@@ -398,22 +451,25 @@ ViewFigure makeHeadSide() {
     // 300-318), 12 cun from the back hairline along the midline.
     f.hair =
         closedShape({{470, 78},  {565, 90},  {622, 116}, {644, 138}, {628, 148}, {602, 156}, {574, 180}, {556, 230},
-                     {545, 290}, {520, 350}, {500, 400}, {470, 430}, {446, 392}, {420, 380}, {360, 420}, {345, 470},
-                     {330, 510}, {295, 524}, {255, 524}, {219, 521}, {214, 420}, {236, 260}, {316, 144}});
+                     {545, 290}, {520, 350}, {500, 400}, {470, 430}, {412, 388}, {380, 378}, {326, 420}, {310, 470},
+                     {300, 512}, {280, 524}, {255, 524}, {219, 521}, {214, 420}, {236, 260}, {316, 144}});
     QPainterPath &d = f.details;
     // ear
-    addLine(d, {{452, 400},
-                {420, 392},
-                {400, 420},
-                {398, 470},
-                {410, 515},
-                {440, 548},
-                {462, 540},
-                {470, 505},
-                {478, 470},
-                {476, 430},
-                {464, 404}});
-    addLine(d, {{448, 430}, {430, 428}, {424, 456}, {440, 470}, {450, 500}});
+    addLine(d, {{412, 400},
+                {380, 392},
+                {360, 420},
+                {358, 470},
+                {370, 515},
+                {400, 548},
+                {422, 540},
+                {430, 505},
+                {438, 470},
+                {436, 430},
+                {424, 404}});
+    addLine(d, {{408, 430}, {390, 428}, {384, 456}, {400, 470}, {410, 500}});
+    // A line joining the apices of the ears runs straight across the head,
+    // so it shows here as the upright line through the apex.
+    f.landmarks = {{"apex of the ear", "(?:apex|apices|tips?) of the ears?", {386, 391}}};
     // eye and brow
     addLine(d, {{628, 352}, {652, 340}, {676, 348}, {688, 356}});
     addLine(d, {{630, 354}, {654, 364}, {686, 358}});

@@ -17,6 +17,10 @@ struct Landmark {
     QString name;
     QString phrase;
     QPointF pos;
+    // A landmark drawn as a line (a crease that slants across the body): a
+    // point "in" it lies on the line, whose height at the point's own
+    // breadth is what counts; empty for a landmark that is a place.
+    QPolygonF line = {};
 };
 
 // A part of a figure whose length in cun is fixed between two of its
@@ -25,6 +29,17 @@ struct Landmark {
 // direction at that scale ("2 cun above the wrist crease").
 struct BodyRegion {
     QString name; // "forearm"
+    QString from, to;
+    double cun;
+    QRectF area;
+};
+
+// The breadth of a part of a figure in cun, between two landmarks level with
+// each other on either side of the midline: the distances that the texts give
+// lateral to the midline, or to a landmark, inside `area` are measured across
+// at that scale ("the nipples are 8 cun apart").
+struct BodyBreadth {
+    QString name; // "chest and abdomen"
     QString from, to;
     double cun;
     QRectF area;
@@ -41,6 +56,7 @@ struct ViewFigure {
     double defaultZoom = 1.0; // zoom of a single point's picture
     QList<Landmark> landmarks;
     QList<BodyRegion> regions;
+    QList<BodyBreadth> breadths;
     const Landmark *landmark(const QString &landmarkName) const;
 };
 

@@ -7,9 +7,28 @@ namespace cb {
 namespace {
 
 // The kinds of caution that a protocol lists, in the order it lists them.
-enum class Caution { AvoidInPregnancy, CareInPregnancy, Medulla, Lung, LargeVessels, Artery };
-constexpr Caution AllCautions[] = {Caution::AvoidInPregnancy, Caution::CareInPregnancy, Caution::Medulla, Caution::Lung,
-                                   Caution::LargeVessels,     Caution::Artery};
+enum class Caution {
+    AvoidInPregnancy,
+    CareInPregnancy,
+    Medulla,
+    SpinalCord,
+    Lung,
+    Heart,
+    Kidney,
+    Eye,
+    LargeVessels,
+    Artery
+};
+constexpr Caution AllCautions[] = {Caution::AvoidInPregnancy,
+                                   Caution::CareInPregnancy,
+                                   Caution::Medulla,
+                                   Caution::SpinalCord,
+                                   Caution::Lung,
+                                   Caution::Heart,
+                                   Caution::Kidney,
+                                   Caution::Eye,
+                                   Caution::LargeVessels,
+                                   Caution::Artery};
 
 QString cautionLabel(Caution kind) {
     switch (kind) {
@@ -19,8 +38,16 @@ QString cautionLabel(Caution kind) {
         return QStringLiteral("Use care in pregnancy");
     case Caution::Medulla:
         return QStringLiteral("Medulla below: not deep");
+    case Caution::SpinalCord:
+        return QStringLiteral("Spinal cord below: not deep");
     case Caution::Lung:
         return QStringLiteral("Lung below: not deep");
+    case Caution::Heart:
+        return QStringLiteral("Heart below: not deep");
+    case Caution::Kidney:
+        return QStringLiteral("Kidney below: not deep");
+    case Caution::Eye:
+        return QStringLiteral("Eye near: take care");
     case Caution::LargeVessels:
         return QStringLiteral("Large vessels: not deep");
     case Caution::Artery:
@@ -49,8 +76,16 @@ const QList<Hazard> &hazards() {
     static const QList<Hazard> table{
         // The medulla under the nape, at the base of the skull.
         {Caution::Medulla, words("medulla")},
+        // The spinal cord in its canal, between the vertebrae of the back.
+        {Caution::SpinalCord, words("spinal (?:cord|canal)")},
         // A needle directed into the chest can only reach the lung.
         {Caution::Lung, words("lungs?|pleura|pneumothorax|chest")},
+        // The heart behind the sternum and below the tip of the breastbone.
+        {Caution::Heart, words("heart")},
+        // The kidneys under the lower back and the flank.
+        {Caution::Kidney, words("kidneys?")},
+        // The eye in its orbit, or the skin round it that bruises.
+        {Caution::Eye, words("eyes?|eyeballs?|orbit")},
         // Large vessels, where a puncture is serious: those of the neck, the
         // armpit and arm, the groin and the back of the knee.
         {Caution::LargeVessels, words("carotid|jugular|subclavian|femoral|axillary artery|brachial artery|popliteal|"

@@ -8,8 +8,8 @@
 namespace cb {
 
 // The cautions of a protocol's points that concern pregnancy, deep needling
-// over the medulla, the lung or large vessels, or an artery beside the
-// point, as condition groups to follow the protocol's own ones: one group per
+// over the medulla, the spinal cord, the lung, the heart, the kidney or large
+// vessels, the eye, or an artery beside the point, as condition groups to follow the protocol's own ones: one group per
 // kind of caution, listing the points whose `cautions` text warns of it, in
 // the order the protocol lists them.
 QList<ConditionalGroup> protocolCautions(const Sources &sources, const Protocol &protocol);
