@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "PictureDecoder.h"
 #include "TestSupport.h"
+#include "LabelPlacer.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -330,6 +331,41 @@ private slots:
     // A protocol lists the cautions of its points that concern pregnancy,
     // the lung, large vessels and arteries, as its points' own cautions texts give them;
     // a point may name other points, whose codes hold its own ("GB 2" in "GB 21").
+    // A number reads as its own dot's only where every other dot stands
+    // clearly farther from it: by a quarter and by 4 px. Where a picture
+    // leaves the number one place only, an other dot nearer than that is
+    // reported. Each other dot stands off the number's corner, so that it
+    // neither touches it nor stands beside it.
+    void numberNearerItsOwnDotOnlyClearly_data() {
+        QTest::addColumn<double>("own");    // the own dot's distance from the number's middle
+        QTest::addColumn<QPointF>("other"); // the other dot, from the number's middle
+        QTest::addColumn<bool>("reported");
+        // clang-format off
+        QTest::newRow("farther by a quarter and by 4 px") << 9.5 << QPointF(11, 9) << false;
+        QTest::newRow("farther by a quarter, by less than 4 px") << 9.5 << QPointF(10, 8) << true;
+        QTest::newRow("farther by 4 px, by less than a quarter") << 18.0 << QPointF(17, 14.2) << true;
+        QTest::newRow("farther by both, at a distance") << 18.0 << QPointF(18, 15) << false;
+        // clang-format on
+    }
+    void numberNearerItsOwnDotOnlyClearly() {
+        QFETCH(double, own);
+        QFETCH(QPointF, other);
+        QFETCH(bool, reported);
+        // The picture is exactly the number's size: its one place.
+        const QRectF only(0, 0, 12, 9);
+        const QPointF middle = only.center();
+        const QPointF anchor = middle - QPointF(own, 0);
+        cb::LabelPlacer placer(only);
+        placer.takeDot(anchor, 2, "GB 17");
+        placer.takeDot(middle + other, 2, "GB 16");
+        QCOMPARE(placer.place(anchor, only.size(), {QPointF(1, 0)}, 3, "GB 17"), only);
+        QStringList found;
+        for (const auto &[label, what] : placer.overlaps())
+            found << label + ": " + what;
+        const QStringList expected{"GB 17: the dot of \"GB 16\", which stands as near to it as its own dot"};
+        QCOMPARE(found, reported ? expected : QStringList());
+    }
+
     void protocolsListTheirPointsCautions() {
         QTemporaryDir dir;
         const QString src = dir.filePath("src"), out = dir.filePath("out");
