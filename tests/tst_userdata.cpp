@@ -34,7 +34,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -116,12 +115,13 @@ private:
 };
 
 // Holds a lock on a database file from another thread, as another program
-// would, until the time is up.
+// would, until it is released: by release(), or on its own after releaseAfterMs
+// when that is not negative. The destructor releases it.
 class LockHolder {
 public:
     enum Kind { Write, Read };
-    LockHolder(const QString &path, Kind kind, int holdMs) {
-        m_thread = std::thread([this, path, kind, holdMs] {
+    LockHolder(const QString &path, Kind kind, int releaseAfterMs) {
+        m_thread = std::thread([this, path, kind, releaseAfterMs] {
             SqlConnection db;
             bool held = db.open(path, key(), SqlConnection::OpenMode::ReadWrite);
             SqlStatement reading;
@@ -134,19 +134,27 @@ public:
             }
             m_held = held;
             m_ready.release();
-            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            if (releaseAfterMs < 0)
+                m_release.acquire();
+            else
+                m_release.tryAcquire(1, releaseAfterMs);
             reading = SqlStatement();
             if (held)
                 db.exec("COMMIT");
         });
         m_ready.acquire();
     }
-    ~LockHolder() { m_thread.join(); }
+    ~LockHolder() {
+        release();
+        m_thread.join();
+    }
     bool held() const { return m_held; }
+    void release() { m_release.release(); }
 
 private:
     std::thread m_thread;
     QSemaphore m_ready;
+    QSemaphore m_release;
     bool m_held = false;
 };
 
@@ -865,20 +873,21 @@ private slots:
 
     // Another program holds a lock on quiz.dat while the user adds a whole
     // channel: the addition waits for it and is stored whole, or, when the
-    // lock outlasts the wait, not at all and the user is told.
+    // lock outlasts the wait, not at all and the user is told. The lock that
+    // outlasts the wait is released only once the program has given up.
     void addChannelWhileLocked_data() {
         // clang-format off
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<int>("releaseAfterMs"); // -1: after the program's wait
         QTest::addColumn<bool>("stored");
         QTest::newRow("writer, released soon") << int(LockHolder::Write) << 600 << true;
         QTest::newRow("reader, released soon") << int(LockHolder::Read) << 600 << true;
-        QTest::newRow("reader, held past the wait") << int(LockHolder::Read) << 6500 << false;
+        QTest::newRow("reader, held past the wait") << int(LockHolder::Read) << -1 << false;
         // clang-format on
     }
     void addChannelWhileLocked() {
         QFETCH(int, kind);
-        QFETCH(int, holdMs);
+        QFETCH(int, releaseAfterMs);
         QFETCH(bool, stored);
         app->currLang = Strings::loadLangFilesFromDisk();
         app->myDBUtils = std::make_unique<DBUtils>();
@@ -900,10 +909,14 @@ private slots:
 
         QElapsedTimer clock;
         {
-            LockHolder lock(DBUtils::quizPath(), LockHolder::Kind(kind), holdMs);
+            LockHolder lock(DBUtils::quizPath(), LockHolder::Kind(kind), releaseAfterMs);
             QVERIFY(lock.held());
             clock.start();
             QTest::mouseClick(editor->AddToQuizButton, Qt::LeftButton);
+            // The click returns once the program has stored the addition or
+            // given up waiting and said so; only then is a lock held past
+            // the wait let go.
+            QCOMPARE(messages, stored ? QStringList{} : QStringList{DBUtils::DatabaseErrorMessage});
         }
         const QList<int> expected = stored ? QList<int>{1} : QList<int>{};
         QList<int> items;
@@ -1022,8 +1035,9 @@ private slots:
     // --- language files ----------------------------------------------------------
 
     // Language files too large or nested too deep are refused before they are
-    // parsed, each within a second: lang.dat stops the start with its
-    // message, currlang.dat gives English.
+    // parsed: lang.dat stops the start with its message, currlang.dat gives
+    // English. How fast they are refused is measured by the language-file
+    // benchmark.
     void languageFileLimits_data() {
         // clang-format off
         QTest::addColumn<QByteArray>("lang");     // empty: the fixture's
@@ -1060,15 +1074,12 @@ private slots:
             QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
             QVERIFY(writeBytes(Strings::currLangPath(), currLang));
         }
-        QElapsedTimer clock;
-        clock.start();
         QString read, error;
         try {
             read = Strings::loadLangFilesFromDisk();
         } catch (const Strings::LangFileError &e) {
             error = QString::fromUtf8(e.what());
         }
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(error, failure);
         if (failure.isEmpty()) {
             QCOMPARE(read, language);
@@ -1076,28 +1087,24 @@ private slots:
             QCOMPARE(bytesOf(Strings::currLangPath()), currLang);
         } else {
             // Through the start, the start-up failure message.
-            clock.restart();
             QVERIFY(!app->Event_Open());
-            QVERIFY(clock.elapsed() < 1000);
             QCOMPARE(messages, QStringList{"Tessaly cannot start: " + failure + ".  Please re-install and try again."});
         }
     }
 
     // A text of any length from the language file shows in its label cut to
-    // the label, not painted at its length.
+    // the label, not painted at its length (the language-file benchmark
+    // measures how long the splash window takes to show it).
     void longTextFittedToLabel() {
         const QByteArray xml =
             "<Root><English><VERSION>" + QByteArray(2 * 1024 * 1024, 'V') + "</VERSION></English></Root>";
         QVERIFY(writeBytes(QDir(resources.path()).filePath("lang.dat"), langDat(xml)));
         app->currLang = Strings::loadLangFilesFromDisk();
-        QElapsedTimer clock;
-        clock.start();
         delete SplashScreen::existingInstance();
         SplashScreen *splash = SplashScreen::instance(); // shows the version as it is made
         splash->show();
         QVERIFY(QTest::qWaitForWindowExposed(splash));
         const QString shown = splash->VersionLabel->text();
-        QVERIFY(clock.elapsed() < 1000);
         QVERIFY(shown.size() < 200);
         QVERIFY(shown.startsWith("VVV"));
         QVERIFY(shown.endsWith(QChar(0x2026)));
