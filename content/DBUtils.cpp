@@ -60,9 +60,6 @@ DBUtils::DBUtils() {
         quit();
 }
 
-QString DBUtils::notesPath() { return QDir(Strings::perUserFolder()).filePath(QStringLiteral("notes.dat")); }
-QString DBUtils::quizPath() { return QDir(Strings::perUserFolder()).filePath(QStringLiteral("quiz.dat")); }
-
 void DBUtils::quit() {
     // A program that cannot open its databases has failed; the application
     // object tells the user and ends the program.
@@ -87,8 +84,8 @@ bool DBUtils::Connect() {
     // file were opened at its step.
     openSideBySide({{&imgDB, resources.filePath(QStringLiteral("hinh.dat")), SqlConnection::OpenMode::ReadOnly},
                     {&txtDB, resources.filePath(QStringLiteral("tu.dat")), SqlConnection::OpenMode::ReadOnly},
-                    {&notesDB, notesPath(), SqlConnection::OpenMode::ReadWrite},
-                    {&quizDB, quizPath(), SqlConnection::OpenMode::ReadWrite}});
+                    {&notes.m_connection, notes.path(), SqlConnection::OpenMode::ReadWrite},
+                    {&quizzes.m_connection, quizzes.path(), SqlConnection::OpenMode::ReadWrite}});
 
     // SQLite takes an empty file for an empty database: a content file
     // without its table is as unusable as one that does not open.
@@ -111,7 +108,7 @@ bool DBUtils::Connect() {
         return false;
     }
 
-    if (!QFileInfo::exists(notesPath()) && !createNotesDB())
+    if (!QFileInfo::exists(notes.path()) && !createNotesDB())
         return false;
     openUserDatabase(notes);
     switch (notes.state()) {
@@ -126,19 +123,19 @@ bool DBUtils::Connect() {
         // A first start that was cut short leaves "notes.dat" without its
         // table. Such a file holds no notes, so making the table loses
         // nothing; without it no note could ever be saved.
-        if (!notesDB.hasTable(QStringLiteral("notes")) && !notesDB.exec(NotesTableSQL)) {
+        if (!notes.m_connection.hasTable(QStringLiteral("notes")) && !notes.m_connection.exec(NotesTableSQL)) {
             reportWriteError(notes);
-            notesDB.close();
+            notes.m_connection.close();
             return false;
         }
         break;
     }
 
-    // createQuizDB makes or checks quiz.dat and leaves quizDB open on it, or
-    // closed on a damaged file.
+    // createQuizDB makes or checks quiz.dat and leaves its connection open on
+    // it, or closed on a damaged file.
     if (!createQuizDB() || m_quit)
         return false;
-    if (quizzes.state() == UserFile::State::Usable && !quizDB.isOpen()) {
+    if (quizzes.state() == UserFile::State::Usable && !quizzes.m_connection.isOpen()) {
         fail(DatabaseErrorMessage);
         return false;
     }
@@ -146,7 +143,7 @@ bool DBUtils::Connect() {
 }
 
 void DBUtils::openUserDatabase(UserFile &file) {
-    SqlConnection &db = file.connection;
+    SqlConnection &db = file.m_connection;
     const QString path = file.path();
     Utilities::makePrivateFile(path);
     QString problem;
@@ -232,15 +229,10 @@ QStringList DBUtils::startNotices() const {
     return notices;
 }
 
-QString DBUtils::damagedFileMessage(const QString &path) {
-    const bool isNotes = QFileInfo(path).fileName() == QLatin1String("notes.dat");
-    return UserFile::damagedNotice(isNotes ? UserFile::Kind::Notes : UserFile::Kind::Quizzes, path);
-}
-
 void DBUtils::reportWriteError(const UserFile &file) {
     if (AppState *app = AppState::instance())
         app->debugLog(QStringLiteral("Cannot write ") + QFileInfo(file.path()).fileName() + QStringLiteral(": ") +
-                      file.connection.lastError());
+                      file.m_connection.lastError());
     fail(file.creationFailedMessage());
 }
 
@@ -292,7 +284,7 @@ bool createNew(SqlConnection &db, const QString &path, const QByteArray &key, co
 bool DBUtils::CreateDatabase(const QString &name) {
     // The connection made or checked here stays open as the program's own.
     if (name.compare(QStringLiteral("notes"), Qt::CaseInsensitive) == 0) {
-        if (!createNew(notesDB, notesPath(), key(), {NotesTableSQL})) {
+        if (!createNew(notes.m_connection, notes.path(), key(), {NotesTableSQL})) {
             reportWriteError(notes);
             return false;
         }
@@ -301,9 +293,9 @@ bool DBUtils::CreateDatabase(const QString &name) {
     if (name.compare(QStringLiteral("quiz"), Qt::CaseInsensitive) != 0)
         return true;
 
-    SqlConnection &db = quizDB;
-    if (!QFileInfo::exists(quizPath())) {
-        if (!createNew(db, quizPath(), key(), {QuizTableSQL, QuizItemTableSQL, QuizTriggerSQL})) {
+    SqlConnection &db = quizzes.m_connection;
+    if (!QFileInfo::exists(quizzes.path())) {
+        if (!createNew(db, quizzes.path(), key(), {QuizTableSQL, QuizItemTableSQL, QuizTriggerSQL})) {
             reportWriteError(quizzes);
             quit();
             return false;

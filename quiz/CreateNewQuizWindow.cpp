@@ -151,10 +151,11 @@ bool CreateNewQuizWindow::CreateNewQuiz() {
         MsgBox(DuplicateNameMessage);
         return false;
     }
-    if (!db->exec(QStringLiteral("insert into Quiz(name) values (?)"), {name})) {
+    SqlConnection *writer = QuizData::quizDBForWriting();
+    if (!writer || !writer->exec(QStringLiteral("insert into Quiz(name) values (?)"), {name})) {
         // Nothing was stored: the window stays with the name so that the
         // user can try again.
-        QuizData::log(QStringLiteral("Cannot store the quiz: ") + db->lastError());
+        QuizData::log(QStringLiteral("Cannot store the quiz: ") + (writer ? writer->lastError() : QString()));
         QuizData::reportWriteFailure();
         return false;
     }

@@ -39,6 +39,8 @@
 namespace {
 
 QByteArray key() { return QByteArray(Settings::DatabaseKey); }
+QString notesPath() { return UserFile::path(UserFile::Kind::Notes); }
+QString quizPath() { return UserFile::path(UserFile::Kind::Quizzes); }
 
 QByteArray bytesOf(const QString &path) {
     QFile f(path);
@@ -193,15 +195,16 @@ class TestUserData : public QObject {
             DBUtils db;
             QVERIFY(!db.quitRequested());
             for (int i = 0; i < 40; ++i) {
-                QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
-                                        {i, QString(300, QChar('a' + i % 26))}));
+                QVERIFY(db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
+                                                    {i, QString(300, QChar('a' + i % 26))}));
+                QVERIFY(db.quizzes.forWriting()->exec("insert into Quiz (name) values (?)",
+                                                      {QString("Quiz %1 ").arg(i).repeated(20)}));
                 QVERIFY(
-                    db.quizDB.exec("insert into Quiz (name) values (?)", {QString("Quiz %1 ").arg(i).repeated(20)}));
-                QVERIFY(db.quizDB.exec("insert into QuizItem (item_id, quiz_id) values (?, ?)", {i, i + 1}));
+                    db.quizzes.forWriting()->exec("insert into QuizItem (item_id, quiz_id) values (?, ?)", {i, i + 1}));
             }
         }
-        QVERIFY(bytesOf(DBUtils::notesPath()).size() > 8 * 1024);
-        QVERIFY(bytesOf(DBUtils::quizPath()).size() > 8 * 1024);
+        QVERIFY(bytesOf(notesPath()).size() > 8 * 1024);
+        QVERIFY(bytesOf(quizPath()).size() > 8 * 1024);
     }
 
     static void handler(QtMsgType, const QMessageLogContext &, const QString &message);
@@ -286,11 +289,11 @@ private slots:
         QCOMPARE(modeOf(user("installation.id")), existingOpenToAll ? 0400 : 0600);
 
         // A journal takes its file's mode.
-        QVERIFY(db.notesDB.exec("BEGIN IMMEDIATE"));
-        QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (1, 'LU', 'x')"));
+        QVERIFY(db.notes.forWriting()->exec("BEGIN IMMEDIATE"));
+        QVERIFY(db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (1, 'LU', 'x')"));
         QVERIFY(QFileInfo::exists(user("notes.dat-journal")));
         QCOMPARE(modeOf(user("notes.dat-journal")), 0600);
-        QVERIFY(db.notesDB.exec("COMMIT"));
+        QVERIFY(db.notes.forWriting()->exec("COMMIT"));
     }
 
     // A user file whose name is a link, under the usual umask 022: a file not
@@ -369,8 +372,8 @@ private slots:
         QFETCH(bool, opens);
         // Root's read-only file system takes both files.
         bool bothReadOnly = false;
-        makeUserFiles();
         const QString path = user(file);
+        makeUserFiles();
         QByteArray bytes = bytesOf(path);
         if (damage == "truncated") {
             bytes.truncate(bytes.size() / 2);
@@ -401,20 +404,20 @@ private slots:
             if (geteuid() == 0) {
                 // Root writes whatever a file's mode says: only a read-only
                 // file system stops him.
-                const QByteArray notes = bytesOf(DBUtils::notesPath()), quiz = bytesOf(DBUtils::quizPath());
+                const QByteArray notes = bytesOf(notesPath()), quiz = bytesOf(quizPath());
                 const QString why = tmpfs.mount(Strings::perUserFolder(), "4m");
                 if (!why.isEmpty())
                     QSKIP(qPrintable("no read-only file system to test with: " + why));
-                QVERIFY(writeBytes(DBUtils::notesPath(), notes));
-                QVERIFY(writeBytes(DBUtils::quizPath(), quiz));
+                QVERIFY(writeBytes(notesPath(), notes));
+                QVERIFY(writeBytes(quizPath(), quiz));
                 QVERIFY(tmpfs.makeReadOnly());
                 bothReadOnly = true;
             } else {
                 QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
             }
         }
-        const QByteArray notesBefore = bytesOf(DBUtils::notesPath());
-        const QByteArray quizBefore = bytesOf(DBUtils::quizPath());
+        const QByteArray notesBefore = bytesOf(notesPath());
+        const QByteArray quizBefore = bytesOf(quizPath());
 
         // The databases as the application opens them: it names the file
         // that cannot be used and goes on.
@@ -423,19 +426,19 @@ private slots:
         QVERIFY(!db.quitRequested());
         QVERIFY(!app->quitRequested());
         if (opens) {
-            QCOMPARE(messages, QStringList{DBUtils::damagedFileMessage(path)});
+            const UserFile::Kind kind = file == "notes.dat" ? UserFile::Kind::Notes : UserFile::Kind::Quizzes;
+            QCOMPARE(messages, QStringList{UserFile::damagedNotice(kind, path)});
             QCOMPARE(db.damagedFiles(), QStringList{path});
         } else if (bothReadOnly) {
-            QCOMPARE(messages,
-                     QStringList({UserFile::unavailableNotice(UserFile::Kind::Notes, DBUtils::notesPath()),
-                                  UserFile::unavailableNotice(UserFile::Kind::Quizzes, DBUtils::quizPath())}));
+            QCOMPARE(messages, QStringList({UserFile::unavailableNotice(UserFile::Kind::Notes, notesPath()),
+                                            UserFile::unavailableNotice(UserFile::Kind::Quizzes, quizPath())}));
         } else {
             const UserFile::Kind kind = file == "notes.dat" ? UserFile::Kind::Notes : UserFile::Kind::Quizzes;
             QCOMPARE(messages, QStringList{UserFile::unavailableNotice(kind, path)});
             QCOMPARE(db.damagedFiles(), QStringList());
         }
-        QVERIFY(bytesOf(DBUtils::notesPath()) == notesBefore);
-        QVERIFY(bytesOf(DBUtils::quizPath()) == quizBefore);
+        QVERIFY(bytesOf(notesPath()) == notesBefore);
+        QVERIFY(bytesOf(quizPath()) == quizBefore);
         QVERIFY(!QFileInfo::exists(path + "-journal"));
     }
 
@@ -484,7 +487,7 @@ private slots:
         QVERIFY(!app->quitRequested());
         const UserFile::Kind kind = notesDamaged ? UserFile::Kind::Notes : UserFile::Kind::Quizzes;
         QCOMPARE(messages,
-                 QStringList{opens ? DBUtils::damagedFileMessage(path) : UserFile::unavailableNotice(kind, path)});
+                 QStringList{opens ? UserFile::damagedNotice(kind, path) : UserFile::unavailableNotice(kind, path)});
         QVERIFY(messages[0].contains(QDir::toNativeSeparators(path)));
         QVERIFY(messages[0].contains(notesDamaged ? "your notes" : "your quizzes"));
         QVERIFY(messages[0].contains("unchanged"));
@@ -492,11 +495,11 @@ private slots:
             QVERIFY(messages[0].contains("new, empty one"));
         messages.clear();
         if (!notesDamaged) {
-            QVERIFY(!app->myDBUtils->quizDB.isOpen());
+            QVERIFY(!app->myDBUtils->quizzes.forReading());
             QCOMPARE(openDescriptorsOn(path), 0);
         } else {
             // The check sees the files the program holds.
-            QCOMPARE(openDescriptorsOn(DBUtils::quizPath()), 1);
+            QCOMPARE(openDescriptorsOn(quizPath()), 1);
         }
 
         // The main window as the splash window opens it, with its first
@@ -553,7 +556,8 @@ private slots:
             // Nothing of the notes can be read: the editor does not open.
             QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
         } else if (notesDamaged) {
-            QCOMPARE(afterSave, QStringList{DBUtils::DatabaseErrorMessage});
+            // The start's notice again: trying again cannot help in this run.
+            QCOMPARE(afterSave, QStringList{UserFile::damagedNotice(UserFile::Kind::Notes, path)});
             QVERIFY(openAfterSave);
             QVERIFY(textAfterSave.endsWith("Check the depth."));
         } else {
@@ -615,27 +619,30 @@ private slots:
             QVERIFY(!db.quitRequested());
             // The file's first pages hold only the schema and the empty
             // tables; the pages after them hold what is written first.
-            damagedPage = bytesOf(DBUtils::notesPath()).size();
+            damagedPage = bytesOf(notesPath()).size();
             if (earlierPage) {
                 // Notes of items that the fixture does not have, on pages of
                 // their own before the others.
                 for (int i = 0; i < 40; ++i)
-                    QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
-                                            {1000 + i, QString(300, 'q')}));
+                    QVERIFY(
+                        db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
+                                                    {1000 + i, QString(300, 'q')}));
             }
             // The note of LU 1 Zhongfu (rowid 2), which is read first, is
             // long enough to take pages of its own.
-            QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (2, 'LU', ?)",
-                                    {"Zhongfu lantern " + QString(6000, 'z')}));
+            QVERIFY(db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (2, 'LU', ?)",
+                                                {"Zhongfu lantern " + QString(6000, 'z')}));
             // LU 5 Chize is rowid 3 and ST 36 Zusanli rowid 6.
-            QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (3, 'LU', 'Chize marrow')"));
-            QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (6, 'ST', 'Zusanli ember')"));
+            QVERIFY(db.notes.forWriting()->exec(
+                "insert into notes (item_id, item_type, value) values (3, 'LU', 'Chize marrow')"));
+            QVERIFY(db.notes.forWriting()->exec(
+                "insert into notes (item_id, item_type, value) values (6, 'ST', 'Zusanli ember')"));
         }
-        QByteArray bytes = bytesOf(DBUtils::notesPath());
+        QByteArray bytes = bytesOf(notesPath());
         QVERIFY(bytes.size() > damagedPage + 4 * 1024);
         for (qsizetype at = damagedPage + 200; at < damagedPage + 232; ++at)
             bytes[at] = char(~bytes[at]);
-        QVERIFY(writeBytes(DBUtils::notesPath(), bytes));
+        QVERIFY(writeBytes(notesPath(), bytes));
 
         app->currLang = Strings::loadLangFilesFromDisk();
         QVERIFY(app->connectDatabases());
@@ -676,19 +683,16 @@ private slots:
         DBUtils db;
         QVERIFY(!db.quitRequested());
         SqlConnection other;
-        QVERIFY(other.open(DBUtils::quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.open(quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
         QVERIFY(other.exec("ALTER TABLE Quiz RENAME TO Quiz_elsewhere"));
-        QVERIFY(!db.quizDB.select("select name from Quiz").isValid());
+        QVERIFY(!db.quizzes.forReading()->select("select name from Quiz").isValid());
         db.quizzes.readFailed();
         db.quizzes.readFailed();
         QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
         QVERIFY(other.exec("ALTER TABLE Quiz_elsewhere RENAME TO Quiz"));
-        const QByteArray before = bytesOf(DBUtils::quizPath());
-        QVERIFY(!db.quizDB.exec("insert into Quiz (name) values ('after the failure')"));
-        QVERIFY(!db.quizDB.exec("delete from QuizItem"));
-        QVERIFY(bytesOf(DBUtils::quizPath()) == before);
+        QVERIFY(!db.quizzes.forWriting());
         // The notes are another file, and go on as before.
-        QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (1, 'LU', 'fine')"));
+        QVERIFY(db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (1, 'LU', 'fine')"));
     }
 
     // --- a full disk -------------------------------------------------------------
@@ -704,8 +708,8 @@ private slots:
         QVERIFY(!app->Event_Open());
         QCOMPARE(messages, QStringList{DBUtils::DiskFullStartMessage});
         QVERIFY(app->exitCode() != 0);
-        QVERIFY(!QFileInfo::exists(DBUtils::notesPath()));
-        QVERIFY(!QFileInfo::exists(DBUtils::quizPath()));
+        QVERIFY(!QFileInfo::exists(notesPath()));
+        QVERIFY(!QFileInfo::exists(quizPath()));
         // The language file is whole or not there, never short.
         QVERIFY(!QFileInfo::exists(Strings::currLangPath()));
         QVERIFY(InstallationId::loadOrCreate().isEmpty());
@@ -721,8 +725,8 @@ private slots:
         QVERIFY(messages.isEmpty());
         QCOMPARE(Strings::parseLangFromDiskXML(Strings::readObfuscatedXML(bytesOf(Strings::currLangPath()))),
                  Strings::English);
-        QVERIFY(db.notesDB.hasTable("notes"));
-        QVERIFY(db.quizDB.hasTable("QuizItem"));
+        QVERIFY(db.notes.forReading()->hasTable("notes"));
+        QVERIFY(db.quizzes.forReading()->hasTable("QuizItem"));
     }
 
     // The notes editor's save on a full disk says so and keeps the text;
@@ -773,8 +777,8 @@ private slots:
         QCOMPARE(messagesAfterFailure, QStringList{UserFile::NotesDiskFullMessage});
         QVERIFY(saved);
         QCOMPARE(messages.size(), 1);
-        const SqlStatement q =
-            app->myDBUtils->notesDB.select("select value from notes where item_id = 2 and item_type = 'LU'");
+        const SqlStatement q = app->myDBUtils->notes.forReading()->select(
+            "select value from notes where item_id = 2 and item_type = 'LU'");
         QVERIFY(q.isValid() && !q.atEnd());
         QCOMPARE(q.text(0), typed);
     }
@@ -799,7 +803,7 @@ private slots:
         app->currLang = Strings::loadLangFilesFromDisk();
         app->myDBUtils = std::make_unique<DBUtils>();
         QVERIFY(!app->myDBUtils->quitRequested());
-        SqlConnection &quiz = app->myDBUtils->quizDB;
+        SqlConnection &quiz = *app->myDBUtils->quizzes.forWriting();
         QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
         QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (1, 2)"));
         auto stored = [&quiz] {
@@ -891,7 +895,7 @@ private slots:
         QFETCH(bool, stored);
         app->currLang = Strings::loadLangFilesFromDisk();
         app->myDBUtils = std::make_unique<DBUtils>();
-        SqlConnection &quiz = app->myDBUtils->quizDB;
+        SqlConnection &quiz = *app->myDBUtils->quizzes.forWriting();
         QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
         QVERIFY(quiz.exec("insert into Quiz (name) values ('Other')"));
         QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (2, 2)"));
@@ -909,7 +913,7 @@ private slots:
 
         QElapsedTimer clock;
         {
-            LockHolder lock(DBUtils::quizPath(), LockHolder::Kind(kind), releaseAfterMs);
+            LockHolder lock(quizPath(), LockHolder::Kind(kind), releaseAfterMs);
             QVERIFY(lock.held());
             clock.start();
             QTest::mouseClick(editor->AddToQuizButton, Qt::LeftButton);
@@ -945,7 +949,7 @@ private slots:
         QFETCH(QString, action);
         app->currLang = Strings::loadLangFilesFromDisk();
         app->myDBUtils = std::make_unique<DBUtils>();
-        SqlConnection &quiz = app->myDBUtils->quizDB;
+        SqlConnection &quiz = *app->myDBUtils->quizzes.forWriting();
         QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
         QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (1, 2), (1, 3), (1, 5)"));
         // Refuses the overview entry of LU (rowid 1), and the removal of ST All
@@ -983,11 +987,11 @@ private slots:
     void quizReadFailureInEditor() {
         app->currLang = Strings::loadLangFilesFromDisk();
         app->myDBUtils = std::make_unique<DBUtils>();
-        SqlConnection &quiz = app->myDBUtils->quizDB;
+        SqlConnection &quiz = *app->myDBUtils->quizzes.forWriting();
         QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
         QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (1, 2)"));
         SqlConnection other;
-        QVERIFY(other.open(DBUtils::quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.open(quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
         QVERIFY(other.exec("ALTER TABLE QuizItem RENAME TO QuizItem_elsewhere"));
 
         ManageQuizWindow *editor = ManageQuizWindow::instance();
@@ -998,14 +1002,14 @@ private slots:
 
         QVERIFY(other.exec("ALTER TABLE QuizItem_elsewhere RENAME TO QuizItem"));
         other.close();
-        const QByteArray before = bytesOf(DBUtils::quizPath());
+        const QByteArray before = bytesOf(quizPath());
         QListWidget *available = editor->availablePointsListbox;
         for (int row = 0; row < available->count(); ++row)
             available->item(row)->setSelected(available->item(row)->text() == "LU 7 Lieque");
         QCOMPARE(available->selectedItems().size(), 1);
         QTest::mouseClick(editor->AddToQuizButton, Qt::LeftButton);
         QCOMPARE(messages, QStringList(2, DBUtils::DatabaseErrorMessage));
-        QVERIFY(bytesOf(DBUtils::quizPath()) == before);
+        QVERIFY(bytesOf(quizPath()) == before);
         QCOMPARE(quiz.select("select count(*) from QuizItem").integer(0), 1);
     }
 
@@ -1021,15 +1025,15 @@ private slots:
     void quizSchemaRepairFailing() {
         QFETCH(QStringList, existing);
         QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
-        QVERIFY(TestSupport::createDatabase(DBUtils::quizPath(), existing));
-        const QByteArray before = bytesOf(DBUtils::quizPath());
+        QVERIFY(TestSupport::createDatabase(quizPath(), existing));
+        const QByteArray before = bytesOf(quizPath());
         // The databases as the application opens them: it tells the user
         // what failed and ends the program.
         app->connectDatabases();
         DBUtils &db = *app->myDBUtils;
         QVERIFY(db.quitRequested());
         QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
-        QVERIFY(bytesOf(DBUtils::quizPath()) == before);
+        QVERIFY(bytesOf(quizPath()) == before);
     }
 
     // --- language files ----------------------------------------------------------
