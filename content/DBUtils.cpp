@@ -38,6 +38,42 @@ struct Opening {
     SqlConnection::OpenMode mode;
 };
 
+// Nothing is at the path, nor where the links it is end: a new file can be
+// made there. A loop of links is something there, which cannot be opened.
+bool nothingAt(const QString &path) {
+    const QString end = Utilities::endOfLinks(path);
+    return !end.isEmpty() && !QFileInfo::exists(end);
+}
+
+// SQLCipher takes a page of zeros for one that was never written, and
+// SQLite's check does not look into what the last page of a long text
+// holds: a file whose last overflow page was zeroed passes both, and the
+// text reads back with NUL bytes where its end was. The program never stores
+// a NUL, so a text that holds one is damage. False, with the finding, when
+// such a text is found or the texts cannot be read; a table of another
+// shape is left to the schema check.
+bool textsWhole(SqlConnection &db, UserFile::Kind kind, QString *finding) {
+    const QString sql = kind == UserFile::Kind::Notes
+                            ? QStringLiteral("select id from notes where instr(cast(value as blob), x'00') > 0 or "
+                                             "instr(cast(item_type as blob), x'00') > 0 limit 1")
+                            : QStringLiteral("select id from Quiz where instr(cast(name as blob), x'00') > 0 limit 1");
+    if (!db.hasTable(kind == UserFile::Kind::Notes ? QStringLiteral("notes") : QStringLiteral("Quiz")))
+        return true;
+    SqlStatement q = db.prepare(sql);
+    if (!q.isValid())
+        return true;
+    q.next();
+    if (q.failed()) {
+        *finding = QStringLiteral("its texts cannot be read: ") + QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        return false;
+    }
+    if (!q.atEnd()) {
+        *finding = QStringLiteral("a text cut short by zeros (row %1)").arg(q.integer64(0));
+        return false;
+    }
+    return true;
+}
+
 // Opening an encrypted file derives its key from the password, tens of
 // milliseconds of work for each file. The files that are there are opened
 // side by side, each on a thread of its own, and this returns when all have
@@ -108,7 +144,7 @@ bool DBUtils::Connect() {
         return false;
     }
 
-    if (!QFileInfo::exists(notes.path()) && !createNotesDB())
+    if (nothingAt(notes.path()) && !createNotesDB())
         return false;
     openUserDatabase(notes);
     switch (notes.state()) {
@@ -155,13 +191,21 @@ void DBUtils::openUserDatabase(UserFile &file) {
     // could only read would lose every later change.
     else if (sqlite3_db_readonly(db.handle(), "main") != 0)
         problem = QStringLiteral("the file is read-only");
+    // SQLite takes a file of one byte for an empty database (a byte it may
+    // write itself into a new file); a file that holds bytes and no page is
+    // no database of the program's, and is not to be made one.
+    else if (QFileInfo(path).size() > 0 && db.select(QStringLiteral("PRAGMA page_count")).integer64(0) == 0)
+        problem = QStringLiteral("not a database");
     if (!problem.isEmpty()) {
         if (AppState *app = AppState::instance())
             app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() + QStringLiteral(": ") + problem);
         file.setUnavailable();
         return;
     }
-    if (db.quickCheck()) {
+    QString finding;
+    if (!db.quickCheck())
+        finding = db.lastError();
+    else if (textsWhole(db, file.kind(), &finding)) {
         file.setUsable();
         return;
     }
@@ -169,7 +213,6 @@ void DBUtils::openUserDatabase(UserFile &file) {
     // The file opens with the key but is damaged inside. It is kept as it is
     // for the user to move away or restore: from here on it is open only for
     // reading.
-    const QString finding = db.lastError();
     if (AppState *app = AppState::instance())
         app->debugLog(QFileInfo(path).fileName() + QStringLiteral(" is damaged and is left unchanged: ") + finding);
     db.close();
@@ -294,7 +337,7 @@ bool DBUtils::CreateDatabase(const QString &name) {
         return true;
 
     SqlConnection &db = quizzes.m_connection;
-    if (!QFileInfo::exists(quizzes.path())) {
+    if (nothingAt(quizzes.path())) {
         if (!createNew(db, quizzes.path(), key(), {QuizTableSQL, QuizItemTableSQL, QuizTriggerSQL})) {
             reportWriteError(quizzes);
             quit();

@@ -128,7 +128,10 @@ void CreateNewQuizWindow::CancelIcon_Open(myIconCanvas *button) {
 }
 
 bool CreateNewQuizWindow::CreateNewQuiz() {
-    const QString name = QuizNameField->text(); // as typed: blanks are part of the name
+    // As typed: blanks are part of the name. A NUL is no character anyone
+    // types, and the start takes a stored name that holds one for a damaged
+    // file.
+    const QString name = QuizNameField->text().remove(QChar(0));
     SqlConnection *db = QuizData::quizDB();
     if (!db) {
         MsgBox(DBUtils::DatabaseErrorMessage);

@@ -264,7 +264,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
         for (const char *file : {"notes.dat", "quiz.dat"})
-            for (const char *damage : {"wrong key", "not a database", "cut to 300 bytes", "a folder"})
+            for (const char *damage :
+                 {"wrong key", "not a database", "1 byte", "cut to 300 bytes", "a folder", "a loop of links"})
                 QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage);
         // clang-format on
     }

@@ -357,11 +357,11 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<bool>("opens");
         for (const char *file : {"notes.dat", "quiz.dat"})
-            for (const char *damage :
-                 {"truncated", "zeroed page", "bit flips", "wrong key", "plain SQLite", "read-only"}) {
+            for (const char *damage : {"truncated", "zeroed page", "zeroed end of a long text", "bit flips",
+                                       "wrong key", "plain SQLite", "read-only"}) {
                 // A file cut short does not open: SQLite takes it for malformed
                 // at its first read.
-                const bool inside = QByteArray(damage) == "zeroed page" || QByteArray(damage) == "bit flips";
+                const bool inside = QByteArray(damage).startsWith("zeroed") || QByteArray(damage) == "bit flips";
                 QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage) << inside;
             }
         // clang-format on
@@ -373,7 +373,19 @@ private slots:
         // Root's read-only file system takes both files.
         bool bothReadOnly = false;
         const QString path = user(file);
-        makeUserFiles();
+        if (damage == "zeroed end of a long text") {
+            // A first start, then one long text, whose last pages are the
+            // last of the file.
+            DBUtils db;
+            QVERIFY(!db.quitRequested());
+            QVERIFY(
+                file == "notes.dat"
+                    ? db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (2, 'LU', ?)",
+                                                  {QString(22500, 'n')})
+                    : db.quizzes.forWriting()->exec("insert into Quiz (name) values (?)", {QString(5000, 'q')}));
+        } else {
+            makeUserFiles();
+        }
         QByteArray bytes = bytesOf(path);
         if (damage == "truncated") {
             bytes.truncate(bytes.size() / 2);
@@ -382,6 +394,14 @@ private slots:
             const qsizetype page = bytes.size() / 1024 / 2;
             bytes.replace(page * 1024, 1024, QByteArray(1024, '\0'));
             QVERIFY(writeBytes(path, bytes));
+        } else if (damage == "zeroed end of a long text") {
+            bytes.replace(bytes.size() - 1024, 1024, QByteArray(1024, '\0'));
+            QVERIFY(writeBytes(path, bytes));
+            // SQLCipher takes the page of zeros as valid, and SQLite's own
+            // check finds nothing wrong.
+            SqlConnection probe;
+            QVERIFY(probe.open(path, key(), SqlConnection::OpenMode::ReadOnly));
+            QVERIFY(probe.quickCheck());
         } else if (damage == "bit flips") {
             for (qsizetype at = 3 * 1024 + 100; at < bytes.size(); at += 2 * 1024 + 7)
                 bytes[at] = char(bytes[at] ^ 0x10);
