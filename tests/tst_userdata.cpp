@@ -15,6 +15,9 @@
 #include "QuizData.h"
 #include "QuizMenu.h"
 #include "Window1.h"
+#include "CustomListBox.h"
+#include "ListItem.h"
+#include "ListItemSupervisor.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -344,6 +347,38 @@ private slots:
         }
     }
 
+    // A new private file is never made over one that is there: that file
+    // keeps its mode and its bytes.
+    void privateFileNotMadeOverAnother() {
+        QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
+        const QString path = user("notes.dat");
+        QVERIFY(writeBytes(path, "someone else's"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+        QCOMPARE(Utilities::createPrivateFile(path), QString());
+        QCOMPARE(modeOf(path), 0644);
+        QCOMPARE(bytesOf(path), QByteArray("someone else's"));
+    }
+
+    // Under a umask that leaves the owner no right to write, the first start
+    // still makes its files, the owner's alone and writable by him.
+    void firstStartUnderNarrowUmask() {
+        struct Umask {
+            mode_t old = ::umask(0277);
+            ~Umask() { ::umask(old); }
+        } narrow;
+        app->currLang = Strings::loadLangFilesFromDisk();
+        {
+            DBUtils db;
+            QVERIFY(!db.quitRequested());
+            QVERIFY(db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (1, 'LU', 'x')"));
+            QVERIFY(db.quizzes.forWriting()->exec("insert into Quiz (name) values ('Neck')"));
+        }
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(modeOf(notesPath()), 0600);
+        QCOMPARE(modeOf(quizPath()), 0600);
+    }
+
     // --- damaged files ---------------------------------------------------------
 
     // A user database that cannot be opened with the key or cannot be
@@ -623,16 +658,21 @@ private slots:
     // Notes of a damaged notes file cannot be read: one whose own pages are
     // damaged, or those that lie on a damaged page before the others. Every
     // other note is still read, on its page and by the search, also the
-    // notes read after the damaged ones.
+    // notes read after the damaged ones; so also when the damage comes after
+    // the start and is met while the item tree is built anew (the user is
+    // told once then).
     void damagedNoteHidesNoOtherNote_data() {
         // clang-format off
         QTest::addColumn<bool>("earlierPage");
-        QTest::newRow("a note's own pages damaged") << false;
-        QTest::newRow("the page of earlier notes damaged") << true;
+        QTest::addColumn<bool>("afterStart");
+        QTest::newRow("a note's own pages damaged") << false << false;
+        QTest::newRow("the page of earlier notes damaged") << true << false;
+        QTest::newRow("a note's own pages damaged after the start") << false << true;
         // clang-format on
     }
     void damagedNoteHidesNoOtherNote() {
         QFETCH(bool, earlierPage);
+        QFETCH(bool, afterStart);
         qsizetype damagedPage = 0;
         {
             DBUtils db;
@@ -658,11 +698,15 @@ private slots:
             QVERIFY(db.notes.forWriting()->exec(
                 "insert into notes (item_id, item_type, value) values (6, 'ST', 'Zusanli ember')"));
         }
-        QByteArray bytes = bytesOf(notesPath());
-        QVERIFY(bytes.size() > damagedPage + 4 * 1024);
-        for (qsizetype at = damagedPage + 200; at < damagedPage + 232; ++at)
-            bytes[at] = char(~bytes[at]);
-        QVERIFY(writeBytes(notesPath(), bytes));
+        const auto damage = [&] {
+            QByteArray bytes = bytesOf(notesPath());
+            QVERIFY(bytes.size() > damagedPage + 4 * 1024);
+            for (qsizetype at = damagedPage + 200; at < damagedPage + 232; ++at)
+                bytes[at] = char(~bytes[at]);
+            QVERIFY(writeBytes(notesPath(), bytes));
+        };
+        if (!afterStart)
+            damage();
 
         app->currLang = Strings::loadLangFilesFromDisk();
         QVERIFY(app->connectDatabases());
@@ -671,6 +715,20 @@ private slots:
         Window1 *w = Window1::instance();
         w->Setup(false);
         QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (afterStart) {
+            // Another program's change tells the program's connection that
+            // what it keeps of the file is stale; then the damage.
+            {
+                SqlConnection other;
+                QVERIFY(other.open(notesPath(), key(), SqlConnection::OpenMode::ReadWrite));
+                QVERIFY(other.exec("insert into notes (item_id, item_type, value) values (999, 'LU', 'elsewhere')"));
+            }
+            damage();
+            // The tree is built anew, as the notes editor's closing does.
+            w->itemList()->LIS = std::make_unique<ListItemSupervisor>(*app->myDBUtils);
+            QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+            messages.clear();
+        }
         auto *list = TestSupport::control<CustomListBox>(w, "ItemsList");
         auto *page = TestSupport::control<QTextBrowser>(w, "ItemInformation");
         auto *search = TestSupport::control<QLineEdit>(w, "searchField");
@@ -694,6 +752,45 @@ private slots:
         QTRY_COMPARE(TestSupport::rowOf(list, "Points"), 0);
         QTRY_COMPARE(TestSupport::rowOf(list, "LU 1 Zhongfu") >= 0, earlierPage);
         QCOMPARE(messages, QStringList());
+    }
+
+    // The page that the highest id is read from damaged: the notes before
+    // it are still read, as SQLite keeps the last id it gave apart from the
+    // table.
+    void damagedLatestNotesHideNoEarlierNote() {
+        {
+            DBUtils db;
+            QVERIFY(!db.quitRequested());
+            SqlConnection &notes = *db.notes.forWriting();
+            QVERIFY(notes.exec("insert into notes (item_id, item_type, value) values (2, 'LU', 'Zhongfu lantern')"));
+            for (int i = 0; i < 60; ++i)
+                QVERIFY(notes.exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
+                                   {1000 + i, QString(100, 'f')}));
+        }
+        // The page damaged is the one that the highest id is read from (the
+        // latest entries of the index of ids), while the first note can
+        // still be read.
+        const QByteArray whole = bytesOf(notesPath());
+        bool found = false;
+        for (qsizetype page = whole.size() / 1024 - 1; !found && page > 0; --page) {
+            QByteArray bytes = whole;
+            for (qsizetype at = page * 1024 + 200; at < page * 1024 + 232; ++at)
+                bytes[at] = char(~bytes[at]);
+            QVERIFY(writeBytes(notesPath(), bytes));
+            SqlConnection probe;
+            QVERIFY(probe.open(notesPath(), key(), SqlConnection::OpenMode::ReadOnly));
+            found = !probe.select("select max(id) from notes").isValid() &&
+                    probe.select("select value from notes where id = 1").isValid();
+        }
+        QVERIFY(found);
+
+        app->currLang = Strings::loadLangFilesFromDisk();
+        QVERIFY(app->connectDatabases());
+        QCOMPARE(app->myDBUtils->damagedFiles(), QStringList{notesPath()});
+        ListItem item;
+        item.myID = 2;
+        item.ItemType = "LU";
+        QCOMPARE(item.GetNotes(false), QString("Zhongfu lantern"));
     }
 
     // A read that fails after the start is told, and nothing more is written
@@ -749,6 +846,29 @@ private slots:
         QVERIFY(db.quizzes.forReading()->hasTable("QuizItem"));
     }
 
+    // A first start whose notes.dat is a link into a full file system: the
+    // start ends with the disk-full message, the link stays as the user made
+    // it, and nothing is left where it points.
+    void firstStartThroughLinkOnFullDisk() {
+        QTemporaryDir elsewhere;
+        const QString full = elsewhere.filePath("full");
+        const QString why = tmpfs.mount(full, "256k");
+        if (!why.isEmpty())
+            QSKIP(qPrintable("no small file system to fill: " + why));
+        QVERIFY(tmpfs.fill());
+        QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
+        const QString target = QDir(full).filePath("notes.dat");
+        QVERIFY(QFile::link(target, notesPath()));
+
+        app->currLang = Strings::loadLangFilesFromDisk();
+        QVERIFY(!app->connectDatabases());
+        QCOMPARE(messages, QStringList{DBUtils::DiskFullStartMessage});
+        QVERIFY(QFileInfo(notesPath()).isSymLink());
+        QCOMPARE(QFileInfo(notesPath()).symLinkTarget(), target);
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(target + "-journal"));
+    }
+
     // The notes editor's save on a full disk says so and keeps the text;
     // once there is room, the same save goes through. A disk with room for
     // the journal but not for the file to grow fails the save only at its
@@ -801,6 +921,53 @@ private slots:
             "select value from notes where item_id = 2 and item_type = 'LU'");
         QVERIFY(q.isValid() && !q.atEnd());
         QCOMPARE(q.text(0), typed);
+    }
+
+    // A save fails on a full disk, then a read of the notes fails (another
+    // program holds the file): from then on nothing is written to the file
+    // in the run, and a save says so with the database-error message, not
+    // with the disk-full one, whose advice could not help.
+    void noteSaveAfterFullDiskAndFailedRead() {
+        const QString why = tmpfs.mount(Strings::perUserFolder(), "1m");
+        if (!why.isEmpty())
+            QSKIP(qPrintable("no small file system to fill: " + why));
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!app->myDBUtils->quitRequested());
+        const QString typed = QString("A note worth keeping. ").repeated(200);
+        // Types the note and saves it; the messages of that save.
+        auto typeAndSave = [&] {
+            QStringList said;
+            QTimer::singleShot(0, [&] {
+                NotesEditWindow *e = NotesEditWindow::existingInstance();
+                if (!e || !e->isVisible())
+                    return;
+                e->NotesTextArea->setPlainText(typed);
+                messages.clear();
+                QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+                said = messages;
+                if (e->isVisible())
+                    e->reject();
+            });
+            NotesEditWindow::editNoteFor(2, "LU");
+            return said;
+        };
+
+        QVERIFY(tmpfs.fill());
+        QCOMPARE(typeAndSave(), QStringList{UserFile::NotesDiskFullMessage});
+
+        SqlConnection other;
+        QVERIFY(other.open(notesPath(), key(), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        messages.clear();
+        QVERIFY(!NotesEditWindow::editNoteFor(2, "LU"));
+        QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+        QVERIFY(other.exec("ROLLBACK"));
+        other.close();
+
+        const QByteArray before = bytesOf(notesPath());
+        QCOMPARE(typeAndSave(), QStringList{DBUtils::DatabaseErrorMessage});
+        QVERIFY(bytesOf(notesPath()) == before);
     }
 
     // A change to the quizzes on a full disk says so, in each quiz window
