@@ -89,7 +89,7 @@ QString endOfLinks(const QString &path) {
 QString createPrivateFile(const QString &path) {
     // The file a chain of links ends at; SQLite and the other writers open
     // the path through the links as well.
-    const QString target = endOfLinks(path);
+    QString target = endOfLinks(path);
     if (target.isEmpty())
         return QString();
     // O_EXCL: the file is made here or not at all, so that the mode of a
