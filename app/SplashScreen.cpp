@@ -53,6 +53,11 @@ SplashScreen *SplashScreen::instance() {
 
 SplashScreen *SplashScreen::existingInstance() { return g_splash; }
 
+SplashScreen::~SplashScreen() {
+    if (g_splash == this)
+        g_splash = nullptr;
+}
+
 QFont SplashScreen::versionFont() {
     QFont font(QStringLiteral("Helvetica"));
     font.setPixelSize(14);

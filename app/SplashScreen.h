@@ -16,6 +16,9 @@ public:
     // The single splash window, created hidden on first use.
     static SplashScreen *instance();
     static SplashScreen *existingInstance();
+    // A deleted splash window is no longer the instance; the next use makes
+    // a new one.
+    ~SplashScreen() override;
     // The font of the version line.
     static QFont versionFont();
 

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -100,25 +101,37 @@ bool setUp() {
         }
     }
 
-    g_app->myDBUtils = std::make_unique<DBUtils>(DBUtils::NoConnect{});
-    if (!db().txtDB.open(tu, key(), SqlConnection::OpenMode::ReadOnly)) {
-        std::fprintf(stderr, "Cannot open %s: %s\n", qPrintable(tu), qPrintable(db().txtDB.lastError()));
+    // The databases as the program opens them, from a resource folder of the
+    // run's own (the content and an empty picture database) and with a
+    // per-user folder of its own, so that the user's notes are never touched.
+    const QString resources = scratch.filePath("resources");
+    const QString picturesSQL = "CREATE TABLE image (name text, image blob)";
+    SqlConnection pictures;
+    if (!scratch.mkpath("resources") || !scratch.mkpath("data") ||
+        !QFile::link(QFileInfo(tu).absoluteFilePath(), QDir(resources).filePath("tu.dat")) ||
+        !pictures.open(QDir(resources).filePath("hinh.dat"), key(), SqlConnection::OpenMode::Create) ||
+        !pictures.exec(picturesSQL)) {
+        std::fprintf(stderr, "Cannot make the resource folder of the run.\n");
         return false;
     }
-    // A notes file of its own, so that the user's notes are never touched,
-    // with a note on every tenth item as a user who keeps notes has.
-    const QString notes = scratch.filePath("notes.dat");
-    SqlConnection writer;
-    if (!writer.open(notes, key(), SqlConnection::OpenMode::Create) || !writer.exec(DBUtils::NotesTableSQL))
+    pictures.close();
+    qputenv("XDG_DATA_HOME", scratch.filePath("data").toUtf8());
+    AppState::setResourcesFolderOverride(resources);
+    g_app->myDBUtils = std::make_unique<DBUtils>();
+    if (db().quitRequested()) {
+        std::fprintf(stderr, "Cannot open the databases: %s\n", qPrintable(db().failureMessage()));
         return false;
-    writer.exec("BEGIN");
+    }
+    // A note on every tenth item, as a user who keeps notes has.
+    SqlConnection *writer = db().notes.forWriting();
+    if (!writer || !writer->exec("BEGIN"))
+        return false;
     for (SqlStatement q = db().txtDB.select("select rowid, type from PointInformation where rowid % 10 = 0");
          q.isValid() && !q.atEnd(); q.next())
-        writer.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)",
-                    {q.integer(0), q.text(1), "Worked well\r\nfor a stiff neck."});
-    writer.exec("COMMIT");
-    writer.close();
-    return db().notesDB.open(notes, key(), SqlConnection::OpenMode::ReadWrite);
+        if (!writer->exec("insert into notes(item_id, item_type, value) values (?, ?, ?)",
+                          {q.integer(0), q.text(1), "Worked well\r\nfor a stiff neck."}))
+            return false;
+    return writer->exec("COMMIT");
 }
 
 // Every item that the main window can show: charts, channel overviews and

@@ -148,10 +148,11 @@ PointRow firstPoint() {
 }
 
 bool storeNote(const PointRow &p, const QString &note) {
-    SqlConnection &notes = g_app->myDBUtils->notesDB;
-    return notes.exec(QStringLiteral("delete from notes where item_id = ? and item_type = ?"), {p.id, p.type}) &&
-           notes.exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
-                      {p.id, p.type, note});
+    SqlConnection *notes = g_app->myDBUtils->notes.forWriting();
+    return notes &&
+           notes->exec(QStringLiteral("delete from notes where item_id = ? and item_type = ?"), {p.id, p.type}) &&
+           notes->exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
+                       {p.id, p.type, note});
 }
 
 // Stores the note for the point; when it cannot, the benchmark is skipped

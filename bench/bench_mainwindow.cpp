@@ -135,8 +135,9 @@ int largePageRow(bool oneParagraph) {
             note += QStringLiteral("Line %1: cough & wheezing < 3 days, needle 0.5 cun obliquely, moxa 3 cones.")
                         .arg(note.size()) +
                     (oneParagraph ? QLatin1Char(' ') : QLatin1Char('\n'));
-        g_app->myDBUtils->notesDB.exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
-                                       {CustomListBox::cellNumber(list()->cell(row, 1)), list()->cell(row, 3), note});
+        if (SqlConnection *notes = g_app->myDBUtils->notes.forWriting())
+            notes->exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
+                        {CustomListBox::cellNumber(list()->cell(row, 1)), list()->cell(row, 3), note});
     }
     return row;
 }
@@ -186,8 +187,9 @@ void BM_LongNoteKeyPress(benchmark::State &state) {
     // A key of its own, which no item of the content has.
     const qint32 itemID = -7;
     const QString itemType = QStringLiteral("Bench");
-    if (!g_app->myDBUtils->notesDB.exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
-                                        {itemID, itemType, note})) {
+    SqlConnection *notes = g_app->myDBUtils->notes.forWriting();
+    if (!notes || !notes->exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
+                               {itemID, itemType, note})) {
         state.SkipWithError("the note could not be stored");
         return;
     }
@@ -220,8 +222,7 @@ void BM_LongNoteKeyPress(benchmark::State &state) {
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
     editor->hide();
-    g_app->myDBUtils->notesDB.exec(QStringLiteral("delete from notes where item_id = ? and item_type = ?"),
-                                   {itemID, itemType});
+    notes->exec(QStringLiteral("delete from notes where item_id = ? and item_type = ?"), {itemID, itemType});
     state.counters["note_KB"] = double(area->toPlainText().size()) / 1024.0;
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["p95_ms"] = percentile(times, 0.95);

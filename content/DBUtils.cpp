@@ -38,6 +38,42 @@ struct Opening {
     SqlConnection::OpenMode mode;
 };
 
+// Nothing is at the path, nor where the links it is end: a new file can be
+// made there. A loop of links is something there, which cannot be opened.
+bool nothingAt(const QString &path) {
+    const QString end = Utilities::endOfLinks(path);
+    return !end.isEmpty() && !QFileInfo::exists(end);
+}
+
+// SQLCipher takes a page of zeros for one that was never written, and
+// SQLite's check does not look into what the last page of a long text
+// holds: a file whose last overflow page was zeroed passes both, and the
+// text reads back with NUL bytes where its end was. The program never stores
+// a NUL, so a text that holds one is damage. False, with the finding, when
+// such a text is found or the texts cannot be read; a table of another
+// shape is left to the schema check.
+bool textsWhole(SqlConnection &db, UserFile::Kind kind, QString *finding) {
+    const QString sql = kind == UserFile::Kind::Notes
+                            ? QStringLiteral("select id from notes where instr(cast(value as blob), x'00') > 0 or "
+                                             "instr(cast(item_type as blob), x'00') > 0 limit 1")
+                            : QStringLiteral("select id from Quiz where instr(cast(name as blob), x'00') > 0 limit 1");
+    if (!db.hasTable(kind == UserFile::Kind::Notes ? QStringLiteral("notes") : QStringLiteral("Quiz")))
+        return true;
+    SqlStatement q = db.prepare(sql);
+    if (!q.isValid())
+        return true;
+    q.next();
+    if (q.failed()) {
+        *finding = QStringLiteral("its texts cannot be read: ") + QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        return false;
+    }
+    if (!q.atEnd()) {
+        *finding = QStringLiteral("a text cut short by zeros (row %1)").arg(q.integer64(0));
+        return false;
+    }
+    return true;
+}
+
 // Opening an encrypted file derives its key from the password, tens of
 // milliseconds of work for each file. The files that are there are opened
 // side by side, each on a thread of its own, and this returns when all have
@@ -59,9 +95,6 @@ DBUtils::DBUtils() {
     if (!Connect())
         quit();
 }
-
-QString DBUtils::notesPath() { return QDir(Strings::perUserFolder()).filePath(QStringLiteral("notes.dat")); }
-QString DBUtils::quizPath() { return QDir(Strings::perUserFolder()).filePath(QStringLiteral("quiz.dat")); }
 
 void DBUtils::quit() {
     // A program that cannot open its databases has failed; the application
@@ -87,8 +120,8 @@ bool DBUtils::Connect() {
     // file were opened at its step.
     openSideBySide({{&imgDB, resources.filePath(QStringLiteral("hinh.dat")), SqlConnection::OpenMode::ReadOnly},
                     {&txtDB, resources.filePath(QStringLiteral("tu.dat")), SqlConnection::OpenMode::ReadOnly},
-                    {&notesDB, notesPath(), SqlConnection::OpenMode::ReadWrite},
-                    {&quizDB, quizPath(), SqlConnection::OpenMode::ReadWrite}});
+                    {&notes.m_connection, notes.path(), SqlConnection::OpenMode::ReadWrite},
+                    {&quizzes.m_connection, quizzes.path(), SqlConnection::OpenMode::ReadWrite}});
 
     // SQLite takes an empty file for an empty database: a content file
     // without its table is as unusable as one that does not open.
@@ -111,7 +144,7 @@ bool DBUtils::Connect() {
         return false;
     }
 
-    if (!QFileInfo::exists(notesPath()) && !createNotesDB())
+    if (nothingAt(notes.path()) && !createNotesDB())
         return false;
     openUserDatabase(notes);
     switch (notes.state()) {
@@ -126,19 +159,19 @@ bool DBUtils::Connect() {
         // A first start that was cut short leaves "notes.dat" without its
         // table. Such a file holds no notes, so making the table loses
         // nothing; without it no note could ever be saved.
-        if (!notesDB.hasTable(QStringLiteral("notes")) && !notesDB.exec(NotesTableSQL)) {
+        if (!notes.m_connection.hasTable(QStringLiteral("notes")) && !notes.m_connection.exec(NotesTableSQL)) {
             reportWriteError(notes);
-            notesDB.close();
+            notes.m_connection.close();
             return false;
         }
         break;
     }
 
-    // createQuizDB makes or checks quiz.dat and leaves quizDB open on it, or
-    // closed on a damaged file.
+    // createQuizDB makes or checks quiz.dat and leaves its connection open on
+    // it, or closed on a damaged file.
     if (!createQuizDB() || m_quit)
         return false;
-    if (quizzes.state() == UserFile::State::Usable && !quizDB.isOpen()) {
+    if (quizzes.state() == UserFile::State::Usable && !quizzes.m_connection.isOpen()) {
         fail(DatabaseErrorMessage);
         return false;
     }
@@ -146,7 +179,7 @@ bool DBUtils::Connect() {
 }
 
 void DBUtils::openUserDatabase(UserFile &file) {
-    SqlConnection &db = file.connection;
+    SqlConnection &db = file.m_connection;
     const QString path = file.path();
     Utilities::makePrivateFile(path);
     QString problem;
@@ -158,13 +191,21 @@ void DBUtils::openUserDatabase(UserFile &file) {
     // could only read would lose every later change.
     else if (sqlite3_db_readonly(db.handle(), "main") != 0)
         problem = QStringLiteral("the file is read-only");
+    // SQLite takes a file of one byte for an empty database (a byte it may
+    // write itself into a new file); a file that holds bytes and no page is
+    // no database of the program's, and is not to be made one.
+    else if (QFileInfo(path).size() > 0 && db.select(QStringLiteral("PRAGMA page_count")).integer64(0) == 0)
+        problem = QStringLiteral("not a database");
     if (!problem.isEmpty()) {
         if (AppState *app = AppState::instance())
             app->debugLog(QStringLiteral("Cannot open ") + QFileInfo(path).fileName() + QStringLiteral(": ") + problem);
         file.setUnavailable();
         return;
     }
-    if (db.quickCheck()) {
+    QString finding;
+    if (!db.quickCheck())
+        finding = db.lastError();
+    else if (textsWhole(db, file.kind(), &finding)) {
         file.setUsable();
         return;
     }
@@ -172,7 +213,6 @@ void DBUtils::openUserDatabase(UserFile &file) {
     // The file opens with the key but is damaged inside. It is kept as it is
     // for the user to move away or restore: from here on it is open only for
     // reading.
-    const QString finding = db.lastError();
     if (AppState *app = AppState::instance())
         app->debugLog(QFileInfo(path).fileName() + QStringLiteral(" is damaged and is left unchanged: ") + finding);
     db.close();
@@ -232,15 +272,10 @@ QStringList DBUtils::startNotices() const {
     return notices;
 }
 
-QString DBUtils::damagedFileMessage(const QString &path) {
-    const bool isNotes = QFileInfo(path).fileName() == QLatin1String("notes.dat");
-    return UserFile::damagedNotice(isNotes ? UserFile::Kind::Notes : UserFile::Kind::Quizzes, path);
-}
-
 void DBUtils::reportWriteError(const UserFile &file) {
     if (AppState *app = AppState::instance())
         app->debugLog(QStringLiteral("Cannot write ") + QFileInfo(file.path()).fileName() + QStringLiteral(": ") +
-                      file.connection.lastError());
+                      file.m_connection.lastError());
     fail(file.creationFailedMessage());
 }
 
@@ -292,7 +327,7 @@ bool createNew(SqlConnection &db, const QString &path, const QByteArray &key, co
 bool DBUtils::CreateDatabase(const QString &name) {
     // The connection made or checked here stays open as the program's own.
     if (name.compare(QStringLiteral("notes"), Qt::CaseInsensitive) == 0) {
-        if (!createNew(notesDB, notesPath(), key(), {NotesTableSQL})) {
+        if (!createNew(notes.m_connection, notes.path(), key(), {NotesTableSQL})) {
             reportWriteError(notes);
             return false;
         }
@@ -301,9 +336,9 @@ bool DBUtils::CreateDatabase(const QString &name) {
     if (name.compare(QStringLiteral("quiz"), Qt::CaseInsensitive) != 0)
         return true;
 
-    SqlConnection &db = quizDB;
-    if (!QFileInfo::exists(quizPath())) {
-        if (!createNew(db, quizPath(), key(), {QuizTableSQL, QuizItemTableSQL, QuizTriggerSQL})) {
+    SqlConnection &db = quizzes.m_connection;
+    if (nothingAt(quizzes.path())) {
+        if (!createNew(db, quizzes.path(), key(), {QuizTableSQL, QuizItemTableSQL, QuizTriggerSQL})) {
             reportWriteError(quizzes);
             quit();
             return false;

@@ -18,9 +18,6 @@ public:
     // failureMessage() says what the user must be told; the data layer shows
     // nothing itself.
     DBUtils();
-    // Builds the object without connecting, for tests that call Connect().
-    struct NoConnect {};
-    explicit DBUtils(NoConnect) {}
 
     // The user's notes and quizzes: each file with its connection and its
     // state for the run.
@@ -28,16 +25,15 @@ public:
     UserFile quizzes{UserFile::Kind::Quizzes};
 
     SqlConnection txtDB;
-    SqlConnection &notesDB = notes.connection;
     SqlConnection imgDB;
     QString searchTerm;
-    SqlConnection &quizDB = quizzes.connection;
 
     bool Connect();
     bool createNotesDB();
     bool createQuizDB();
     // "notes" creates notes.dat; "quiz" creates quiz.dat or checks its schema.
-    // The connection it makes or checks, notesDB or quizDB, stays open.
+    // The connection it makes or checks, that of notes or quizzes, stays
+    // open.
     // False when a step failed; failureMessage() says what.
     bool CreateDatabase(const QString &name);
     // Brings an open quiz.dat's schema to the program's: Quiz, QuizItem and
@@ -73,11 +69,6 @@ public:
     bool quitRequested() const { return m_quit; }
     // The message for the user about the first failure of Connect, or empty.
     QString failureMessage() const { return m_failureMessage; }
-
-    static QString notesPath();
-    static QString quizPath();
-    // What the user is told, once, about a damaged file at the path.
-    static QString damagedFileMessage(const QString &path);
 
     static const QString QuizTableSQL;
     static const QString QuizItemTableSQL;

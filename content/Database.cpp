@@ -215,8 +215,7 @@ SqlConnection::~SqlConnection() { close(); }
 
 SqlConnection::SqlConnection(SqlConnection &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)),
-      m_lastError(std::move(other.m_lastError)), m_lastErrorCode(other.m_lastErrorCode),
-      m_writesStopped(other.m_writesStopped) {}
+      m_lastError(std::move(other.m_lastError)), m_lastErrorCode(other.m_lastErrorCode) {}
 
 SqlConnection &SqlConnection::operator=(SqlConnection &&other) noexcept {
     if (this != &other) {
@@ -225,7 +224,6 @@ SqlConnection &SqlConnection::operator=(SqlConnection &&other) noexcept {
         m_path = std::move(other.m_path);
         m_lastError = std::move(other.m_lastError);
         m_lastErrorCode = other.m_lastErrorCode;
-        m_writesStopped = other.m_writesStopped;
     }
     return *this;
 }
@@ -246,7 +244,6 @@ bool SqlConnection::open(const QString &path, const QByteArray &key, OpenMode mo
     m_path = path;
     m_lastError.clear();
     m_lastErrorCode = SQLITE_OK;
-    m_writesStopped = false;
 
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
@@ -356,11 +353,6 @@ bool SqlConnection::exec(const QString &sql, const QVariantList &params) {
     SqlStatement stmt = prepare(sql);
     if (!stmt.isValid())
         return false;
-    if (m_writesStopped && !sqlite3_stmt_readonly(stmt.m_stmt)) {
-        m_lastError = QStringLiteral("writes to this file are stopped: it could not be read whole");
-        m_lastErrorCode = SQLITE_READONLY;
-        return false;
-    }
     if (!stmt.bindAll(params) || !stmt.exec()) {
         setError(QStringLiteral("statement failed"));
         return false;

@@ -94,10 +94,6 @@ public:
     // SQLite's own consistency check of the whole file. False, with the
     // finding in lastError(), when the file is damaged or cannot be read.
     bool quickCheck();
-    // Refuses every change to the file on this connection from now on; a file
-    // that could not be read is not written to blindly.
-    void stopWrites() { m_writesStopped = true; }
-    bool writesStopped() const { return m_writesStopped; }
 
     SqlStatement prepare(const QString &sql);
     // Prepares, binds and runs a statement without result rows.
@@ -131,7 +127,6 @@ private:
     QString m_path;
     QString m_lastError;
     int m_lastErrorCode = 0;
-    bool m_writesStopped = false;
 };
 
 // Escapes the LIKE wildcards of a literal text for use with ESCAPE '\'.

@@ -223,38 +223,3 @@ void ListItem::refreshKeywords() {
     }
     keywords = text + GetNotes(false);
 }
-
-bool ListItem::saveNotes(const QString &text) {
-    DBUtils *db = dbUtils();
-    if (!db)
-        return false;
-    SqlConnection *writer = db->notes.forWriting();
-    if (!writer)
-        return false;
-    SqlConnection &notes = *writer;
-    // The count and the write are one unit: no other writer can add the
-    // key's row in between.
-    if (!notes.exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")))
-        return false;
-    bool ok = false;
-    {
-        const SqlStatement count =
-            notes.select(QStringLiteral("select count(*) as count from notes where item_id = ? and item_type = ?"),
-                         {myID, ItemType});
-        if (hasRow(count)) {
-            const bool exists = count.integer(0) > 0;
-            ok = exists ? notes.exec(QStringLiteral("update notes set value = ? where item_id = ? and item_type = ?"),
-                                     {text, myID, ItemType})
-                        : notes.exec(QStringLiteral("insert into notes(item_id, item_type, value) values (?, ?, ?)"),
-                                     {myID, ItemType, text});
-        }
-    }
-    ok = ok && notes.exec(QStringLiteral("COMMIT"));
-    if (!ok) {
-        if (notes.inTransaction())
-            notes.exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    refreshKeywords();
-    return true;
-}

@@ -42,9 +42,6 @@ public:
     // has its title. Occurrences of DBUtils::searchTerm in the page's text
     // are highlighted.
     QString getTextIncludingName(bool includeName);
-    // Stores the text as the item's note (insert or update) as one unit, then
-    // refreshes the keywords. False when nothing was stored.
-    bool saveNotes(const QString &text);
 
     // Each fills its field from the item's row; when no row is found the
     // field keeps its value.

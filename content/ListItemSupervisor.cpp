@@ -41,8 +41,8 @@ ListItemSupervisor::ListItemSupervisor(DBUtils &db) : m_db(&db) {
     // read costs only itself.
     const ReadTransaction content(db.txtDB);
     std::optional<ReadTransaction> notes;
-    if (db.notes.state() == UserFile::State::Usable)
-        notes.emplace(db.notesDB);
+    if (SqlConnection *reader = db.notes.forReading(); reader && db.notes.state() == UserFile::State::Usable)
+        notes.emplace(*reader);
     Points.reserve(GroupNames.size());
     for (const QString &name : GroupNames) {
         PointsLIWrapper group;

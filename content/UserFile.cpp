@@ -18,32 +18,33 @@ const QString UserFile::DiskFullStartMessage = QStringLiteral(
     "Sorry, the disk is full, so Tessaly cannot create the files it keeps your notes and quizzes in.  Please free "
     "some disk space and start Tessaly again.");
 
-QString UserFile::path() const {
+QString UserFile::path(Kind kind) {
     return QDir(Strings::perUserFolder())
-        .filePath(m_kind == Kind::Notes ? QStringLiteral("notes.dat") : QStringLiteral("quiz.dat"));
+        .filePath(kind == Kind::Notes ? QStringLiteral("notes.dat") : QStringLiteral("quiz.dat"));
 }
 
 SqlConnection *UserFile::forReading() {
-    return m_state != State::Unavailable && connection.isOpen() ? &connection : nullptr;
+    return m_state != State::Unavailable && m_connection.isOpen() ? &m_connection : nullptr;
 }
 
-SqlConnection *UserFile::forWriting() { return canWrite() ? &connection : nullptr; }
+SqlConnection *UserFile::forWriting() { return canWrite() ? &m_connection : nullptr; }
 
 void UserFile::keepDamaged() {
     m_state = State::Damaged;
+    m_leftAtStart = true;
     // The user hears of the damage at the start; a read that fails on it
     // later is no news.
     m_readFailureTold = true;
-    connection.stopWrites();
     // A quiz read in part could be run or changed as if it were whole.
     if (m_kind == Kind::Quizzes)
-        connection.close();
+        m_connection.close();
 }
 
 void UserFile::setUnavailable() {
     m_state = State::Unavailable;
+    m_leftAtStart = true;
     m_readFailureTold = true;
-    connection.close();
+    m_connection.close();
 }
 
 QString UserFile::damagedNotice(Kind kind, const QString &path) {
@@ -81,18 +82,18 @@ QString UserFile::startNotice() const {
 void UserFile::readFailed(bool tellAgain) {
     if (AppState *app = AppState::instance())
         app->debugLog(QStringLiteral("Cannot read ") + QFileInfo(path()).fileName() + QStringLiteral(": ") +
-                      (connection.isOpen() ? connection.lastError() : QStringLiteral("the file is not open")));
+                      (m_connection.isOpen() ? m_connection.lastError() : QStringLiteral("the file is not open")));
+    // From here on forWriting() gives nothing.
     if (m_state == State::Usable)
         m_state = State::Damaged;
-    connection.stopWrites();
     // After a failed read SQLite fails every later statement of the same
     // transaction, so that one unreadable note would hide all the notes read
     // after it. Nothing is written to the file any more, so nothing that the
     // transaction holds is to be kept either.
-    if (connection.inTransaction() && !connection.exec(QStringLiteral("ROLLBACK"))) {
+    if (m_connection.inTransaction() && !m_connection.exec(QStringLiteral("ROLLBACK"))) {
         if (AppState *app = AppState::instance())
             app->debugLog(QStringLiteral("Cannot end the transaction on ") + QFileInfo(path()).fileName() +
-                          QStringLiteral(": ") + connection.lastError());
+                          QStringLiteral(": ") + m_connection.lastError());
     }
     if (m_readFailureTold && !tellAgain)
         return;
@@ -101,11 +102,14 @@ void UserFile::readFailed(bool tellAgain) {
 }
 
 QString UserFile::changeFailedMessage() const {
-    if (!canWrite() || !connection.lastErrorWasDiskFull())
+    // Trying again cannot help in this run.
+    if (m_leftAtStart)
+        return startNotice();
+    if (!canWrite() || !m_connection.lastErrorWasDiskFull())
         return DBUtils::DatabaseErrorMessage;
     return m_kind == Kind::Notes ? NotesDiskFullMessage : QuizzesDiskFullMessage;
 }
 
 QString UserFile::creationFailedMessage() const {
-    return connection.lastErrorWasDiskFull() ? DiskFullStartMessage : DBUtils::DatabaseErrorMessage;
+    return m_connection.lastErrorWasDiskFull() ? DiskFullStartMessage : DBUtils::DatabaseErrorMessage;
 }

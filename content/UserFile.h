@@ -4,10 +4,14 @@
 
 #include <QString>
 
+class DBUtils;
+
 // One of the user's database files, notes.dat or quiz.dat, as the program
 // holds it for the run: its connection, where it lies, and the one state it
 // is in. The windows ask it whether they can read and change the file, and
-// what to tell the user when something failed.
+// what to tell the user when something failed. Its connection is reached
+// only through forReading() and forWriting(), so that whether the file may
+// be changed has one answer, the state; only DBUtils opens it.
 class UserFile {
 public:
     enum class Kind { Notes, Quizzes };
@@ -26,23 +30,25 @@ public:
 
     explicit UserFile(Kind kind) : m_kind(kind) {}
 
-    SqlConnection connection;
-
     Kind kind() const { return m_kind; }
     // Where the file lies; looked up afresh in the per-user folder.
-    QString path() const;
+    QString path() const { return path(m_kind); }
+    static QString path(Kind kind);
     State state() const { return m_state; }
     // The connection to read from, or null when nothing can be read.
     SqlConnection *forReading();
     // The connection to change the file through, or null when the file must
     // not be changed.
     SqlConnection *forWriting();
-    bool canWrite() const { return m_state == State::Usable && connection.isOpen(); }
+    bool canWrite() const { return m_state == State::Usable && m_connection.isOpen(); }
 
     // The start's findings.
-    void setUsable() { m_state = State::Usable; }
-    // The file is kept as found: the connection, open for reading only,
-    // refuses every change; a quiz file's connection closes.
+    void setUsable() {
+        m_state = State::Usable;
+        m_leftAtStart = false;
+    }
+    // The file is kept as found, its connection open for reading only; a
+    // quiz file's connection closes.
     void keepDamaged();
     // The file cannot be used: the connection closes.
     void setUnavailable();
@@ -61,9 +67,9 @@ public:
     // connection ends, so that the reads after this one are made afresh.
     void readFailed(bool tellAgain = false);
 
-    // The message for a change to the file that failed: the disk-full
-    // message of this kind of file when the disk was full, else the
-    // database-error message.
+    // The message for a change to the file that failed: the start's notice
+    // when the start left the file unchanged; the disk-full message of this
+    // kind of file when the disk was full; else the database-error message.
     QString changeFailedMessage() const;
     // The same for the start, which could not make the file.
     QString creationFailedMessage() const;
@@ -74,8 +80,13 @@ public:
     static const QString DiskFullStartMessage;
 
 private:
+    friend class DBUtils;
+
     Kind m_kind;
+    SqlConnection m_connection;
     State m_state = State::Usable;
+    // The start found the file unusable and left it as it was.
+    bool m_leftAtStart = false;
     // The user has heard that the file cannot be read (or of its damage).
     bool m_readFailureTold = false;
 };

@@ -76,15 +76,22 @@ bool makePrivateFile(const QString &path) {
     return narrowToOwner(path);
 }
 
-QString createPrivateFile(const QString &path) {
-    // The file a chain of links ends at; SQLite and the other writers open
-    // the path through the links as well.
+QString endOfLinks(const QString &path) {
     QString target = path;
     for (int links = 0; QFileInfo(target).isSymLink(); ++links) {
         if (links == MaxLinksFollowed)
             return QString();
         target = QFileInfo(target).symLinkTarget();
     }
+    return target;
+}
+
+QString createPrivateFile(const QString &path) {
+    // The file a chain of links ends at; SQLite and the other writers open
+    // the path through the links as well.
+    QString target = endOfLinks(path);
+    if (target.isEmpty())
+        return QString();
     // O_EXCL: the file is made here or not at all, so that the mode of a
     // file that someone else made meanwhile is never touched.
     const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

@@ -27,6 +27,10 @@ bool makePrivateFile(const QString &path);
 // is not there yet, the file it names is made. An existing file is left as
 // it is. The path of the file made, or empty when none was made.
 QString createPrivateFile(const QString &path);
+// The path a chain of links starting at the path ends at (the path itself
+// when it is no link), whether or not anything is there; empty when the
+// chain does not end (a loop of links).
+QString endOfLinks(const QString &path);
 // Replaces the file with the bytes, private to the owner. The file is
 // committed only after every byte was written: a failure (a full disk, say)
 // leaves the old file, or none, never a short one.

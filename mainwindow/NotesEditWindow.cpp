@@ -380,7 +380,9 @@ bool NotesEditWindow::SaveNoteForItemIDAndType(qint32 itemID, const QString &ite
     if (!db)
         return false;
     const QString type = storedType(itemType);
-    const QString text = NotesTextArea->toPlainText();
+    // A NUL is no character anyone types, and the start takes a stored text
+    // that holds one for a damaged file.
+    const QString text = NotesTextArea->toPlainText().remove(QChar(0));
 
     // IMMEDIATE takes the write lock at once, so that no other writer can add
     // the key's row between the count and the write.

@@ -128,7 +128,10 @@ void CreateNewQuizWindow::CancelIcon_Open(myIconCanvas *button) {
 }
 
 bool CreateNewQuizWindow::CreateNewQuiz() {
-    const QString name = QuizNameField->text(); // as typed: blanks are part of the name
+    // As typed: blanks are part of the name. A NUL is no character anyone
+    // types, and the start takes a stored name that holds one for a damaged
+    // file.
+    const QString name = QuizNameField->text().remove(QChar(0));
     SqlConnection *db = QuizData::quizDB();
     if (!db) {
         MsgBox(DBUtils::DatabaseErrorMessage);
@@ -151,10 +154,11 @@ bool CreateNewQuizWindow::CreateNewQuiz() {
         MsgBox(DuplicateNameMessage);
         return false;
     }
-    if (!db->exec(QStringLiteral("insert into Quiz(name) values (?)"), {name})) {
+    SqlConnection *writer = QuizData::quizDBForWriting();
+    if (!writer || !writer->exec(QStringLiteral("insert into Quiz(name) values (?)"), {name})) {
         // Nothing was stored: the window stays with the name so that the
         // user can try again.
-        QuizData::log(QStringLiteral("Cannot store the quiz: ") + db->lastError());
+        QuizData::log(QStringLiteral("Cannot store the quiz: ") + (writer ? writer->lastError() : QString()));
         QuizData::reportWriteFailure();
         return false;
     }

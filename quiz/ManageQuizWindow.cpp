@@ -416,7 +416,7 @@ void ManageQuizWindow::ReloadData() {
 // Adding and removing
 
 bool ManageQuizWindow::write(const QString &sql, const QVariantList &params) {
-    SqlConnection *db = QuizData::quizDB();
+    SqlConnection *db = QuizData::quizDBForWriting();
     if (db && db->exec(sql, params))
         return true;
     QuizData::log(QStringLiteral("Cannot change the quiz: ") + (db ? db->lastError() : QString()));
@@ -444,7 +444,7 @@ void ManageQuizWindow::reportWriteFailure() {
 }
 
 bool ManageQuizWindow::beginChange() {
-    SqlConnection *db = QuizData::quizDB();
+    SqlConnection *db = QuizData::quizDBForWriting();
     // IMMEDIATE waits for (and then holds) the write lock up front, so that
     // another user of the file cannot make the change fail half-way.
     if (db && db->exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")))
@@ -455,9 +455,14 @@ bool ManageQuizWindow::beginChange() {
 }
 
 void ManageQuizWindow::endChange() {
-    SqlConnection *db = QuizData::quizDB();
-    if (!db)
+    SqlConnection *db = QuizData::quizDBForWriting();
+    if (!db) {
+        // A read failed on the way, which ended the transaction; nothing of
+        // the change is stored.
+        if (!m_writeFailed)
+            noteWriteFailure();
         return;
+    }
     if (!m_writeFailed && db->exec(QStringLiteral("COMMIT")))
         return;
     if (!m_writeFailed) {
@@ -642,7 +647,7 @@ void ManageQuizWindow::PushButton1_Action() {
     // happens to have the same name stays. The quiz's points go with it
     // through the database's trigger.
     if (quizID >= 0) {
-        SqlConnection *db = QuizData::quizDB();
+        SqlConnection *db = QuizData::quizDBForWriting();
         if (!db || !db->exec(QStringLiteral("delete from Quiz where id = ?"), {quizID})) {
             // Nothing was deleted: the editor stays with the quiz.
             QuizData::log(QStringLiteral("Cannot delete the quiz: ") + (db ? db->lastError() : QString()));

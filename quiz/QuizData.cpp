@@ -16,6 +16,11 @@ SqlConnection *quizDB() {
     return file ? file->forReading() : nullptr;
 }
 
+SqlConnection *quizDBForWriting() {
+    UserFile *file = quizFile();
+    return file ? file->forWriting() : nullptr;
+}
+
 SqlConnection *txtDB() {
     AppState *app = AppState::instance();
     if (!app || !app->myDBUtils || !app->myDBUtils->txtDB.isOpen())

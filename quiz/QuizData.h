@@ -9,10 +9,11 @@
 // a channel's overview entry from its ordinary points.
 namespace QuizData {
 
-// The user's quiz database, to read from (and to write to while the file
-// can be written), and the content database; null while the application has
-// no open connection to them.
+// The user's quiz database to read from, the same to change (null once the
+// file must not be changed in this run), and the content database; null
+// while the application has no open connection to them.
 SqlConnection *quizDB();
+SqlConnection *quizDBForWriting();
 SqlConnection *txtDB();
 
 // True for a row that is its channel's overview entry: its name is the

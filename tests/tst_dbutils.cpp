@@ -8,6 +8,11 @@
 #include <QApplication>
 #include <QtTest>
 
+namespace {
+QString notesPath() { return UserFile::path(UserFile::Kind::Notes); }
+QString quizPath() { return UserFile::path(UserFile::Kind::Quizzes); }
+} // namespace
+
 // Opening the four databases at start-up, creating the user's files, and the
 // quiz schema check, on a resource folder and per-user folder of the test's own.
 class TestDBUtils : public QObject {
@@ -55,26 +60,25 @@ private slots:
         DBUtils db;
         QVERIFY(!db.quitRequested());
         QVERIFY(messages.isEmpty());
-        QVERIFY(db.txtDB.isOpen() && db.imgDB.isOpen() && db.notesDB.isOpen() && db.quizDB.isOpen());
-        QCOMPARE(schemaOf(DBUtils::notesPath()), QStringList({"notes: " + DBUtils::NotesTableSQL}));
-        QCOMPARE(schemaOf(DBUtils::quizPath()),
+        QVERIFY(db.txtDB.isOpen() && db.imgDB.isOpen() && db.notes.forWriting() && db.quizzes.forWriting());
+        QCOMPARE(schemaOf(notesPath()), QStringList({"notes: " + DBUtils::NotesTableSQL}));
+        QCOMPARE(schemaOf(quizPath()),
                  QStringList({"DeleteQuizTrigger: " + DBUtils::QuizTriggerSQL, "Quiz: " + DBUtils::QuizTableSQL,
                               "QuizItem: " + DBUtils::QuizItemTableSQL}));
-        QVERIFY(!bytesOf(DBUtils::notesPath()).startsWith("SQLite format 3"));
-        QVERIFY(!bytesOf(DBUtils::quizPath()).startsWith("SQLite format 3"));
+        QVERIFY(!bytesOf(notesPath()).startsWith("SQLite format 3"));
+        QVERIFY(!bytesOf(quizPath()).startsWith("SQLite format 3"));
     }
 
     void laterStartLeavesGoodFilesAlone() {
         { DBUtils first; }
-        QVERIFY(TestSupport::createDatabase(
-            DBUtils::quizPath(),
-            {"INSERT INTO Quiz (name) VALUES ('Mine')", "INSERT INTO QuizItem (item_id, quiz_id) VALUES (5, 1)"}));
-        const QStringList before = schemaOf(DBUtils::quizPath());
+        QVERIFY(TestSupport::createDatabase(quizPath(), {"INSERT INTO Quiz (name) VALUES ('Mine')",
+                                                         "INSERT INTO QuizItem (item_id, quiz_id) VALUES (5, 1)"}));
+        const QStringList before = schemaOf(quizPath());
         DBUtils second;
         QVERIFY(!second.quitRequested());
-        QCOMPARE(schemaOf(DBUtils::quizPath()), before);
-        QCOMPARE(count(DBUtils::quizPath(), "select count(*) from Quiz"), 1);
-        QCOMPARE(count(DBUtils::quizPath(), "select count(*) from QuizItem"), 1);
+        QCOMPARE(schemaOf(quizPath()), before);
+        QCOMPARE(count(quizPath(), "select count(*) from Quiz"), 1);
+        QCOMPARE(count(quizPath(), "select count(*) from QuizItem"), 1);
     }
 
     // The stored quiz schema is compared with the program's; what differs is
@@ -109,34 +113,38 @@ private slots:
         QFETCH(int, itemRows);
         QDir().mkpath(Strings::perUserFolder());
         if (existing.isEmpty()) {
-            QFile empty(DBUtils::quizPath());
+            QFile empty(quizPath());
             QVERIFY(empty.open(QIODevice::WriteOnly));
         } else {
-            QVERIFY(TestSupport::createDatabase(DBUtils::quizPath(), existing));
+            QVERIFY(TestSupport::createDatabase(quizPath(), existing));
         }
         DBUtils db;
         QVERIFY(!db.quitRequested());
         QVERIFY(messages.isEmpty());
-        const QStringList schema = schemaOf(DBUtils::quizPath());
+        const QStringList schema = schemaOf(quizPath());
         QVERIFY(schema.contains("Quiz: " + DBUtils::QuizTableSQL, Qt::CaseInsensitive));
         QVERIFY(schema.contains("DeleteQuizTrigger: " + DBUtils::QuizTriggerSQL));
-        QCOMPARE(count(DBUtils::quizPath(), "select count(*) from Quiz"), quizRows);
-        QCOMPARE(count(DBUtils::quizPath(), "select count(*) from QuizItem"), itemRows);
+        QCOMPARE(count(quizPath(), "select count(*) from Quiz"), quizRows);
+        QCOMPARE(count(quizPath(), "select count(*) from QuizItem"), itemRows);
 
         // A quiz made now starts empty.
-        QVERIFY(db.quizDB.exec("INSERT INTO Quiz (name) VALUES ('New')"));
-        const int fresh = db.quizDB.select("select id from Quiz where name = 'New'").integer(0);
-        QCOMPARE(db.quizDB.select("select count(*) from QuizItem where quiz_id = ?", {fresh}).integer(0), 0);
+        QVERIFY(db.quizzes.forWriting()->exec("INSERT INTO Quiz (name) VALUES ('New')"));
+        const int fresh = db.quizzes.forReading()->select("select id from Quiz where name = 'New'").integer(0);
+        QCOMPARE(db.quizzes.forReading()->select("select count(*) from QuizItem where quiz_id = ?", {fresh}).integer(0),
+                 0);
 
         // Deleting a quiz removes its entries and no other.
-        QVERIFY(db.quizDB.exec("INSERT INTO Quiz (name) VALUES ('T1')"));
-        QVERIFY(db.quizDB.exec("INSERT INTO Quiz (name) VALUES ('T2')"));
-        const int t1 = db.quizDB.select("select id from Quiz where name = 'T1'").integer(0);
-        const int t2 = db.quizDB.select("select id from Quiz where name = 'T2'").integer(0);
-        QVERIFY(db.quizDB.exec("INSERT INTO QuizItem (item_id, quiz_id) VALUES (1, ?), (2, ?), (3, ?)", {t1, t1, t2}));
-        QVERIFY(db.quizDB.exec("DELETE FROM Quiz WHERE id = ?", {t1}));
-        QCOMPARE(db.quizDB.select("select count(*) from QuizItem where quiz_id = ?", {t1}).integer(0), 0);
-        QCOMPARE(db.quizDB.select("select count(*) from QuizItem where quiz_id = ?", {t2}).integer(0), 1);
+        QVERIFY(db.quizzes.forWriting()->exec("INSERT INTO Quiz (name) VALUES ('T1')"));
+        QVERIFY(db.quizzes.forWriting()->exec("INSERT INTO Quiz (name) VALUES ('T2')"));
+        const int t1 = db.quizzes.forReading()->select("select id from Quiz where name = 'T1'").integer(0);
+        const int t2 = db.quizzes.forReading()->select("select id from Quiz where name = 'T2'").integer(0);
+        QVERIFY(db.quizzes.forWriting()->exec("INSERT INTO QuizItem (item_id, quiz_id) VALUES (1, ?), (2, ?), (3, ?)",
+                                              {t1, t1, t2}));
+        QVERIFY(db.quizzes.forWriting()->exec("DELETE FROM Quiz WHERE id = ?", {t1}));
+        QCOMPARE(db.quizzes.forReading()->select("select count(*) from QuizItem where quiz_id = ?", {t1}).integer(0),
+                 0);
+        QCOMPARE(db.quizzes.forReading()->select("select count(*) from QuizItem where quiz_id = ?", {t2}).integer(0),
+                 1);
     }
 
     // Files that cannot be used end start-up with the message, and the user's
@@ -256,7 +264,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
         for (const char *file : {"notes.dat", "quiz.dat"})
-            for (const char *damage : {"wrong key", "not a database", "cut to 300 bytes", "a folder"})
+            for (const char *damage :
+                 {"wrong key", "not a database", "1 byte", "cut to 300 bytes", "a folder", "a loop of links"})
                 QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage);
         // clang-format on
     }
@@ -274,6 +283,14 @@ private slots:
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             QCOMPARE(f.write(QByteArray(5000, 'n')), 5000);
+        } else if (damage == "1 byte") {
+            // SQLite takes a file of one byte for an empty database.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write("n", 1), 1);
+        } else if (damage == "a loop of links") {
+            QVERIFY(QFile::link(path + ".loop", path));
+            QVERIFY(QFile::link(path, path + ".loop"));
         } else if (damage == "cut to 300 bytes") {
             QVERIFY(TestSupport::createDatabase(path, {"CREATE TABLE notes (x)", "INSERT INTO notes VALUES ('mine')"}));
             QFile f(path);
@@ -288,12 +305,12 @@ private slots:
         DBUtils &db = *app->myDBUtils;
         QVERIFY(!db.quitRequested());
         QVERIFY(!app->quitRequested());
-        const UserFile &broken = notes ? db.notes : db.quizzes;
-        const UserFile &other = notes ? db.quizzes : db.notes;
+        UserFile &broken = notes ? db.notes : db.quizzes;
+        UserFile &other = notes ? db.quizzes : db.notes;
         QCOMPARE(broken.state(), UserFile::State::Unavailable);
-        QVERIFY(!broken.connection.isOpen());
+        QVERIFY(!broken.forReading());
         QCOMPARE(other.state(), UserFile::State::Usable);
-        QVERIFY(other.connection.isOpen());
+        QVERIFY(other.forWriting());
         QCOMPARE(messages, QStringList{UserFile::unavailableNotice(broken.kind(), path)});
         QVERIFY(messages[0].contains(QDir::toNativeSeparators(path)));
         QVERIFY(messages[0].contains(notes ? "your notes" : "your quizzes"));
@@ -302,6 +319,7 @@ private slots:
         QVERIFY(messages[0].contains("new, empty one"));
         QCOMPARE(bytesOf(path), before);
         QCOMPARE(QFileInfo(path).isDir(), damage == "a folder");
+        QCOMPARE(QFileInfo(path).isSymLink(), damage == "a loop of links");
     }
 
     // A first start cut short can leave "notes.dat" without its table. It
@@ -318,16 +336,17 @@ private slots:
         QFETCH(QStringList, existing);
         QDir().mkpath(Strings::perUserFolder());
         if (existing.isEmpty()) {
-            QFile f(DBUtils::notesPath());
+            QFile f(notesPath());
             QVERIFY(f.open(QIODevice::WriteOnly));
         } else {
-            QVERIFY(TestSupport::createDatabase(DBUtils::notesPath(), existing));
+            QVERIFY(TestSupport::createDatabase(notesPath(), existing));
         }
         DBUtils db;
         QVERIFY(!db.quitRequested());
         QVERIFY(messages.isEmpty());
-        QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (?, ?, ?)", {7, "LU", "kept"}));
-        const QStringList schema = schemaOf(DBUtils::notesPath());
+        QVERIFY(db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (?, ?, ?)",
+                                            {7, "LU", "kept"}));
+        const QStringList schema = schemaOf(notesPath());
         QVERIFY(schema.contains("notes: " + DBUtils::NotesTableSQL));
         if (!existing.isEmpty())
             QVERIFY(schema.contains("unrelated: CREATE TABLE unrelated (x)"));

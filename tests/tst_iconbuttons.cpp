@@ -123,7 +123,7 @@ class TestIconButtons : public TestSupport::WindowTest {
     }
 
     int noteRows() {
-        const SqlStatement q = app->myDBUtils->notesDB.select("select count(*) from notes");
+        const SqlStatement q = app->myDBUtils->notes.forReading()->select("select count(*) from notes");
         return q.isValid() ? q.integer(0) : -1;
     }
 
@@ -138,7 +138,7 @@ private slots:
     void init() {
         app->flipImage = false;
         app->myDBUtils->searchTerm.clear();
-        QVERIFY(app->myDBUtils->notesDB.exec("DELETE FROM notes"));
+        QVERIFY(app->myDBUtils->notes.forWriting()->exec("DELETE FROM notes"));
         QVERIFY(openMainWindow());
     }
 
@@ -233,8 +233,8 @@ private slots:
         QFETCH(QString, row);
         QFETCH(int, itemID);
         QFETCH(QString, itemType);
-        QVERIFY(app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)",
-                                             {itemID, itemType, "the stored note"}));
+        QVERIFY(app->myDBUtils->notes.forWriting()->exec(
+            "insert into notes(item_id, item_type, value) values (?, ?, ?)", {itemID, itemType, "the stored note"}));
         select(row);
         QVERIFY(control<myIconCanvas>("NotesIcon")->isEnabled());
 
@@ -293,8 +293,8 @@ private slots:
     // The quiz icon pops up "Create New Quiz..." and, below a separator, the
     // name of every quiz; choosing a name opens that quiz in the editor.
     void quizIconOffersEveryQuiz() {
-        QVERIFY(app->myDBUtils->quizDB.exec("DELETE FROM Quiz"));
-        QVERIFY(app->myDBUtils->quizDB.exec("INSERT INTO Quiz (name) VALUES ('Neck'), ('O''Brien')"));
+        QVERIFY(app->myDBUtils->quizzes.forWriting()->exec("DELETE FROM Quiz"));
+        QVERIFY(app->myDBUtils->quizzes.forWriting()->exec("INSERT INTO Quiz (name) VALUES ('Neck'), ('O''Brien')"));
         QStringList offered;
         QTimer::singleShot(0, this, [&] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());

@@ -193,9 +193,8 @@ private slots:
         QVERIFY(
             TestSupport::addPicture(path("hinh.dat"), "InstructionsScreen", TestSupport::encodeImage(40, 30, "PNG")));
 
-        app->myDBUtils = std::make_unique<DBUtils>(DBUtils::NoConnect{});
-        QVERIFY(db().txtDB.open(path("tu.dat"), key(), SqlConnection::OpenMode::ReadOnly));
-        QVERIFY(db().imgDB.open(path("hinh.dat"), key(), SqlConnection::OpenMode::ReadOnly));
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!db().quitRequested());
     }
     void init() {
         setTerm(QString());

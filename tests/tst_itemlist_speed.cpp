@@ -138,8 +138,9 @@ private slots:
         app = std::make_unique<App>();
         app->debug = false;
         App::setResourcesFolderOverride(dir.path());
-        app->myDBUtils = std::make_unique<DBUtils>(DBUtils::NoConnect{});
-        QVERIFY(app->myDBUtils->txtDB.open(path("tu.dat"), key(), SqlConnection::OpenMode::ReadOnly));
+        QVERIFY(TestSupport::createDatabase(path("hinh.dat"), {"CREATE TABLE image (name text, image blob)"}));
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!app->myDBUtils->quitRequested());
     }
     void cleanupTestCase() { app.reset(); }
 

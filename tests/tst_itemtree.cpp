@@ -85,8 +85,9 @@ class TestItemTree : public QObject {
         return rowids;
     }
 
+    SqlConnection &notes() { return *db().notes.forWriting(); }
     void addNote(int id, const QString &type, const QString &value) {
-        QVERIFY(db().notesDB.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)", {id, type, value}));
+        QVERIFY(notes().exec("insert into notes(item_id, item_type, value) values (?, ?, ?)", {id, type, value}));
     }
 
     // The points that the protocol tests look up.
@@ -98,13 +99,16 @@ class TestItemTree : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
-        QVERIFY(TestSupport::createDatabase(path("notes.dat"), {DBUtils::NotesTableSQL}));
+        // Each test puts its own content in place of this one.
+        QVERIFY(TestSupport::createDatabase(path("tu.dat"), {TestSupport::PointInformationTable}));
+        QVERIFY(TestSupport::createDatabase(path("hinh.dat"), {"CREATE TABLE image (name text, image blob)"}));
         app = std::make_unique<App>();
         App::setResourcesFolderOverride(dir.path());
-        app->myDBUtils = std::make_unique<DBUtils>(DBUtils::NoConnect{});
-        QVERIFY(db().notesDB.open(path("notes.dat"), key(), SqlConnection::OpenMode::ReadWrite));
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!db().quitRequested());
+        QVERIFY(db().notes.forWriting());
     }
-    void init() { QVERIFY(db().notesDB.exec("delete from notes")); }
+    void init() { QVERIFY(notes().exec("delete from notes")); }
     void cleanupTestCase() { app.reset(); }
 
     // The groups come in the fixed order, and each group holds its own
@@ -293,14 +297,14 @@ private slots:
         useContent({{"LU 1", "LU", ""}, {"Back Shu", "Charts", ""}});
         { const ListItemSupervisor first(db()); }
         QVERIFY(!db().txtDB.inTransaction());
-        QVERIFY(!db().notesDB.inTransaction());
+        QVERIFY(!notes().inTransaction());
 
-        QVERIFY(db().notesDB.exec("BEGIN TRANSACTION"));
+        QVERIFY(notes().exec("BEGIN TRANSACTION"));
         addNote(1, "LU", "pending");
         const ListItemSupervisor tree(db());
-        QVERIFY(db().notesDB.inTransaction());
+        QVERIFY(notes().inTransaction());
         QVERIFY(tree.Points[0].listItems[0].keywords.endsWith("pending"));
-        QVERIFY(db().notesDB.exec("COMMIT"));
+        QVERIFY(notes().exec("COMMIT"));
     }
 
     void addListItemsByName() {

@@ -16,8 +16,6 @@ const QString Span = QString::fromUtf16(PageHighlighter::SpanOpen);
 const QString EndSpan = QStringLiteral("</span>");
 QString hl(const QString &text) { return Span + text + EndSpan; }
 
-QByteArray key() { return QByteArray(Settings::DatabaseKey); }
-
 const QString PointColumns =
     QStringLiteral("point_name, type, chinese_name, english_name, location, attributes, tcmActions, indications, "
                    "secondaryIndications, needle_info, cautions");
@@ -35,16 +33,10 @@ class TestListItem : public QObject {
     DBUtils &db() { return *app->myDBUtils; }
     QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
 
-    void clearNotes() { QVERIFY(db().notesDB.exec("delete from notes")); }
+    SqlConnection &noteWriter() { return *db().notes.forWriting(); }
+    void clearNotes() { QVERIFY(noteWriter().exec("delete from notes")); }
     void addNote(int id, const QString &type, const QString &value) {
-        QVERIFY(db().notesDB.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)", {id, type, value}));
-    }
-    QStringList storedNotes() {
-        QStringList rows;
-        for (SqlStatement q = db().notesDB.select("select item_id, item_type, value from notes order by id");
-             q.isValid() && !q.atEnd(); q.next())
-            rows << QString("%1|%2|%3").arg(q.integer(0)).arg(q.text(1), q.text(2));
-        return rows;
+        QVERIFY(noteWriter().exec("insert into notes(item_id, item_type, value) values (?, ?, ?)", {id, type, value}));
     }
     static ListItem itemWithID(int id) {
         ListItem item;
@@ -79,14 +71,12 @@ private slots:
             {"Chart_BackShu_Portrait", 0xff0000ff}, {"LU 1", 0xff00ff00}, {"LU All", 0xffff0000}, {"", 0xff000000}};
         for (const auto &[name, colour] : pictures)
             QVERIFY(TestSupport::addPicture(path("hinh.dat"), name, TestSupport::encodeImage(4, 4, "PNG", colour)));
-        QVERIFY(TestSupport::createDatabase(path("notes.dat"), {DBUtils::NotesTableSQL}));
 
         app = std::make_unique<App>();
         App::setResourcesFolderOverride(dir.path());
-        app->myDBUtils = std::make_unique<DBUtils>(DBUtils::NoConnect{});
-        QVERIFY(db().txtDB.open(path("tu.dat"), key(), SqlConnection::OpenMode::ReadOnly));
-        QVERIFY(db().imgDB.open(path("hinh.dat"), key(), SqlConnection::OpenMode::ReadOnly));
-        QVERIFY(db().notesDB.open(path("notes.dat"), key(), SqlConnection::OpenMode::ReadWrite));
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!db().quitRequested());
+        QVERIFY(db().notes.forWriting());
     }
 
     void init() {
@@ -290,24 +280,6 @@ private slots:
         QCOMPARE(item.keywords, expected);
     }
 
-    void saveNotesInsertsThenUpdates() {
-        ListItem item = itemWithID(Lung2);
-        item.ItemType = "LU";
-        QVERIFY(item.saveNotes("it's mine"));
-        QCOMPARE(storedNotes(), QStringList{QString("%1|LU|it's mine").arg(int(Lung2))});
-        QVERIFY(item.keywords.endsWith(" it's mine"));
-
-        QVERIFY(item.saveNotes("changed"));
-        QCOMPARE(storedNotes(), QStringList{QString("%1|LU|changed").arg(int(Lung2))});
-        QVERIFY(item.keywords.endsWith(" changed"));
-
-        // Another type is another note; a quote in the type is only text.
-        item.ItemType = "L'U";
-        QVERIFY(item.saveNotes("other"));
-        QCOMPARE(storedNotes().size(), 2);
-        QCOMPARE(storedNotes().last(), QString("%1|L'U|other").arg(int(Lung2)));
-    }
-
     // The highlight wraps the term only in the page's text, whatever its
     // letter case, and keeps the page's own letters.
     void highlight_data() {
@@ -376,7 +348,6 @@ private slots:
         QVERIFY(item.GetPicture().isNull());
         QCOMPARE(item.GetNotes(false), QString());
         item.refreshKeywords();
-        QVERIFY(!item.saveNotes("lost"));
         QCOMPARE(item.keywords, QString("kept"));
         app->myDBUtils = std::move(saved);
     }

@@ -143,8 +143,8 @@ private slots:
     void initTestCase() {
         writeNotesFixture(resources.path());
         QVERIFY(startApp(resources.path()));
-        QVERIFY(
-            other.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.open(UserFile::path(UserFile::Kind::Notes), QByteArray(Settings::DatabaseKey),
+                           SqlConnection::OpenMode::ReadWrite));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
     }
 
@@ -163,7 +163,7 @@ private slots:
 
     void cleanup() {
         closeMainWindow();
-        QVERIFY(!app->myDBUtils->notesDB.inTransaction());
+        QVERIFY(!app->myDBUtils->notes.forReading()->inTransaction());
     }
 
     // The editor as designed, and its controls following the edges they
@@ -419,7 +419,7 @@ private slots:
                 openAfterFailure = e->isVisible();
                 textAfterFailure = e->NotesTextArea->toPlainText();
                 messagesAfterFailure = messages;
-                inTransaction = app->myDBUtils->notesDB.inTransaction();
+                inTransaction = app->myDBUtils->notes.forReading()->inTransaction();
 
                 if (cause == "writer")
                     released = other.exec("ROLLBACK");
@@ -447,7 +447,7 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QCOMPARE(stored(id, type).rows, 1);
         QCOMPARE(stored(id, type).value, typed);
-        QVERIFY(!app->myDBUtils->notesDB.inTransaction());
+        QVERIFY(!app->myDBUtils->notes.forReading()->inTransaction());
         QVERIFY(pageView()->toPlainText().contains(typed));
     }
 
@@ -467,7 +467,7 @@ private slots:
             writer = std::thread([&] {
                 SqlConnection db;
                 const bool began =
-                    db.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey),
+                    db.open(UserFile::path(UserFile::Kind::Notes), QByteArray(Settings::DatabaseKey),
                             SqlConnection::OpenMode::ReadWrite) &&
                     db.exec("BEGIN IMMEDIATE") &&
                     db.exec("insert into notes(item_id, item_type, value) values (?, ?, ?)", {id, type, "other"});

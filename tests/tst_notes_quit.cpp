@@ -73,8 +73,8 @@ private slots:
 
         // Another program reads the file, so the COMMIT of this save fails.
         SqlConnection other;
-        QVERIFY(
-            other.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.open(UserFile::path(UserFile::Kind::Notes), QByteArray(Settings::DatabaseKey),
+                           SqlConnection::OpenMode::ReadWrite));
         bool failedAndOpen = false;
         QVERIFY(!edit(3, "LU", [&](NotesEditWindow *e) {
             other.exec("BEGIN");
@@ -103,13 +103,13 @@ private slots:
         QVERIFY(app->quitRequested());
         QVERIFY(!NotesEditWindow::existingInstance()->isVisible());
         QCOMPARE(list()->LIS.get(), treeBefore); // nothing changed, nothing rebuilt
-        QVERIFY(!app->myDBUtils->notesDB.inTransaction());
+        QVERIFY(!app->myDBUtils->notes.forReading()->inTransaction());
 
         // The program ends: its connections close; then the file is read anew.
         app->myDBUtils.reset();
         SqlConnection reopened;
-        QVERIFY(
-            reopened.open(DBUtils::notesPath(), QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadOnly));
+        QVERIFY(reopened.open(UserFile::path(UserFile::Kind::Notes), QByteArray(Settings::DatabaseKey),
+                              SqlConnection::OpenMode::ReadOnly));
         SqlStatement q = reopened.select("select item_id, item_type, value from notes order by id");
         QStringList rows;
         for (; q.isValid() && !q.atEnd(); q.next())

@@ -300,8 +300,8 @@ private slots:
         while (note.size() < 100 * 1000)
             note +=
                 QString("Paragraf %1 of the pacient's notes: cough, wheezing and obliqely needling. ").arg(note.size());
-        QVERIFY(
-            app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (1, 'LU', ?)", {note}));
+        QVERIFY(app->myDBUtils->notes.forWriting()->exec(
+            "insert into notes(item_id, item_type, value) values (1, 'LU', ?)", {note}));
 
         QString opened;
         QStringList marked;
@@ -313,7 +313,7 @@ private slots:
             type(e->NotesTextArea, " Beter and better");
             marked = underlined(e->NotesTextArea);
         });
-        QVERIFY(app->myDBUtils->notesDB.exec("delete from notes"));
+        QVERIFY(app->myDBUtils->notes.forWriting()->exec("delete from notes"));
         QCOMPARE(opened, note);
         QVERIFY(marked.contains("Beter"));
         QVERIFY(!marked.contains("better"));

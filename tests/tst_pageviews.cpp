@@ -300,8 +300,8 @@ private slots:
         QVERIFY(QDir::setCurrent(files.path()));
         QVERIFY(startApp(resources.path()));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
-        QVERIFY(
-            app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (7, 'LU', ?)", {large}));
+        QVERIFY(app->myDBUtils->notes.forWriting()->exec(
+            "insert into notes(item_id, item_type, value) values (7, 'LU', ?)", {large}));
         QVERIFY(openMainWindow());
     }
 
@@ -338,11 +338,11 @@ private slots:
         QCOMPARE(pixelsOf(pageView()->grab().toImage(), Red), 0);
 
         // The quiz window: the question without the name, then the answer.
-        QVERIFY(app->myDBUtils->quizDB.exec("delete from Quiz"));
-        QVERIFY(app->myDBUtils->quizDB.exec("insert into Quiz(name) values ('Pages')"));
-        const int quiz = app->myDBUtils->quizDB.select("select max(id) from Quiz").integer(0);
-        QVERIFY(app->myDBUtils->quizDB.exec("insert into QuizItem (quiz_id, item_id) values (?, ?)",
-                                            {quiz, rowidOf(point)}));
+        QVERIFY(app->myDBUtils->quizzes.forWriting()->exec("delete from Quiz"));
+        QVERIFY(app->myDBUtils->quizzes.forWriting()->exec("insert into Quiz(name) values ('Pages')"));
+        const int quiz = app->myDBUtils->quizzes.forReading()->select("select max(id) from Quiz").integer(0);
+        QVERIFY(app->myDBUtils->quizzes.forWriting()->exec("insert into QuizItem (quiz_id, item_id) values (?, ?)",
+                                                           {quiz, rowidOf(point)}));
         QuizMenu::openQuizEditor("Pages");
         ManageQuizWindow *editor = ManageQuizWindow::instance();
         QTest::mouseClick(editor->DescriptionsRadio, Qt::LeftButton);

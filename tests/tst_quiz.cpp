@@ -196,7 +196,8 @@ private slots:
         writeQuizFixture(resources.path());
         app = TestSupport::startApp(resources.path());
         QVERIFY(!app->quitRequested());
-        QVERIFY(other.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.open(UserFile::path(UserFile::Kind::Quizzes), QByteArray(Settings::DatabaseKey),
+                           SqlConnection::OpenMode::ReadWrite));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
     }
 
@@ -1166,23 +1167,23 @@ private slots:
         // clang-format off
         QTest::addColumn<bool>("locked");
         QTest::newRow("file locked by another program") << true;
-        QTest::newRow("connection lost") << false;
+        QTest::newRow("file no longer usable") << false;
         // clang-format on
     }
     void quizMenuReadFails() {
         QFETCH(bool, locked);
         makeQuiz("Arms", {"LU 1 Zhongfu"});
         auto bytes = [] {
-            QFile f(DBUtils::quizPath());
+            QFile f(UserFile::path(UserFile::Kind::Quizzes));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
         const QByteArray before = bytes();
         QVERIFY(!before.isEmpty());
-        const QDateTime modified = QFileInfo(DBUtils::quizPath()).lastModified();
+        const QDateTime modified = QFileInfo(UserFile::path(UserFile::Kind::Quizzes)).lastModified();
         if (locked)
             QVERIFY(other.exec("BEGIN EXCLUSIVE"));
         else
-            app->myDBUtils->quizDB.close();
+            app->myDBUtils->quizzes.setUnavailable();
 
         // A menu that pops up all the same is closed again.
         bool poppedUp = false, looked = false;
@@ -1198,15 +1199,15 @@ private slots:
 
         if (locked)
             QVERIFY(other.exec("ROLLBACK"));
-        else
-            QVERIFY(app->myDBUtils->quizDB.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey),
-                                                SqlConnection::OpenMode::ReadWrite));
         QVERIFY(!poppedUp);
         QCOMPARE(messages, QStringList{DatabaseError});
         QCOMPARE(bytes(), before);
-        QCOMPARE(QFileInfo(DBUtils::quizPath()).lastModified(), modified);
+        QCOMPARE(QFileInfo(UserFile::path(UserFile::Kind::Quizzes)).lastModified(), modified);
 
-        // Readable again, the menu lists the quiz.
+        // Nothing is written to the file for the rest of the run; the next
+        // start finds it readable again, and the menu lists the quiz.
+        QVERIFY(!app->myDBUtils->quizzes.forWriting());
+        QVERIFY(app->myDBUtils->Connect());
         std::unique_ptr<QMenu> menu(QuizMenu::createMenu());
         QVERIFY(menu);
         QCOMPARE(menu->actions().size(), 3);

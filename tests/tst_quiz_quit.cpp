@@ -125,8 +125,9 @@ private slots:
         QVERIFY(startApp(resources.path()));
         app->licenseID = "test-installation"; // the main window keeps a usage record
         setMsgBoxHandler([](const QString &) {});
-        QVERIFY(app->myDBUtils->quizDB.exec("insert into Quiz(name) values ('Lung')"));
-        QVERIFY(app->myDBUtils->quizDB.exec("insert into QuizItem(quiz_id, item_id) values (1, 2), (1, 3)"));
+        QVERIFY(app->myDBUtils->quizzes.forWriting()->exec("insert into Quiz(name) values ('Lung')"));
+        QVERIFY(
+            app->myDBUtils->quizzes.forWriting()->exec("insert into QuizItem(quiz_id, item_id) values (1, 2), (1, 3)"));
         QVERIFY(openMainWindow());
     }
 

@@ -185,7 +185,8 @@ private slots:
     void initTestCase() {
         writeRunFixture(resources.path());
         QVERIFY(startApp(resources.path()));
-        QVERIFY(other.open(DBUtils::quizPath(), QByteArray(Settings::DatabaseKey), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.open(UserFile::path(UserFile::Kind::Quizzes), QByteArray(Settings::DatabaseKey),
+                           SqlConnection::OpenMode::ReadWrite));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
         QVERIFY(openMainWindow());
     }
@@ -340,8 +341,9 @@ private slots:
     void questionAndAnswer() {
         QFETCH(bool, images);
         makeQuiz("One", {"LU 1 Zhongfu"});
-        QVERIFY(app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (2, 'LU', ?)",
-                                             {"Press firmly <b>if</b> pulse < 60\nthen twist"}));
+        QVERIFY(
+            app->myDBUtils->notes.forWriting()->exec("insert into notes(item_id, item_type, value) values (2, 'LU', ?)",
+                                                     {"Press firmly <b>if</b> pulse < 60\nthen twist"}));
         QuizWindow *q = begin("One", images);
         QCOMPARE(q->ProgressLabel->text(), QString("Item 1 of 1"));
         if (!images) {
@@ -356,7 +358,7 @@ private slots:
         QVERIFY(page.contains("LU 1 Zhongfu"));
         QVERIFY2(page.contains("Press firmly <b>if</b> pulse < 60\nthen twist"), qPrintable(page));
         QVERIFY(boundsOf(q->PointImageCanvas->grab().toImage(), Red).isValid());
-        QVERIFY(app->myDBUtils->notesDB.exec("delete from notes"));
+        QVERIFY(app->myDBUtils->notes.forWriting()->exec("delete from notes"));
     }
 
     // The picture fills the canvas in one direction, centred in the other.

@@ -160,10 +160,11 @@ private slots:
                                         {{1, "LU 1 Zhongfu", "LU", "Below the clavicle"}}));
         QVERIFY(startApp(resources.path()));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
-        QVERIFY(app->myDBUtils->notesDB.exec("insert into notes(item_id, item_type, value) values (1, 'LU', ?)",
-                                             {longText("Note").join('\n')}));
-        QVERIFY(app->myDBUtils->quizDB.exec("insert into Quiz(name) values ('Long')"));
-        QVERIFY(app->myDBUtils->quizDB.exec("insert into QuizItem (quiz_id, item_id) select max(id), 1 from Quiz"));
+        QVERIFY(app->myDBUtils->notes.forWriting()->exec(
+            "insert into notes(item_id, item_type, value) values (1, 'LU', ?)", {longText("Note").join('\n')}));
+        QVERIFY(app->myDBUtils->quizzes.forWriting()->exec("insert into Quiz(name) values ('Long')"));
+        QVERIFY(app->myDBUtils->quizzes.forWriting()->exec(
+            "insert into QuizItem (quiz_id, item_id) select max(id), 1 from Quiz"));
         QVERIFY(openMainWindow());
     }
 

@@ -192,7 +192,7 @@ private slots:
 
     void init() {
         app->myDBUtils->searchTerm.clear();
-        QVERIFY(app->myDBUtils->notesDB.exec("DELETE FROM notes"));
+        QVERIFY(app->myDBUtils->notes.forWriting()->exec("DELETE FROM notes"));
         sinceCreation.start();
         w = Window1::instance();
         w->Setup(false);
@@ -445,7 +445,7 @@ private slots:
         QCOMPARE(rowOf("ST 36 Zusanli"), rowOf("ST") + 1);
         QCOMPARE(list()->cell(list()->ListIndex(), 0), QString("SP"));
         QVERIFY(saveNoteThroughTheIcon("Spleen note"));
-        const SqlStatement q = app->myDBUtils->notesDB.select("select item_type, value from notes");
+        const SqlStatement q = app->myDBUtils->notes.forReading()->select("select item_type, value from notes");
         QVERIFY(q.isValid() && !q.atEnd());
         QCOMPARE(q.text(0), QString("SP"));
         QCOMPARE(q.text(1), QString("Spleen note"));

@@ -46,7 +46,7 @@ private slots:
         QVERIFY(messages.isEmpty());
         QVERIFY(QFileInfo(App::workingFolder()).isDir());
         QCOMPARE(app.currLang, QString("English"));
-        QVERIFY(app.myDBUtils && app.myDBUtils->quizDB.isOpen());
+        QVERIFY(app.myDBUtils && app.myDBUtils->quizzes.forReading()->isOpen());
         QVERIFY(app.connectionCheckCriticalSection);
     }
 
@@ -66,8 +66,8 @@ private slots:
         QVERIFY(messages.first().contains("lang.dat"));
         QVERIFY(app.exitCode() != 0);
         QVERIFY(!app.myDBUtils);
-        QVERIFY(!QFileInfo::exists(DBUtils::notesPath()));
-        QVERIFY(!QFileInfo::exists(DBUtils::quizPath()));
+        QVERIFY(!QFileInfo::exists(UserFile::path(UserFile::Kind::Notes)));
+        QVERIFY(!QFileInfo::exists(UserFile::path(UserFile::Kind::Quizzes)));
     }
 
     void startupStopsWithoutResources() {

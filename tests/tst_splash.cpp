@@ -199,6 +199,22 @@ private slots:
         QCOMPARE(Window1::existingInstance(), window);
         delete window;
     }
+
+    // A splash window that was deleted is no longer the instance: the next
+    // use makes a new one, which shows.
+    void deletedSplashIsMadeAnew() {
+        App app;
+        delete SplashScreen::existingInstance();
+        QCOMPARE(SplashScreen::existingInstance(), nullptr);
+        delete SplashScreen::instance();
+        QCOMPARE(SplashScreen::existingInstance(), nullptr);
+        SplashScreen *splash = SplashScreen::instance();
+        splash->show();
+        QVERIFY(QTest::qWaitForWindowExposed(splash));
+        QCOMPARE(splash->VersionLabel->text(), "Version " + App::versionString());
+        delete splash;
+        QCOMPARE(SplashScreen::existingInstance(), nullptr);
+    }
 };
 
 // The tests run on one offscreen screen of 1024 x 600, lower than the main

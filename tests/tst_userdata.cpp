@@ -15,6 +15,9 @@
 #include "QuizData.h"
 #include "QuizMenu.h"
 #include "Window1.h"
+#include "CustomListBox.h"
+#include "ListItem.h"
+#include "ListItemSupervisor.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -34,12 +37,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <thread>
 
 namespace {
 
 QByteArray key() { return QByteArray(Settings::DatabaseKey); }
+QString notesPath() { return UserFile::path(UserFile::Kind::Notes); }
+QString quizPath() { return UserFile::path(UserFile::Kind::Quizzes); }
 
 QByteArray bytesOf(const QString &path) {
     QFile f(path);
@@ -116,12 +120,13 @@ private:
 };
 
 // Holds a lock on a database file from another thread, as another program
-// would, until the time is up.
+// would, until it is released: by release(), or on its own after releaseAfterMs
+// when that is not negative. The destructor releases it.
 class LockHolder {
 public:
     enum Kind { Write, Read };
-    LockHolder(const QString &path, Kind kind, int holdMs) {
-        m_thread = std::thread([this, path, kind, holdMs] {
+    LockHolder(const QString &path, Kind kind, int releaseAfterMs) {
+        m_thread = std::thread([this, path, kind, releaseAfterMs] {
             SqlConnection db;
             bool held = db.open(path, key(), SqlConnection::OpenMode::ReadWrite);
             SqlStatement reading;
@@ -134,19 +139,27 @@ public:
             }
             m_held = held;
             m_ready.release();
-            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            if (releaseAfterMs < 0)
+                m_release.acquire();
+            else
+                m_release.tryAcquire(1, releaseAfterMs);
             reading = SqlStatement();
             if (held)
                 db.exec("COMMIT");
         });
         m_ready.acquire();
     }
-    ~LockHolder() { m_thread.join(); }
+    ~LockHolder() {
+        release();
+        m_thread.join();
+    }
     bool held() const { return m_held; }
+    void release() { m_release.release(); }
 
 private:
     std::thread m_thread;
     QSemaphore m_ready;
+    QSemaphore m_release;
     bool m_held = false;
 };
 
@@ -185,15 +198,16 @@ class TestUserData : public QObject {
             DBUtils db;
             QVERIFY(!db.quitRequested());
             for (int i = 0; i < 40; ++i) {
-                QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
-                                        {i, QString(300, QChar('a' + i % 26))}));
+                QVERIFY(db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
+                                                    {i, QString(300, QChar('a' + i % 26))}));
+                QVERIFY(db.quizzes.forWriting()->exec("insert into Quiz (name) values (?)",
+                                                      {QString("Quiz %1 ").arg(i).repeated(20)}));
                 QVERIFY(
-                    db.quizDB.exec("insert into Quiz (name) values (?)", {QString("Quiz %1 ").arg(i).repeated(20)}));
-                QVERIFY(db.quizDB.exec("insert into QuizItem (item_id, quiz_id) values (?, ?)", {i, i + 1}));
+                    db.quizzes.forWriting()->exec("insert into QuizItem (item_id, quiz_id) values (?, ?)", {i, i + 1}));
             }
         }
-        QVERIFY(bytesOf(DBUtils::notesPath()).size() > 8 * 1024);
-        QVERIFY(bytesOf(DBUtils::quizPath()).size() > 8 * 1024);
+        QVERIFY(bytesOf(notesPath()).size() > 8 * 1024);
+        QVERIFY(bytesOf(quizPath()).size() > 8 * 1024);
     }
 
     static void handler(QtMsgType, const QMessageLogContext &, const QString &message);
@@ -278,11 +292,11 @@ private slots:
         QCOMPARE(modeOf(user("installation.id")), existingOpenToAll ? 0400 : 0600);
 
         // A journal takes its file's mode.
-        QVERIFY(db.notesDB.exec("BEGIN IMMEDIATE"));
-        QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (1, 'LU', 'x')"));
+        QVERIFY(db.notes.forWriting()->exec("BEGIN IMMEDIATE"));
+        QVERIFY(db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (1, 'LU', 'x')"));
         QVERIFY(QFileInfo::exists(user("notes.dat-journal")));
         QCOMPARE(modeOf(user("notes.dat-journal")), 0600);
-        QVERIFY(db.notesDB.exec("COMMIT"));
+        QVERIFY(db.notes.forWriting()->exec("COMMIT"));
     }
 
     // A user file whose name is a link, under the usual umask 022: a file not
@@ -333,6 +347,38 @@ private slots:
         }
     }
 
+    // A new private file is never made over one that is there: that file
+    // keeps its mode and its bytes.
+    void privateFileNotMadeOverAnother() {
+        QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
+        const QString path = user("notes.dat");
+        QVERIFY(writeBytes(path, "someone else's"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+        QCOMPARE(Utilities::createPrivateFile(path), QString());
+        QCOMPARE(modeOf(path), 0644);
+        QCOMPARE(bytesOf(path), QByteArray("someone else's"));
+    }
+
+    // Under a umask that leaves the owner no right to write, the first start
+    // still makes its files, the owner's alone and writable by him.
+    void firstStartUnderNarrowUmask() {
+        struct Umask {
+            mode_t old = ::umask(0277);
+            ~Umask() { ::umask(old); }
+        } narrow;
+        app->currLang = Strings::loadLangFilesFromDisk();
+        {
+            DBUtils db;
+            QVERIFY(!db.quitRequested());
+            QVERIFY(db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (1, 'LU', 'x')"));
+            QVERIFY(db.quizzes.forWriting()->exec("insert into Quiz (name) values ('Neck')"));
+        }
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(modeOf(notesPath()), 0600);
+        QCOMPARE(modeOf(quizPath()), 0600);
+    }
+
     // --- damaged files ---------------------------------------------------------
 
     // A user database that cannot be opened with the key or cannot be
@@ -346,11 +392,11 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<bool>("opens");
         for (const char *file : {"notes.dat", "quiz.dat"})
-            for (const char *damage :
-                 {"truncated", "zeroed page", "bit flips", "wrong key", "plain SQLite", "read-only"}) {
+            for (const char *damage : {"truncated", "zeroed page", "zeroed end of a long text", "bit flips",
+                                       "wrong key", "plain SQLite", "read-only"}) {
                 // A file cut short does not open: SQLite takes it for malformed
                 // at its first read.
-                const bool inside = QByteArray(damage) == "zeroed page" || QByteArray(damage) == "bit flips";
+                const bool inside = QByteArray(damage).startsWith("zeroed") || QByteArray(damage) == "bit flips";
                 QTest::addRow("%s, %s", file, damage) << QString(file) << QString(damage) << inside;
             }
         // clang-format on
@@ -361,8 +407,20 @@ private slots:
         QFETCH(bool, opens);
         // Root's read-only file system takes both files.
         bool bothReadOnly = false;
-        makeUserFiles();
         const QString path = user(file);
+        if (damage == "zeroed end of a long text") {
+            // A first start, then one long text, whose last pages are the
+            // last of the file.
+            DBUtils db;
+            QVERIFY(!db.quitRequested());
+            QVERIFY(
+                file == "notes.dat"
+                    ? db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (2, 'LU', ?)",
+                                                  {QString(22500, 'n')})
+                    : db.quizzes.forWriting()->exec("insert into Quiz (name) values (?)", {QString(5000, 'q')}));
+        } else {
+            makeUserFiles();
+        }
         QByteArray bytes = bytesOf(path);
         if (damage == "truncated") {
             bytes.truncate(bytes.size() / 2);
@@ -371,6 +429,14 @@ private slots:
             const qsizetype page = bytes.size() / 1024 / 2;
             bytes.replace(page * 1024, 1024, QByteArray(1024, '\0'));
             QVERIFY(writeBytes(path, bytes));
+        } else if (damage == "zeroed end of a long text") {
+            bytes.replace(bytes.size() - 1024, 1024, QByteArray(1024, '\0'));
+            QVERIFY(writeBytes(path, bytes));
+            // SQLCipher takes the page of zeros as valid, and SQLite's own
+            // check finds nothing wrong.
+            SqlConnection probe;
+            QVERIFY(probe.open(path, key(), SqlConnection::OpenMode::ReadOnly));
+            QVERIFY(probe.quickCheck());
         } else if (damage == "bit flips") {
             for (qsizetype at = 3 * 1024 + 100; at < bytes.size(); at += 2 * 1024 + 7)
                 bytes[at] = char(bytes[at] ^ 0x10);
@@ -393,20 +459,20 @@ private slots:
             if (geteuid() == 0) {
                 // Root writes whatever a file's mode says: only a read-only
                 // file system stops him.
-                const QByteArray notes = bytesOf(DBUtils::notesPath()), quiz = bytesOf(DBUtils::quizPath());
+                const QByteArray notes = bytesOf(notesPath()), quiz = bytesOf(quizPath());
                 const QString why = tmpfs.mount(Strings::perUserFolder(), "4m");
                 if (!why.isEmpty())
                     QSKIP(qPrintable("no read-only file system to test with: " + why));
-                QVERIFY(writeBytes(DBUtils::notesPath(), notes));
-                QVERIFY(writeBytes(DBUtils::quizPath(), quiz));
+                QVERIFY(writeBytes(notesPath(), notes));
+                QVERIFY(writeBytes(quizPath(), quiz));
                 QVERIFY(tmpfs.makeReadOnly());
                 bothReadOnly = true;
             } else {
                 QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
             }
         }
-        const QByteArray notesBefore = bytesOf(DBUtils::notesPath());
-        const QByteArray quizBefore = bytesOf(DBUtils::quizPath());
+        const QByteArray notesBefore = bytesOf(notesPath());
+        const QByteArray quizBefore = bytesOf(quizPath());
 
         // The databases as the application opens them: it names the file
         // that cannot be used and goes on.
@@ -415,19 +481,19 @@ private slots:
         QVERIFY(!db.quitRequested());
         QVERIFY(!app->quitRequested());
         if (opens) {
-            QCOMPARE(messages, QStringList{DBUtils::damagedFileMessage(path)});
+            const UserFile::Kind kind = file == "notes.dat" ? UserFile::Kind::Notes : UserFile::Kind::Quizzes;
+            QCOMPARE(messages, QStringList{UserFile::damagedNotice(kind, path)});
             QCOMPARE(db.damagedFiles(), QStringList{path});
         } else if (bothReadOnly) {
-            QCOMPARE(messages,
-                     QStringList({UserFile::unavailableNotice(UserFile::Kind::Notes, DBUtils::notesPath()),
-                                  UserFile::unavailableNotice(UserFile::Kind::Quizzes, DBUtils::quizPath())}));
+            QCOMPARE(messages, QStringList({UserFile::unavailableNotice(UserFile::Kind::Notes, notesPath()),
+                                            UserFile::unavailableNotice(UserFile::Kind::Quizzes, quizPath())}));
         } else {
             const UserFile::Kind kind = file == "notes.dat" ? UserFile::Kind::Notes : UserFile::Kind::Quizzes;
             QCOMPARE(messages, QStringList{UserFile::unavailableNotice(kind, path)});
             QCOMPARE(db.damagedFiles(), QStringList());
         }
-        QVERIFY(bytesOf(DBUtils::notesPath()) == notesBefore);
-        QVERIFY(bytesOf(DBUtils::quizPath()) == quizBefore);
+        QVERIFY(bytesOf(notesPath()) == notesBefore);
+        QVERIFY(bytesOf(quizPath()) == quizBefore);
         QVERIFY(!QFileInfo::exists(path + "-journal"));
     }
 
@@ -476,7 +542,7 @@ private slots:
         QVERIFY(!app->quitRequested());
         const UserFile::Kind kind = notesDamaged ? UserFile::Kind::Notes : UserFile::Kind::Quizzes;
         QCOMPARE(messages,
-                 QStringList{opens ? DBUtils::damagedFileMessage(path) : UserFile::unavailableNotice(kind, path)});
+                 QStringList{opens ? UserFile::damagedNotice(kind, path) : UserFile::unavailableNotice(kind, path)});
         QVERIFY(messages[0].contains(QDir::toNativeSeparators(path)));
         QVERIFY(messages[0].contains(notesDamaged ? "your notes" : "your quizzes"));
         QVERIFY(messages[0].contains("unchanged"));
@@ -484,11 +550,11 @@ private slots:
             QVERIFY(messages[0].contains("new, empty one"));
         messages.clear();
         if (!notesDamaged) {
-            QVERIFY(!app->myDBUtils->quizDB.isOpen());
+            QVERIFY(!app->myDBUtils->quizzes.forReading());
             QCOMPARE(openDescriptorsOn(path), 0);
         } else {
             // The check sees the files the program holds.
-            QCOMPARE(openDescriptorsOn(DBUtils::quizPath()), 1);
+            QCOMPARE(openDescriptorsOn(quizPath()), 1);
         }
 
         // The main window as the splash window opens it, with its first
@@ -545,7 +611,8 @@ private slots:
             // Nothing of the notes can be read: the editor does not open.
             QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
         } else if (notesDamaged) {
-            QCOMPARE(afterSave, QStringList{DBUtils::DatabaseErrorMessage});
+            // The start's notice again: trying again cannot help in this run.
+            QCOMPARE(afterSave, QStringList{UserFile::damagedNotice(UserFile::Kind::Notes, path)});
             QVERIFY(openAfterSave);
             QVERIFY(textAfterSave.endsWith("Check the depth."));
         } else {
@@ -591,43 +658,55 @@ private slots:
     // Notes of a damaged notes file cannot be read: one whose own pages are
     // damaged, or those that lie on a damaged page before the others. Every
     // other note is still read, on its page and by the search, also the
-    // notes read after the damaged ones.
+    // notes read after the damaged ones; so also when the damage comes after
+    // the start and is met while the item tree is built anew (the user is
+    // told once then).
     void damagedNoteHidesNoOtherNote_data() {
         // clang-format off
         QTest::addColumn<bool>("earlierPage");
-        QTest::newRow("a note's own pages damaged") << false;
-        QTest::newRow("the page of earlier notes damaged") << true;
+        QTest::addColumn<bool>("afterStart");
+        QTest::newRow("a note's own pages damaged") << false << false;
+        QTest::newRow("the page of earlier notes damaged") << true << false;
+        QTest::newRow("a note's own pages damaged after the start") << false << true;
         // clang-format on
     }
     void damagedNoteHidesNoOtherNote() {
         QFETCH(bool, earlierPage);
+        QFETCH(bool, afterStart);
         qsizetype damagedPage = 0;
         {
             DBUtils db;
             QVERIFY(!db.quitRequested());
             // The file's first pages hold only the schema and the empty
             // tables; the pages after them hold what is written first.
-            damagedPage = bytesOf(DBUtils::notesPath()).size();
+            damagedPage = bytesOf(notesPath()).size();
             if (earlierPage) {
                 // Notes of items that the fixture does not have, on pages of
                 // their own before the others.
                 for (int i = 0; i < 40; ++i)
-                    QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
-                                            {1000 + i, QString(300, 'q')}));
+                    QVERIFY(
+                        db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
+                                                    {1000 + i, QString(300, 'q')}));
             }
             // The note of LU 1 Zhongfu (rowid 2), which is read first, is
             // long enough to take pages of its own.
-            QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (2, 'LU', ?)",
-                                    {"Zhongfu lantern " + QString(6000, 'z')}));
+            QVERIFY(db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (2, 'LU', ?)",
+                                                {"Zhongfu lantern " + QString(6000, 'z')}));
             // LU 5 Chize is rowid 3 and ST 36 Zusanli rowid 6.
-            QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (3, 'LU', 'Chize marrow')"));
-            QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (6, 'ST', 'Zusanli ember')"));
+            QVERIFY(db.notes.forWriting()->exec(
+                "insert into notes (item_id, item_type, value) values (3, 'LU', 'Chize marrow')"));
+            QVERIFY(db.notes.forWriting()->exec(
+                "insert into notes (item_id, item_type, value) values (6, 'ST', 'Zusanli ember')"));
         }
-        QByteArray bytes = bytesOf(DBUtils::notesPath());
-        QVERIFY(bytes.size() > damagedPage + 4 * 1024);
-        for (qsizetype at = damagedPage + 200; at < damagedPage + 232; ++at)
-            bytes[at] = char(~bytes[at]);
-        QVERIFY(writeBytes(DBUtils::notesPath(), bytes));
+        const auto damage = [&] {
+            QByteArray bytes = bytesOf(notesPath());
+            QVERIFY(bytes.size() > damagedPage + 4 * 1024);
+            for (qsizetype at = damagedPage + 200; at < damagedPage + 232; ++at)
+                bytes[at] = char(~bytes[at]);
+            QVERIFY(writeBytes(notesPath(), bytes));
+        };
+        if (!afterStart)
+            damage();
 
         app->currLang = Strings::loadLangFilesFromDisk();
         QVERIFY(app->connectDatabases());
@@ -636,6 +715,20 @@ private slots:
         Window1 *w = Window1::instance();
         w->Setup(false);
         QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (afterStart) {
+            // Another program's change tells the program's connection that
+            // what it keeps of the file is stale; then the damage.
+            {
+                SqlConnection other;
+                QVERIFY(other.open(notesPath(), key(), SqlConnection::OpenMode::ReadWrite));
+                QVERIFY(other.exec("insert into notes (item_id, item_type, value) values (999, 'LU', 'elsewhere')"));
+            }
+            damage();
+            // The tree is built anew, as the notes editor's closing does.
+            w->itemList()->LIS = std::make_unique<ListItemSupervisor>(*app->myDBUtils);
+            QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+            messages.clear();
+        }
         auto *list = TestSupport::control<CustomListBox>(w, "ItemsList");
         auto *page = TestSupport::control<QTextBrowser>(w, "ItemInformation");
         auto *search = TestSupport::control<QLineEdit>(w, "searchField");
@@ -661,6 +754,45 @@ private slots:
         QCOMPARE(messages, QStringList());
     }
 
+    // The page that the highest id is read from damaged: the notes before
+    // it are still read, as SQLite keeps the last id it gave apart from the
+    // table.
+    void damagedLatestNotesHideNoEarlierNote() {
+        {
+            DBUtils db;
+            QVERIFY(!db.quitRequested());
+            SqlConnection &notes = *db.notes.forWriting();
+            QVERIFY(notes.exec("insert into notes (item_id, item_type, value) values (2, 'LU', 'Zhongfu lantern')"));
+            for (int i = 0; i < 60; ++i)
+                QVERIFY(notes.exec("insert into notes (item_id, item_type, value) values (?, 'LU', ?)",
+                                   {1000 + i, QString(100, 'f')}));
+        }
+        // The page damaged is the one that the highest id is read from (the
+        // latest entries of the index of ids), while the first note can
+        // still be read.
+        const QByteArray whole = bytesOf(notesPath());
+        bool found = false;
+        for (qsizetype page = whole.size() / 1024 - 1; !found && page > 0; --page) {
+            QByteArray bytes = whole;
+            for (qsizetype at = page * 1024 + 200; at < page * 1024 + 232; ++at)
+                bytes[at] = char(~bytes[at]);
+            QVERIFY(writeBytes(notesPath(), bytes));
+            SqlConnection probe;
+            QVERIFY(probe.open(notesPath(), key(), SqlConnection::OpenMode::ReadOnly));
+            found = !probe.select("select max(id) from notes").isValid() &&
+                    probe.select("select value from notes where id = 1").isValid();
+        }
+        QVERIFY(found);
+
+        app->currLang = Strings::loadLangFilesFromDisk();
+        QVERIFY(app->connectDatabases());
+        QCOMPARE(app->myDBUtils->damagedFiles(), QStringList{notesPath()});
+        ListItem item;
+        item.myID = 2;
+        item.ItemType = "LU";
+        QCOMPARE(item.GetNotes(false), QString("Zhongfu lantern"));
+    }
+
     // A read that fails after the start is told, and nothing more is written
     // to that file in the run.
     void failedReadStopsWrites() {
@@ -668,19 +800,16 @@ private slots:
         DBUtils db;
         QVERIFY(!db.quitRequested());
         SqlConnection other;
-        QVERIFY(other.open(DBUtils::quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.open(quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
         QVERIFY(other.exec("ALTER TABLE Quiz RENAME TO Quiz_elsewhere"));
-        QVERIFY(!db.quizDB.select("select name from Quiz").isValid());
+        QVERIFY(!db.quizzes.forReading()->select("select name from Quiz").isValid());
         db.quizzes.readFailed();
         db.quizzes.readFailed();
         QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
         QVERIFY(other.exec("ALTER TABLE Quiz_elsewhere RENAME TO Quiz"));
-        const QByteArray before = bytesOf(DBUtils::quizPath());
-        QVERIFY(!db.quizDB.exec("insert into Quiz (name) values ('after the failure')"));
-        QVERIFY(!db.quizDB.exec("delete from QuizItem"));
-        QVERIFY(bytesOf(DBUtils::quizPath()) == before);
+        QVERIFY(!db.quizzes.forWriting());
         // The notes are another file, and go on as before.
-        QVERIFY(db.notesDB.exec("insert into notes (item_id, item_type, value) values (1, 'LU', 'fine')"));
+        QVERIFY(db.notes.forWriting()->exec("insert into notes (item_id, item_type, value) values (1, 'LU', 'fine')"));
     }
 
     // --- a full disk -------------------------------------------------------------
@@ -696,8 +825,8 @@ private slots:
         QVERIFY(!app->Event_Open());
         QCOMPARE(messages, QStringList{DBUtils::DiskFullStartMessage});
         QVERIFY(app->exitCode() != 0);
-        QVERIFY(!QFileInfo::exists(DBUtils::notesPath()));
-        QVERIFY(!QFileInfo::exists(DBUtils::quizPath()));
+        QVERIFY(!QFileInfo::exists(notesPath()));
+        QVERIFY(!QFileInfo::exists(quizPath()));
         // The language file is whole or not there, never short.
         QVERIFY(!QFileInfo::exists(Strings::currLangPath()));
         QVERIFY(InstallationId::loadOrCreate().isEmpty());
@@ -713,8 +842,31 @@ private slots:
         QVERIFY(messages.isEmpty());
         QCOMPARE(Strings::parseLangFromDiskXML(Strings::readObfuscatedXML(bytesOf(Strings::currLangPath()))),
                  Strings::English);
-        QVERIFY(db.notesDB.hasTable("notes"));
-        QVERIFY(db.quizDB.hasTable("QuizItem"));
+        QVERIFY(db.notes.forReading()->hasTable("notes"));
+        QVERIFY(db.quizzes.forReading()->hasTable("QuizItem"));
+    }
+
+    // A first start whose notes.dat is a link into a full file system: the
+    // start ends with the disk-full message, the link stays as the user made
+    // it, and nothing is left where it points.
+    void firstStartThroughLinkOnFullDisk() {
+        QTemporaryDir elsewhere;
+        const QString full = elsewhere.filePath("full");
+        const QString why = tmpfs.mount(full, "256k");
+        if (!why.isEmpty())
+            QSKIP(qPrintable("no small file system to fill: " + why));
+        QVERIFY(tmpfs.fill());
+        QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
+        const QString target = QDir(full).filePath("notes.dat");
+        QVERIFY(QFile::link(target, notesPath()));
+
+        app->currLang = Strings::loadLangFilesFromDisk();
+        QVERIFY(!app->connectDatabases());
+        QCOMPARE(messages, QStringList{DBUtils::DiskFullStartMessage});
+        QVERIFY(QFileInfo(notesPath()).isSymLink());
+        QCOMPARE(QFileInfo(notesPath()).symLinkTarget(), target);
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(target + "-journal"));
     }
 
     // The notes editor's save on a full disk says so and keeps the text;
@@ -765,10 +917,57 @@ private slots:
         QCOMPARE(messagesAfterFailure, QStringList{UserFile::NotesDiskFullMessage});
         QVERIFY(saved);
         QCOMPARE(messages.size(), 1);
-        const SqlStatement q =
-            app->myDBUtils->notesDB.select("select value from notes where item_id = 2 and item_type = 'LU'");
+        const SqlStatement q = app->myDBUtils->notes.forReading()->select(
+            "select value from notes where item_id = 2 and item_type = 'LU'");
         QVERIFY(q.isValid() && !q.atEnd());
         QCOMPARE(q.text(0), typed);
+    }
+
+    // A save fails on a full disk, then a read of the notes fails (another
+    // program holds the file): from then on nothing is written to the file
+    // in the run, and a save says so with the database-error message, not
+    // with the disk-full one, whose advice could not help.
+    void noteSaveAfterFullDiskAndFailedRead() {
+        const QString why = tmpfs.mount(Strings::perUserFolder(), "1m");
+        if (!why.isEmpty())
+            QSKIP(qPrintable("no small file system to fill: " + why));
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        QVERIFY(!app->myDBUtils->quitRequested());
+        const QString typed = QString("A note worth keeping. ").repeated(200);
+        // Types the note and saves it; the messages of that save.
+        auto typeAndSave = [&] {
+            QStringList said;
+            QTimer::singleShot(0, [&] {
+                NotesEditWindow *e = NotesEditWindow::existingInstance();
+                if (!e || !e->isVisible())
+                    return;
+                e->NotesTextArea->setPlainText(typed);
+                messages.clear();
+                QTest::mouseClick(e->SaveIcon, Qt::LeftButton);
+                said = messages;
+                if (e->isVisible())
+                    e->reject();
+            });
+            NotesEditWindow::editNoteFor(2, "LU");
+            return said;
+        };
+
+        QVERIFY(tmpfs.fill());
+        QCOMPARE(typeAndSave(), QStringList{UserFile::NotesDiskFullMessage});
+
+        SqlConnection other;
+        QVERIFY(other.open(notesPath(), key(), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        messages.clear();
+        QVERIFY(!NotesEditWindow::editNoteFor(2, "LU"));
+        QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
+        QVERIFY(other.exec("ROLLBACK"));
+        other.close();
+
+        const QByteArray before = bytesOf(notesPath());
+        QCOMPARE(typeAndSave(), QStringList{DBUtils::DatabaseErrorMessage});
+        QVERIFY(bytesOf(notesPath()) == before);
     }
 
     // A change to the quizzes on a full disk says so, in each quiz window
@@ -791,7 +990,7 @@ private slots:
         app->currLang = Strings::loadLangFilesFromDisk();
         app->myDBUtils = std::make_unique<DBUtils>();
         QVERIFY(!app->myDBUtils->quitRequested());
-        SqlConnection &quiz = app->myDBUtils->quizDB;
+        SqlConnection &quiz = *app->myDBUtils->quizzes.forWriting();
         QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
         QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (1, 2)"));
         auto stored = [&quiz] {
@@ -865,24 +1064,25 @@ private slots:
 
     // Another program holds a lock on quiz.dat while the user adds a whole
     // channel: the addition waits for it and is stored whole, or, when the
-    // lock outlasts the wait, not at all and the user is told.
+    // lock outlasts the wait, not at all and the user is told. The lock that
+    // outlasts the wait is released only once the program has given up.
     void addChannelWhileLocked_data() {
         // clang-format off
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<int>("releaseAfterMs"); // -1: after the program's wait
         QTest::addColumn<bool>("stored");
         QTest::newRow("writer, released soon") << int(LockHolder::Write) << 600 << true;
         QTest::newRow("reader, released soon") << int(LockHolder::Read) << 600 << true;
-        QTest::newRow("reader, held past the wait") << int(LockHolder::Read) << 6500 << false;
+        QTest::newRow("reader, held past the wait") << int(LockHolder::Read) << -1 << false;
         // clang-format on
     }
     void addChannelWhileLocked() {
         QFETCH(int, kind);
-        QFETCH(int, holdMs);
+        QFETCH(int, releaseAfterMs);
         QFETCH(bool, stored);
         app->currLang = Strings::loadLangFilesFromDisk();
         app->myDBUtils = std::make_unique<DBUtils>();
-        SqlConnection &quiz = app->myDBUtils->quizDB;
+        SqlConnection &quiz = *app->myDBUtils->quizzes.forWriting();
         QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
         QVERIFY(quiz.exec("insert into Quiz (name) values ('Other')"));
         QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (2, 2)"));
@@ -900,10 +1100,14 @@ private slots:
 
         QElapsedTimer clock;
         {
-            LockHolder lock(DBUtils::quizPath(), LockHolder::Kind(kind), holdMs);
+            LockHolder lock(quizPath(), LockHolder::Kind(kind), releaseAfterMs);
             QVERIFY(lock.held());
             clock.start();
             QTest::mouseClick(editor->AddToQuizButton, Qt::LeftButton);
+            // The click returns once the program has stored the addition or
+            // given up waiting and said so; only then is a lock held past
+            // the wait let go.
+            QCOMPARE(messages, stored ? QStringList{} : QStringList{DBUtils::DatabaseErrorMessage});
         }
         const QList<int> expected = stored ? QList<int>{1} : QList<int>{};
         QList<int> items;
@@ -932,7 +1136,7 @@ private slots:
         QFETCH(QString, action);
         app->currLang = Strings::loadLangFilesFromDisk();
         app->myDBUtils = std::make_unique<DBUtils>();
-        SqlConnection &quiz = app->myDBUtils->quizDB;
+        SqlConnection &quiz = *app->myDBUtils->quizzes.forWriting();
         QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
         QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (1, 2), (1, 3), (1, 5)"));
         // Refuses the overview entry of LU (rowid 1), and the removal of ST All
@@ -970,11 +1174,11 @@ private slots:
     void quizReadFailureInEditor() {
         app->currLang = Strings::loadLangFilesFromDisk();
         app->myDBUtils = std::make_unique<DBUtils>();
-        SqlConnection &quiz = app->myDBUtils->quizDB;
+        SqlConnection &quiz = *app->myDBUtils->quizzes.forWriting();
         QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
         QVERIFY(quiz.exec("insert into QuizItem (quiz_id, item_id) values (1, 2)"));
         SqlConnection other;
-        QVERIFY(other.open(DBUtils::quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
+        QVERIFY(other.open(quizPath(), key(), SqlConnection::OpenMode::ReadWrite));
         QVERIFY(other.exec("ALTER TABLE QuizItem RENAME TO QuizItem_elsewhere"));
 
         ManageQuizWindow *editor = ManageQuizWindow::instance();
@@ -985,14 +1189,14 @@ private slots:
 
         QVERIFY(other.exec("ALTER TABLE QuizItem_elsewhere RENAME TO QuizItem"));
         other.close();
-        const QByteArray before = bytesOf(DBUtils::quizPath());
+        const QByteArray before = bytesOf(quizPath());
         QListWidget *available = editor->availablePointsListbox;
         for (int row = 0; row < available->count(); ++row)
             available->item(row)->setSelected(available->item(row)->text() == "LU 7 Lieque");
         QCOMPARE(available->selectedItems().size(), 1);
         QTest::mouseClick(editor->AddToQuizButton, Qt::LeftButton);
         QCOMPARE(messages, QStringList(2, DBUtils::DatabaseErrorMessage));
-        QVERIFY(bytesOf(DBUtils::quizPath()) == before);
+        QVERIFY(bytesOf(quizPath()) == before);
         QCOMPARE(quiz.select("select count(*) from QuizItem").integer(0), 1);
     }
 
@@ -1008,22 +1212,23 @@ private slots:
     void quizSchemaRepairFailing() {
         QFETCH(QStringList, existing);
         QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
-        QVERIFY(TestSupport::createDatabase(DBUtils::quizPath(), existing));
-        const QByteArray before = bytesOf(DBUtils::quizPath());
+        QVERIFY(TestSupport::createDatabase(quizPath(), existing));
+        const QByteArray before = bytesOf(quizPath());
         // The databases as the application opens them: it tells the user
         // what failed and ends the program.
         app->connectDatabases();
         DBUtils &db = *app->myDBUtils;
         QVERIFY(db.quitRequested());
         QCOMPARE(messages, QStringList{DBUtils::DatabaseErrorMessage});
-        QVERIFY(bytesOf(DBUtils::quizPath()) == before);
+        QVERIFY(bytesOf(quizPath()) == before);
     }
 
     // --- language files ----------------------------------------------------------
 
     // Language files too large or nested too deep are refused before they are
-    // parsed, each within a second: lang.dat stops the start with its
-    // message, currlang.dat gives English.
+    // parsed: lang.dat stops the start with its message, currlang.dat gives
+    // English. How fast they are refused is measured by the language-file
+    // benchmark.
     void languageFileLimits_data() {
         // clang-format off
         QTest::addColumn<QByteArray>("lang");     // empty: the fixture's
@@ -1060,15 +1265,12 @@ private slots:
             QVERIFY(Utilities::makePrivateFolder(Strings::perUserFolder()));
             QVERIFY(writeBytes(Strings::currLangPath(), currLang));
         }
-        QElapsedTimer clock;
-        clock.start();
         QString read, error;
         try {
             read = Strings::loadLangFilesFromDisk();
         } catch (const Strings::LangFileError &e) {
             error = QString::fromUtf8(e.what());
         }
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(error, failure);
         if (failure.isEmpty()) {
             QCOMPARE(read, language);
@@ -1076,28 +1278,24 @@ private slots:
             QCOMPARE(bytesOf(Strings::currLangPath()), currLang);
         } else {
             // Through the start, the start-up failure message.
-            clock.restart();
             QVERIFY(!app->Event_Open());
-            QVERIFY(clock.elapsed() < 1000);
             QCOMPARE(messages, QStringList{"Tessaly cannot start: " + failure + ".  Please re-install and try again."});
         }
     }
 
     // A text of any length from the language file shows in its label cut to
-    // the label, not painted at its length.
+    // the label, not painted at its length (the language-file benchmark
+    // measures how long the splash window takes to show it).
     void longTextFittedToLabel() {
         const QByteArray xml =
             "<Root><English><VERSION>" + QByteArray(2 * 1024 * 1024, 'V') + "</VERSION></English></Root>";
         QVERIFY(writeBytes(QDir(resources.path()).filePath("lang.dat"), langDat(xml)));
         app->currLang = Strings::loadLangFilesFromDisk();
-        QElapsedTimer clock;
-        clock.start();
         delete SplashScreen::existingInstance();
         SplashScreen *splash = SplashScreen::instance(); // shows the version as it is made
         splash->show();
         QVERIFY(QTest::qWaitForWindowExposed(splash));
         const QString shown = splash->VersionLabel->text();
-        QVERIFY(clock.elapsed() < 1000);
         QVERIFY(shown.size() < 200);
         QVERIFY(shown.startsWith("VVV"));
         QVERIFY(shown.endsWith(QChar(0x2026)));

@@ -57,8 +57,9 @@ private slots:
                                         {{1, "LU 1 Zhongfu", "LU", "Below the clavicle"}}));
         QVERIFY(startApp(resources.path()));
         setMsgBoxHandler([this](const QString &message) { messages.append(message); });
-        QVERIFY(app->myDBUtils->quizDB.exec("insert into Quiz(name) values ('Lung')"));
-        QVERIFY(app->myDBUtils->quizDB.exec("insert into QuizItem (quiz_id, item_id) select max(id), 1 from Quiz"));
+        QVERIFY(app->myDBUtils->quizzes.forWriting()->exec("insert into Quiz(name) values ('Lung')"));
+        QVERIFY(app->myDBUtils->quizzes.forWriting()->exec(
+            "insert into QuizItem (quiz_id, item_id) select max(id), 1 from Quiz"));
         QVERIFY(openMainWindow());
     }
 
