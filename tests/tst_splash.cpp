@@ -2,6 +2,7 @@
 #include "SplashScreen.h"
 #include "CustomListBox.h"
 #include "Window1.h"
+#include "HandOverPlacement.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ private slots:
         QFETCH(QRect, screen);
         QFETCH(QRect, splash);
         QFETCH(QRect, main);
-        QCOMPARE(Window1::handOverGeometry(screen, splash, QSize(1024, 650)), main);
+        QCOMPARE(HandOverPlacement::handOverGeometry(screen, splash, QSize(1024, 650)), main);
     }
 
     // Where the main window's own area goes for the frame that the window
@@ -91,7 +92,7 @@ private slots:
         QFETCH(QRect, splash);
         QFETCH(QMargins, frame);
         QFETCH(QRect, place);
-        QCOMPARE(Window1::handOverPlace(available, splash, QSize(1024, 669), frame), place);
+        QCOMPARE(HandOverPlacement::handOverPlace(available, splash, QSize(1024, 669), frame), place);
     }
 
     // Start-up shows the splash window centred with the version; about
