@@ -77,6 +77,16 @@ bool HandOverPlacement::eventFilter(QObject *watched, QEvent *event) {
             // After the window has painted what it was exposed for.
             QTimer::singleShot(0, this, &HandOverPlacement::hideSplash);
         break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // A place that the placement did not give is the user's, and stays;
+        // but until the window is on the screen, what the window system
+        // tells is the window's place before it was placed, or its own
+        // making.
+        if (m_watching && m_window->windowHandle()->isExposed() &&
+            !m_places.contains(m_window->windowHandle()->geometry()))
+            stop("the user moved or resized the window");
+        break;
     case QEvent::WindowStateChange:
         if (m_watching && (m_window->windowHandle()->windowStates() &
                            (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
