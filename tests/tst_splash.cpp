@@ -81,6 +81,7 @@ private slots:
         QTest::newRow("framed") << screen << splash << QMargins(1, 21, 1, 5) << QRect(128, 73, 1024, 669);
         QTest::newRow("no frame") << screen << splash << QMargins() << QRect(128, 65, 1024, 669);
         QTest::newRow("frame not made yet") << screen << splash << QMargins(0, 0, -1023, -668) << QRect(128, 65, 1024, 669);
+        QTest::newRow("negative top") << screen << splash << QMargins(1, -21, 1, 5) << QRect(128, 65, 1024, 669);
         QTest::newRow("larger than any frame") << screen << splash << QMargins(0, 400, 0, 400) << QRect(128, 65, 1024, 669);
         QTest::newRow("splash near the corner, kept inside") << screen << QRect(1100, 700, 320, 460) << QMargins(1, 21, 1, 5) << QRect(255, 126, 1024, 669);
         QTest::newRow("panel at the top") << QRect(0, 30, 1280, 770) << QRect(480, 0, 320, 460) << QMargins(1, 21, 1, 5) << QRect(128, 51, 1024, 669);
