@@ -26,7 +26,9 @@ public:
     // The frame that the platform tells for the window, read anew at each
     // of the window's own events: where nothing better is known.
     static std::unique_ptr<FrameSource> fromPlatform(QWindow *window);
-    // The best source for the window on this platform.
+    // The best source for the window on this platform: on X11 with a window
+    // manager that publishes frame extents, the extents as it sets them;
+    // otherwise fromPlatform().
     static std::unique_ptr<FrameSource> forWindow(QWindow *window);
 
 signals:
