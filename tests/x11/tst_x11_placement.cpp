@@ -159,8 +159,9 @@ public:
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         // Answers to pings come back to the root window, sent to those who
-        // listen to its structure.
-        const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        // listen to its structure; the frames of top-level windows are its
+        // children, whose maps and moves are recorded.
+        const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         if (!checked(xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask)))
             return;
         // A window of the test's own, never mapped, for the window manager
@@ -173,6 +174,41 @@ public:
     }
     ~XConnection() { xcb_disconnect(m_connection); }
     bool ok() const { return m_ok; }
+
+    // Reads what has come so far; keeps the maps and moves of the root
+    // window's children.
+    void record() {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
+            keep(std::unique_ptr<xcb_generic_event_t, FreeDeleter>(event).get());
+    }
+
+    // The places at which the window's frame (the root window's child that
+    // holds it) was seen since it was first mapped.
+    QList<QPoint> framePlacesSinceMapped(xcb_window_t window) {
+        record();
+        xcb_window_t frame = window;
+        for (;;) {
+            const std::unique_ptr<xcb_query_tree_reply_t, FreeDeleter> tree(
+                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr));
+            if (!tree || tree->parent == m_root || tree->parent == XCB_NONE)
+                break;
+            frame = tree->parent;
+        }
+        QList<QPoint> places;
+        bool mapped = false;
+        QPoint place;
+        for (const Change &change : std::as_const(m_changes)) {
+            if (change.window != frame)
+                continue;
+            if (change.mapped)
+                mapped = true;
+            else
+                place = change.place;
+            if (mapped && (places.isEmpty() || places.last() != place))
+                places << place;
+        }
+        return places;
+    }
 
     // What a user's drag does: asks the window manager to move the window's
     // own area to x, y.
@@ -249,10 +285,33 @@ private:
         return checked(xcb_send_event_checked(m_connection, 0, to, mask, reinterpret_cast<const char *>(&event)));
     }
 
+    struct Change {
+        xcb_window_t window;
+        bool mapped; // mapped, or moved to place
+        QPoint place;
+    };
+
+    void keep(const xcb_generic_event_t *event) {
+        if ((event->response_type & 0x7f) == XCB_CREATE_NOTIFY) {
+            const auto *create = reinterpret_cast<const xcb_create_notify_event_t *>(event);
+            if (create->parent == m_root)
+                m_changes << Change{create->window, false, QPoint(create->x, create->y)};
+        } else if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+            if (map->event == m_root)
+                m_changes << Change{map->window, true, {}};
+        } else if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+            const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+            if (configure->event == m_root)
+                m_changes << Change{configure->window, false, QPoint(configure->x, configure->y)};
+        }
+    }
+
     template <typename Match> bool waitFor(Match match) {
         const auto seen = [&] {
             while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
                 const std::unique_ptr<xcb_generic_event_t, FreeDeleter> owned(event);
+                keep(event);
                 if (match(event))
                     return true;
             }
@@ -266,6 +325,7 @@ private:
     xcb_window_t m_probe = XCB_NONE;
     quint32 m_stamp = 0;
     bool m_ok = false;
+    QList<Change> m_changes;
 };
 
 // A fresh start of the real program, ended when the object goes. What the
@@ -321,10 +381,11 @@ public:
     // is on the screen in the window manager's frame; the splash window's
     // place as it showed, and every place the main window had in a frame on
     // the way. False when the program ended or it did not come to that.
-    bool waitForMainWindow(QRect &splash, XWindow &main, QList<QRect> &placesSeen) {
+    bool waitForMainWindow(XConnection &x, QRect &splash, XWindow &main, QList<QRect> &placesSeen) {
         std::optional<XWindow> last;
         QList<std::pair<QString, QRect>> seen;
         const auto shown = [&] {
+            x.record();
             if (!running())
                 return true;
             if (const auto shownSplash = viewable(QStringLiteral("Tessaly Starting..."))) {
@@ -384,6 +445,8 @@ private slots:
     }
     void mainWindowPlace() {
         QFETCH(bool, busy);
+        XConnection x;
+        QVERIFY2(x.ok(), "no connection of the test's own to the X server");
         Program program;
         QVERIFY2(program.start(busy), qPrintable(program.error()));
 
@@ -395,7 +458,7 @@ private slots:
         QRect splash;
         XWindow main;
         QList<QRect> placesSeen;
-        QVERIFY2(program.waitForMainWindow(splash, main, placesSeen),
+        QVERIFY2(program.waitForMainWindow(x, splash, main, placesSeen),
                  "the splash window and then the main window in a frame were not seen");
         program.stopLoops();
 
@@ -412,6 +475,13 @@ private slots:
                  qPrintable(where));
         for (const QRect &seen : std::as_const(placesSeen))
             QVERIFY2(seen == main.whole, qPrintable(QStringLiteral("first seen at %1; %2").arg(text(seen), where)));
+        // Nor did its frame move anywhere after it was mapped, however fast.
+        const QList<QPoint> framePlaces = x.framePlacesSinceMapped(xcb_window_t(main.id.toUInt(nullptr, 16)));
+        QStringList framePlacesText;
+        for (const QPoint &place : framePlaces)
+            framePlacesText << QStringLiteral("%1,%2").arg(place.x()).arg(place.y());
+        QVERIFY2(framePlaces.size() == 1,
+                 qPrintable(QStringLiteral("frame mapped at %1; %2").arg(framePlacesText.join(" then "), where)));
     }
 
     // The user moves the main window soon after it shows; a frame changed
@@ -425,7 +495,7 @@ private slots:
         QRect splash;
         XWindow main;
         QList<QRect> placesSeen;
-        QVERIFY2(program.waitForMainWindow(splash, main, placesSeen),
+        QVERIFY2(program.waitForMainWindow(x, splash, main, placesSeen),
                  "the splash window and then the main window in a frame were not seen");
         const auto id = xcb_window_t(main.id.toUInt(nullptr, 16));
         QVERIFY(id != XCB_NONE);
