@@ -12,6 +12,7 @@
 #include "CustomListBox.h"
 #include "EdgeLocks.h"
 #include "FadedBackground.h"
+#include "HandOverPlacement.h"
 #include "NotesEditWindow.h"
 #include "PictureDrawing.h"
 #include "UpdateCheck.h"
@@ -124,13 +125,6 @@ Window1::~Window1() {
 }
 
 std::function<void()> Window1::showAboutWindow;
-
-QRect Window1::handOverGeometry(const QRect &screen, const QRect &splash, const QSize &mainWindow) {
-    const int height = screen.height() < mainWindow.height() ? screen.height() : mainWindow.height();
-    const int left = int((splash.x() + splash.width() / 2.0) - mainWindow.width() / 2.0);
-    const int top = int((splash.y() + splash.height() / 2.0) - height / 2.0);
-    return QRect(left, top, mainWindow.width(), height);
-}
 
 int Window1::Width() const { return width(); }
 
@@ -321,159 +315,16 @@ void Window1::AddMenuHandlers() {
 // ---------------------------------------------------------------------------
 // Set-up and layout
 
-namespace {
-
-// Puts the main window where it takes over from the splash window, and puts
-// it there again whenever the window manager tells a different frame: that
-// is known only once the window manager has framed the shown window, may be
-// told late or more than once, and is nonsense while the frame is still
-// being made. Hides the splash window once the main window is on the screen,
-// so that there is always a window to see.
-class HandOverPlacement : public QObject {
-public:
-    // How long after the hand-over a frame told late still moves the window.
-    static constexpr int WatchMs = 10000;
-
-    HandOverPlacement(Window1 *window, QWidget *splash, const QRect &available)
-        : QObject(window), m_window(window), m_splash(splash), m_available(available),
-          m_splashPlace(splash->geometry()) {
-        // With its platform window made, the window can tell its frame as
-        // far as the platform knows it before the window is shown.
-        window->winId();
-        m_frame = Window1::plausibleFrame(window->windowHandle()->frameMargins(), available.size());
-        place();
-    }
-
-    // After the window has been shown.
-    void watch() {
-        m_window->windowHandle()->installEventFilter(this);
-        m_since.start();
-        // A frame told without an event of the window's own is read anew
-        // now and then.
-        m_poll.setInterval(100);
-        connect(&m_poll, &QTimer::timeout, this, &HandOverPlacement::check);
-        m_poll.start();
-        // A platform that never tells that the window is on screen still
-        // loses the splash window.
-        QTimer::singleShot(1000, this, [this] { hideSplash(); });
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == m_window->windowHandle()) {
-            switch (event->type()) {
-            case QEvent::Expose:
-                if (m_window->windowHandle()->isExposed())
-                    // After the window has painted what it was exposed for.
-                    QTimer::singleShot(0, this, [this] {
-                        check();
-                        hideSplash();
-                    });
-                break;
-            case QEvent::Move:
-            case QEvent::Resize:
-                QTimer::singleShot(0, this, &HandOverPlacement::check);
-                break;
-            default:
-                break;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void place() {
-        const QRect place = Window1::handOverPlace(m_available, m_splashPlace, m_window->size(), m_frame);
-        if (place.size() != m_window->size()) {
-            // An available area smaller than the window's least size takes
-            // precedence: the window can be made no larger than fits.
-            m_window->setMinimumSize(m_window->minimumSize().boundedTo(place.size()));
-            m_window->resize(place.size());
-            m_window->setHeight(m_window->Height());
-        }
-        // The window's own area is placed, not its frame: where the frame's
-        // corner ends up then depends on no frame that the window manager
-        // may not have told yet.
-        m_window->setGeometry(place);
-        if (AppState *app = AppState::instance())
-            app->debugLog(QStringLiteral("main window placed at %1,%2 %3x%4 in a frame of %5,%6,%7,%8")
-                              .arg(place.x())
-                              .arg(place.y())
-                              .arg(place.width())
-                              .arg(place.height())
-                              .arg(m_frame.left())
-                              .arg(m_frame.top())
-                              .arg(m_frame.right())
-                              .arg(m_frame.bottom()));
-    }
-
-    void check() {
-        // The user's own doing (maximized, minimized, hidden for a quiz)
-        // or the time is over: the window stays as it is from now on.
-        if (m_since.elapsed() > WatchMs ||
-            (m_window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) ||
-            !m_window->isVisible()) {
-            stop();
-            return;
-        }
-        const QMargins frame = Window1::plausibleFrame(m_window->windowHandle()->frameMargins(), m_available.size());
-        if (frame == m_frame)
-            return;
-        m_frame = frame;
-        place();
-    }
-
-    void hideSplash() {
-        if (m_splash)
-            m_splash->setVisible(false);
-    }
-
-    void stop() {
-        hideSplash();
-        m_poll.stop();
-        deleteLater();
-    }
-
-    Window1 *m_window;
-    QPointer<QWidget> m_splash;
-    QRect m_available;
-    QRect m_splashPlace;
-    QMargins m_frame;
-    QTimer m_poll;
-    QElapsedTimer m_since;
-};
-
-} // namespace
-
-QMargins Window1::plausibleFrame(const QMargins &frame, const QSize &screen) {
-    // A frame still being made is told as the window's own size taken from
-    // a frame window of a few pixels: negative, or larger than any frame.
-    const bool plausible = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0 &&
-                           frame.left() + frame.right() <= screen.width() / 4 &&
-                           frame.top() + frame.bottom() <= screen.height() / 4;
-    return plausible ? frame : QMargins();
-}
-
-QRect Window1::handOverPlace(const QRect &available, const QRect &splash, const QSize &window, const QMargins &frame) {
-    const QMargins f = plausibleFrame(frame, available.size());
-    const QSize around(f.left() + f.right(), f.top() + f.bottom());
-    // The whole window, frame included, no wider than the available area,
-    // lowered to it and centred on the splash window, then kept inside it.
-    const QSize whole = window + around;
-    QRect place = handOverGeometry(available, splash, whole.boundedTo(QSize(available.width(), whole.height())));
-    place.moveLeft(qBound(available.left(), place.left(), available.left() + available.width() - place.width()));
-    place.moveTop(qBound(available.top(), place.top(), available.top() + available.height() - place.height()));
-    return place.marginsRemoved(f);
-}
-
 void Window1::takeOverFromSplash(QWidget *splash) {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : splash->geometry();
     Window1 *window = instance();
-    auto *placement = new HandOverPlacement(window, splash, available);
-    // The main window shows before the splash window goes.
-    window->Setup(false);
-    placement->watch();
+    // With its platform window made, the window manager can be asked for
+    // the window's frame before the window is shown.
+    window->winId();
+    auto *placement = new HandOverPlacement(window, splash, available, FrameSource::forWindow(window->windowHandle()),
+                                            [window] { window->Setup(false); });
+    placement->start();
 }
 
 void Window1::Setup(bool alreadyVisible) {

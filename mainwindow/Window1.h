@@ -71,20 +71,9 @@ public:
 
     // Takes over from the splash window: creates the window, lowers it to
     // the main screen's height when the screen is lower, centres it on the
-    // splash window, hides the splash window and sets the window up.
+    // splash window, sets the window up and hides the splash window
+    // (HandOverPlacement).
     static void takeOverFromSplash(QWidget *splash);
-    // Where the main window goes, in screen pixels: its height lowered to the
-    // screen's when the screen is lower, centred on the splash window.
-    static QRect handOverGeometry(const QRect &screen, const QRect &splash, const QSize &mainWindow);
-    // Where the main window's own area (menu bar included) goes when it takes
-    // over, in screen pixels, given the frame that the window manager puts
-    // around it: the whole window, frame included, made no larger than the
-    // available area, centred on the splash window and kept inside the
-    // available area. A frame that cannot be one counts as none.
-    static QRect handOverPlace(const QRect &available, const QRect &splash, const QSize &window, const QMargins &frame);
-    // The frame as told, or none when it cannot be the frame of a window on
-    // a screen of that size (negative, or a quarter of the screen).
-    static QMargins plausibleFrame(const QMargins &frame, const QSize &screen);
     // The first fill and show, called once after the splash window.
     void Setup(bool alreadyVisible);
     // Lays out canvas and text view for the width and showText, then shows

@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
   libsqlcipher-dev libssl-dev
   libhunspell-dev hunspell-en-us hunspell-es
+  libxcb1-dev  # the main window asks the X11 window manager for its frame
   libbenchmark-dev
   desktop-file-utils appstream  # the install test validates the desktop entry and the metadata
   openssl ca-certificates

@@ -2,6 +2,7 @@
 #include "SplashScreen.h"
 #include "CustomListBox.h"
 #include "Window1.h"
+#include "HandOverPlacement.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -98,7 +99,7 @@ private slots:
         QFETCH(QRect, screen);
         QFETCH(QRect, splash);
         QFETCH(QRect, main);
-        QCOMPARE(Window1::handOverGeometry(screen, splash, QSize(1024, 650)), main);
+        QCOMPARE(HandOverPlacement::handOverGeometry(screen, splash, QSize(1024, 650)), main);
     }
 
     // Where the main window's own area goes for the frame that the window
@@ -117,6 +118,7 @@ private slots:
         QTest::newRow("framed") << screen << splash << QMargins(1, 21, 1, 5) << QRect(128, 73, 1024, 669);
         QTest::newRow("no frame") << screen << splash << QMargins() << QRect(128, 65, 1024, 669);
         QTest::newRow("frame not made yet") << screen << splash << QMargins(0, 0, -1023, -668) << QRect(128, 65, 1024, 669);
+        QTest::newRow("negative top") << screen << splash << QMargins(1, -21, 1, 5) << QRect(128, 65, 1024, 669);
         QTest::newRow("larger than any frame") << screen << splash << QMargins(0, 400, 0, 400) << QRect(128, 65, 1024, 669);
         QTest::newRow("splash near the corner, kept inside") << screen << QRect(1100, 700, 320, 460) << QMargins(1, 21, 1, 5) << QRect(255, 126, 1024, 669);
         QTest::newRow("panel at the top") << QRect(0, 30, 1280, 770) << QRect(480, 0, 320, 460) << QMargins(1, 21, 1, 5) << QRect(128, 51, 1024, 669);
@@ -128,7 +130,7 @@ private slots:
         QFETCH(QRect, splash);
         QFETCH(QMargins, frame);
         QFETCH(QRect, place);
-        QCOMPARE(Window1::handOverPlace(available, splash, QSize(1024, 669), frame), place);
+        QCOMPARE(HandOverPlacement::handOverPlace(available, splash, QSize(1024, 669), frame), place);
     }
 
     // Start-up shows the splash window centred with the version; about
