@@ -43,6 +43,11 @@ class TestX11Windows : public TestSupport::WindowTest {
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // The frame as the X server has it. The widget's own copy of its frame
+    // is renewed only when the window moves or is resized, so it can stay
+    // without the frame that the window manager put around it afterwards.
+    static QRect frameOf(QWidget *window) { return window->windowHandle()->frameGeometry(); }
+
     static QString text(const QRect &r) {
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
@@ -114,11 +119,11 @@ private slots:
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         // The window manager has framed it: a title bar above its own area.
-        QTRY_VERIFY(window->frameGeometry().top() < window->geometry().top());
+        QTRY_VERIFY(frameOf(window).top() < window->geometry().top());
         const QRect available = window->screen()->availableGeometry();
-        QTRY_VERIFY2(available.contains(window->frameGeometry()),
+        QTRY_VERIFY2(available.contains(frameOf(window)),
                      qPrintable(QStringLiteral("%1 at %2, screen %3")
-                                    .arg(window->windowTitle(), text(window->frameGeometry()), text(available))));
+                                    .arg(window->windowTitle(), text(frameOf(window)), text(available))));
     }
 };
 
