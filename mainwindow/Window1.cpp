@@ -16,6 +16,7 @@
 #include "PictureDrawing.h"
 #include "UpdateCheck.h"
 #include "UsageStats.h"
+#include "WindowPlace.h"
 #include "QuizMenu.h"
 
 #include <QAction>
@@ -460,10 +461,8 @@ QRect Window1::handOverPlace(const QRect &available, const QRect &splash, const 
     // The whole window, frame included, no wider than the available area,
     // lowered to it and centred on the splash window, then kept inside it.
     const QSize whole = window + around;
-    QRect place = handOverGeometry(available, splash, whole.boundedTo(QSize(available.width(), whole.height())));
-    place.moveLeft(qBound(available.left(), place.left(), available.left() + available.width() - place.width()));
-    place.moveTop(qBound(available.top(), place.top(), available.top() + available.height() - place.height()));
-    return place.marginsRemoved(f);
+    const QRect place = handOverGeometry(available, splash, whole.boundedTo(QSize(available.width(), whole.height())));
+    return WindowPlace::keptInside(available, place).marginsRemoved(f);
 }
 
 void Window1::takeOverFromSplash(QWidget *splash) {
