@@ -10,6 +10,7 @@
 #include "QuizHost.h"
 #include "ManageQuizWindow.h"
 #include "QuizData.h"
+#include "WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QWindow>
 
@@ -288,6 +290,21 @@ void QuizWindow::handOverFrame(QWidget *from, QWidget *to) {
 
 void QuizWindow::takeFrameOf(QWidget *other) {
     handOverFrame(other, this);
+    // Taken from a main window partly off the screen, the frame would open
+    // the quiz with its buttons out of reach: it is moved into the available
+    // area, its size kept where it fits. The two windows have the same
+    // decorations, so the main window's frame, known while it is shown, is
+    // this window's too.
+    const QScreen *screen = other->screen();
+    if (screen && !(windowState() & WholeScreen)) {
+        QMargins frame = other->windowHandle() ? other->windowHandle()->frameMargins() : QMargins();
+        if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+            frame = QMargins(); // a frame still being made
+        const QRect whole = geometry().marginsAdded(frame);
+        const QRect inside = WindowPlace::keptInside(screen->availableGeometry(), whole);
+        if (inside != whole)
+            setGeometry(inside.marginsRemoved(frame));
+    }
     // A hidden window gets its resize event only when shown: place the
     // controls now, for the layouts that run before.
     m_menuBar->place();
