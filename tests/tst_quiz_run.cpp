@@ -958,5 +958,7 @@ private slots:
     }
 };
 
-TESSALY_TEST_MAIN(TestQuizRun)
+// On a screen that holds the main window of every case: the quiz window
+// takes over a frame wholly on the screen as it is.
+TESSALY_TEST_MAIN_ON_SCREEN(TestQuizRun, 1280, 1024)
 #include "tst_quiz_run.moc"
