@@ -57,11 +57,7 @@ public:
         window->installEventFilter(this);
         window->windowHandle()->installEventFilter(this);
     }
-    ~HandedOverState() override {
-        m_window->removeEventFilter(this);
-        if (QWindow *native = m_window->windowHandle())
-            native->removeEventFilter(this);
-    }
+    // (A deleted filter drops out of the lists that it is in by itself.)
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
