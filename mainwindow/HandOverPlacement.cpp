@@ -1,6 +1,7 @@
 #include "HandOverPlacement.h"
 
 #include "AppState.h"
+#include "WindowPlace.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -168,8 +169,6 @@ QRect HandOverPlacement::handOverPlace(const QRect &available, const QRect &spla
     // The whole window, frame included, no wider than the available area,
     // lowered to it and centred on the splash window, then kept inside it.
     const QSize whole = window + around;
-    QRect place = handOverGeometry(available, splash, whole.boundedTo(QSize(available.width(), whole.height())));
-    place.moveLeft(qBound(available.left(), place.left(), available.left() + available.width() - place.width()));
-    place.moveTop(qBound(available.top(), place.top(), available.top() + available.height() - place.height()));
-    return place.marginsRemoved(f);
+    const QRect place = handOverGeometry(available, splash, whole.boundedTo(QSize(available.width(), whole.height())));
+    return WindowPlace::keptInside(available, place).marginsRemoved(f);
 }

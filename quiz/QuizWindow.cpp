@@ -10,6 +10,7 @@
 #include "QuizHost.h"
 #include "ManageQuizWindow.h"
 #include "QuizData.h"
+#include "WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QWindow>
 
@@ -39,6 +41,52 @@ QFont designFont(const QString &family, int pixelSize, bool bold = false) {
 }
 
 bool hasRow(const SqlStatement &q) { return q.isValid() && !q.atEnd(); }
+
+constexpr Qt::WindowStates WholeScreen = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// Asks again for the state that a hidden window was handed when the window
+// system shows it in another. A window manager that is still withdrawing the
+// window from its last hiding when the window is shown again clears the state
+// that the program set on it meanwhile and shows it normal, or keeps the
+// state that it had before. Whatever the window manager has told of the
+// window's state has arrived by the time the window is first exposed. A state
+// that the program asks for in between, or a new hiding, ends the watch.
+class HandedOverState : public QObject {
+public:
+    HandedOverState(QWidget *window, Qt::WindowStates wanted) : QObject(window), m_window(window), m_wanted(wanted) {
+        window->installEventFilter(this);
+        window->windowHandle()->installEventFilter(this);
+    }
+    // (A deleted filter drops out of the lists that it is in by itself.)
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_window) {
+            if ((event->type() == QEvent::WindowStateChange && !event->spontaneous()) || event->type() == QEvent::Hide)
+                deleteLater();
+        } else if (event->type() == QEvent::Expose && m_window->windowHandle()->isExposed()) {
+            if ((m_window->windowHandle()->windowStates() & WholeScreen) != m_wanted)
+                m_window->setWindowState((m_window->windowState() & ~WholeScreen) | m_wanted);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window;
+    Qt::WindowStates m_wanted;
+};
+
+// The window takes the state that it has been handed when it is next shown.
+void keepStateUntilShown(QWidget *window, Qt::WindowStates wanted) {
+    for (QObject *child : window->children())
+        if (auto *earlier = dynamic_cast<HandedOverState *>(child))
+            delete earlier;
+    if (window->isVisible())
+        return;
+    window->winId(); // the native window, to be watched
+    new HandedOverState(window, wanted);
+}
 
 } // namespace
 
@@ -200,7 +248,7 @@ void QuizWindow::setFrame(int left, int top, int width, int height) {
 }
 
 void QuizWindow::handOverFrame(QWidget *from, QWidget *to) {
-    const Qt::WindowStates whole = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const Qt::WindowStates whole = WholeScreen;
     const Qt::WindowStates state = from->windowState() & whole;
     const QRect normal = from->normalGeometry();
     if (state && normal.isValid()) {
@@ -219,6 +267,7 @@ void QuizWindow::handOverFrame(QWidget *from, QWidget *to) {
         // leave that place its normal one; taken in once it is shown as
         // large as the screen, they would make the screen's size its normal
         // one, which the next hand-over would pass on.
+        keepStateUntilShown(to, state);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return;
     }
@@ -232,10 +281,26 @@ void QuizWindow::handOverFrame(QWidget *from, QWidget *to) {
     // for sure (after being maximized it has none), so placing it by its
     // outer corner could put it off by the height of the title bar.
     to->setGeometry(from->geometry());
+    keepStateUntilShown(to, state);
 }
 
 void QuizWindow::takeFrameOf(QWidget *other) {
     handOverFrame(other, this);
+    // Taken from a main window partly off the screen, the frame would open
+    // the quiz with its buttons out of reach: it is moved into the available
+    // area, its size kept where it fits. The two windows have the same
+    // decorations, so the main window's frame, known while it is shown, is
+    // this window's too.
+    const QScreen *screen = other->screen();
+    if (screen && !(windowState() & WholeScreen)) {
+        QMargins frame = other->windowHandle() ? other->windowHandle()->frameMargins() : QMargins();
+        if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+            frame = QMargins(); // a frame still being made
+        const QRect whole = geometry().marginsAdded(frame);
+        const QRect inside = WindowPlace::keptInside(screen->availableGeometry(), whole);
+        if (inside != whole)
+            setGeometry(inside.marginsRemoved(frame));
+    }
     // A hidden window gets its resize event only when shown: place the
     // controls now, for the layouts that run before.
     m_menuBar->place();

@@ -88,7 +88,8 @@ public:
     // Takes over the outer frame of another window of the program (the main
     // window), menu bar and maximized state included, so that switching
     // between the two does not move anything on screen; gives it back the
-    // same way.
+    // same way. A frame taken partly off the screen is moved into the
+    // available area, its size kept where it fits.
     void takeFrameOf(QWidget *other);
     void giveFrameTo(QWidget *other);
     // The frame of one window given to another: the normal state and the

@@ -158,6 +158,12 @@ class TestQuizRun : public TestSupport::WindowTest {
         return names;
     }
 
+    // The frame as the window system has it. The widget's own copy of its
+    // frame is renewed only when the window moves or is resized, so on X it
+    // can stay without the frame that the window manager put around the
+    // window afterwards.
+    static QRect frameOf(QWidget *window) { return window->windowHandle()->frameGeometry(); }
+
     static QStringList common() {
         return {"Separator1", "ExitQuizButton", "ProgressLabel", "TitleLabel", "QuestionLabel"};
     }
@@ -589,14 +595,14 @@ private slots:
             w->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QTRY_COMPARE(w->isMaximized(), maximized);
-        const QRect frame = w->frameGeometry();
-        QVERIFY(frame != w->geometry()); // a real frame with a title bar
+        QTRY_VERIFY(frameOf(w) != w->geometry()); // a real frame with a title bar
+        const QRect frame = frameOf(w);
 
         QuizWindow *q = begin("Lung", true);
         QVERIFY(QTest::qWaitForWindowExposed(q));
         // (A maximized window's frame is the screen's.)
         if (!maximized)
-            QTRY_COMPARE(q->frameGeometry(), frame);
+            QTRY_COMPARE(frameOf(q), frame);
         QTRY_COMPARE(q->isMaximized(), maximized);
         QCOMPARE(q->menuBar()->geometry().top(), 0);
         QCOMPARE(QSize(q->Width(), q->Height()), QSize(w->Width(), w->Height()));
@@ -604,15 +610,14 @@ private slots:
         // Moved and resized during the run, the quiz window hands over its
         // own frame.
         if (!maximized) {
-            q->move(q->pos() + QPoint(15, 25));
-            q->resize(q->size() + QSize(40, 30));
-            QTRY_COMPARE(q->frameGeometry().topLeft(), frame.topLeft() + QPoint(15, 25));
+            q->setGeometry(QRect(q->geometry().topLeft() + QPoint(15, 25), q->size() + QSize(40, 30)));
+            QTRY_COMPARE(frameOf(q).topLeft(), frame.topLeft() + QPoint(15, 25));
         }
-        const QRect quizFrame = q->frameGeometry();
+        const QRect quizFrame = frameOf(q);
         QTest::mouseClick(q->ExitQuizButton, Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         if (!maximized)
-            QTRY_COMPARE(w->frameGeometry(), quizFrame);
+            QTRY_COMPARE(frameOf(w), quizFrame);
         QTRY_COMPARE(w->isMaximized(), maximized);
         if (maximized) {
             w->showNormal();
@@ -955,5 +960,7 @@ private slots:
     }
 };
 
-TESSALY_TEST_MAIN(TestQuizRun)
+// On a screen that holds the main window of every case: the quiz window
+// takes over a frame wholly on the screen as it is.
+TESSALY_TEST_MAIN_ON_SCREEN(TestQuizRun, 1280, 1024)
 #include "tst_quiz_run.moc"

@@ -174,5 +174,7 @@ private slots:
     }
 };
 
-TESSALY_TEST_MAIN(TestQuizScreenshots)
+// On a screen that holds the main window of every case: the quiz window
+// takes over a frame wholly on the screen as it is.
+TESSALY_TEST_MAIN_ON_SCREEN(TestQuizScreenshots, 1280, 1024)
 #include "tst_quiz_screenshots.moc"

@@ -213,4 +213,25 @@ void WindowTest::stopApp() {
     app = nullptr;
 }
 
+bool useOffscreenScreen(const SandboxedFolders &folders, int width, int height) {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return true; // a real window system brings its own screen
+    const QString config = QDir(folders.root.path()).filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    const QByteArray json =
+        QStringLiteral(R"({"windowFrameMargins": true, "screens": [{"name": "main", "x": 0, "y": 0, )"
+                       R"("width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+            .arg(width)
+            .arg(height)
+            .toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.flush()) {
+        qWarning("Cannot write the offscreen screen's configuration %s", qPrintable(config));
+        return false;
+    }
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    return true;
+}
+
 } // namespace TestSupport

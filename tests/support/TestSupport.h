@@ -167,6 +167,12 @@ protected:
     QTextBrowser *pageView() const { return control<QTextBrowser>("ItemInformation"); }
 };
 
+// Gives the offscreen platform, when it is the one chosen, one screen of the
+// size, with window frames, in place of its own of 800 x 600: for tests whose
+// windows must fit on the screen as they would on a desktop. False when the
+// screen could not be set up.
+bool useOffscreenScreen(const SandboxedFolders &folders, int width, int height);
+
 } // namespace TestSupport
 
 // A test main that sandboxes the platform folders before Qt starts.
@@ -175,6 +181,20 @@ protected:
         TestSupport::SandboxedFolders folders;                                                                         \
         qputenv("QT_QPA_PLATFORM",                                                                                     \
                 qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));          \
+        QApplication app(argc, argv);                                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestSupport::keepWebServiceOnLoopback();                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }
+
+// The same on an offscreen screen of the size.
+#define TESSALY_TEST_MAIN_ON_SCREEN(TestObject, width, height)                                                         \
+    int main(int argc, char *argv[]) {                                                                                 \
+        TestSupport::SandboxedFolders folders;                                                                         \
+        if (!TestSupport::useOffscreenScreen(folders, width, height))                                                  \
+            return 1;                                                                                                  \
         QApplication app(argc, argv);                                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         TestSupport::keepWebServiceOnLoopback();                                                                       \

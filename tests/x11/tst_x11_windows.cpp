@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -42,6 +43,11 @@ class TestX11Windows : public TestSupport::WindowTest {
         QTest::mouseClick(control<myIconCanvas>("QuizIcon"), Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
+
+    // The frame as the X server has it. The widget's own copy of its frame
+    // is renewed only when the window moves or is resized, so it can stay
+    // without the frame that the window manager put around it afterwards.
+    static QRect frameOf(QWidget *window) { return window->windowHandle()->frameGeometry(); }
 
     static QString text(const QRect &r) {
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -115,11 +121,63 @@ private slots:
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         // The window manager has framed it: a title bar above its own area.
-        QTRY_VERIFY(window->frameGeometry().top() < window->geometry().top());
+        QTRY_VERIFY(frameOf(window).top() < window->geometry().top());
         const QRect available = window->screen()->availableGeometry();
-        QTRY_VERIFY2(available.contains(window->frameGeometry()),
+        QTRY_VERIFY2(available.contains(frameOf(window)),
                      qPrintable(QStringLiteral("%1 at %2, screen %3")
-                                    .arg(window->windowTitle(), text(window->frameGeometry()), text(available))));
+                                    .arg(window->windowTitle(), text(frameOf(window)), text(available))));
+    }
+
+    // The quiz window takes the main window's frame, but opens wholly on the
+    // screen with Exit Quiz in reach also when the main window stands partly
+    // off the screen: moved in, its size kept. A frame on the screen is taken
+    // as it is.
+    void quizWindowInReach_data() {
+        // clang-format off
+        QTest::addColumn<QPoint>("mainAt");   // the corner of the main window's own area
+        QTest::addColumn<bool>("onScreen");   // the main window wholly on the screen
+        QTest::newRow("main window in the middle") << QPoint(128, 73) << true;
+        QTest::newRow("main window partly off the bottom") << QPoint(211, 500) << false;
+        QTest::newRow("main window partly off the left") << QPoint(-367, 100) << false;
+        QTest::newRow("main window off the bottom left corner") << QPoint(-367, 600) << false;
+        // clang-format on
+    }
+    void quizWindowInReach() {
+        QFETCH(QPoint, mainAt);
+        QFETCH(bool, onScreen);
+        w->showNormal();
+        QTRY_VERIFY(!w->isMaximized());
+        const QRect place(mainAt, QSize(1024, 700));
+        w->setGeometry(place);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_COMPARE(w->windowHandle()->geometry(), place); // where X has it
+        const QRect available = w->screen()->availableGeometry();
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+
+        chooseFromQuizMenu("Lung");
+        ManageQuizWindow *editor = ManageQuizWindow::existingInstance();
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QTest::mouseClick(editor->BevelButton1, Qt::LeftButton);
+        QuizWindow *quiz = QuizWindow::existingInstance();
+        QVERIFY(quiz);
+        QVERIFY(QTest::qWaitForWindowExposed(quiz));
+        QTRY_VERIFY(frameOf(quiz).top() < quiz->geometry().top());
+        // (The main window's own area is compared: its frame as Qt has it
+        // can still be the one it had maximized, in an earlier row.)
+        if (onScreen)
+            QTRY_COMPARE(quiz->windowHandle()->geometry(), place);
+        QTRY_VERIFY2(
+            available.contains(frameOf(quiz)),
+            qPrintable(QStringLiteral("quiz window at %1, screen %2").arg(text(frameOf(quiz)), text(available))));
+        QCOMPARE(quiz->windowHandle()->geometry().size(), place.size());
+        const QRect exit(quiz->ExitQuizButton->mapToGlobal(QPoint(0, 0)), quiz->ExitQuizButton->size());
+        QVERIFY2(available.contains(exit), qPrintable(QStringLiteral("Exit Quiz at ") + text(exit)));
+
+        QTest::mouseClick(quiz->ExitQuizButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(!quiz->isVisible());
     }
 };
 
