@@ -79,9 +79,11 @@ private:
 
 // The window takes the state that it has been handed when it is next shown.
 void keepStateUntilShown(QWidget *window, Qt::WindowStates wanted) {
-    for (QObject *child : window->children())
-        if (auto *earlier = dynamic_cast<HandedOverState *>(child))
-            delete earlier;
+    // An earlier watch gives way to this one. The children are gone through
+    // in a copy of their list, which a deleted child leaves.
+    const QObjectList children = window->children();
+    for (QObject *child : children)
+        delete dynamic_cast<HandedOverState *>(child);
     if (window->isVisible())
         return;
     window->winId(); // the native window, to be watched
