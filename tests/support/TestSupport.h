@@ -175,18 +175,22 @@ bool useOffscreenScreen(const SandboxedFolders &folders, int width, int height);
 
 } // namespace TestSupport
 
+// The body of a test main, once the platform folders are sandboxed.
+#define TESSALY_TEST_RUN(TestObject)                                                                                   \
+    QApplication app(argc, argv);                                                                                      \
+    app.setAttribute(Qt::AA_Use96Dpi, true);                                                                           \
+    TestSupport::keepWebServiceOnLoopback();                                                                           \
+    TestObject tc;                                                                                                     \
+    QTEST_SET_MAIN_SOURCE_PATH                                                                                         \
+    return QTest::qExec(&tc, argc, argv);
+
 // A test main that sandboxes the platform folders before Qt starts.
 #define TESSALY_TEST_MAIN(TestObject)                                                                                  \
     int main(int argc, char *argv[]) {                                                                                 \
         TestSupport::SandboxedFolders folders;                                                                         \
         qputenv("QT_QPA_PLATFORM",                                                                                     \
                 qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));          \
-        QApplication app(argc, argv);                                                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
-        TestSupport::keepWebServiceOnLoopback();                                                                       \
-        TestObject tc;                                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                                          \
+        TESSALY_TEST_RUN(TestObject)                                                                                   \
     }
 
 // The same on an offscreen screen of the size.
@@ -195,10 +199,5 @@ bool useOffscreenScreen(const SandboxedFolders &folders, int width, int height);
         TestSupport::SandboxedFolders folders;                                                                         \
         if (!TestSupport::useOffscreenScreen(folders, width, height))                                                  \
             return 1;                                                                                                  \
-        QApplication app(argc, argv);                                                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
-        TestSupport::keepWebServiceOnLoopback();                                                                       \
-        TestObject tc;                                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                                          \
+        TESSALY_TEST_RUN(TestObject)                                                                                   \
     }
