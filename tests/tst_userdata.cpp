@@ -189,6 +189,16 @@ class TestUserData : public QObject {
     QStringList logLines;
     std::unique_ptr<App> app;
     Tmpfs tmpfs;
+    // A start whose per-user folder is a small file system of its own, to be
+    // filled; the reason where there is none to be had.
+    QString startOnSmallDisk() {
+        const QString why = tmpfs.mount(Strings::perUserFolder(), "1m");
+        if (!why.isEmpty())
+            return why;
+        app->currLang = Strings::loadLangFilesFromDisk();
+        app->myDBUtils = std::make_unique<DBUtils>();
+        return {};
+    }
 
     QString user(const QString &name) const { return QDir(Strings::perUserFolder()).filePath(name); }
 
@@ -882,11 +892,9 @@ private slots:
     }
     void noteSaveOnFullDisk() {
         QFETCH(int, roomLeft);
-        const QString why = tmpfs.mount(Strings::perUserFolder(), "1m");
+        const QString why = startOnSmallDisk();
         if (!why.isEmpty())
             QSKIP(qPrintable("no small file system to fill: " + why));
-        app->currLang = Strings::loadLangFilesFromDisk();
-        app->myDBUtils = std::make_unique<DBUtils>();
         QVERIFY(!app->myDBUtils->quitRequested());
 
         const QString typed = QString("A note worth keeping. ").repeated(200);
@@ -928,11 +936,9 @@ private slots:
     // in the run, and a save says so with the database-error message, not
     // with the disk-full one, whose advice could not help.
     void noteSaveAfterFullDiskAndFailedRead() {
-        const QString why = tmpfs.mount(Strings::perUserFolder(), "1m");
+        const QString why = startOnSmallDisk();
         if (!why.isEmpty())
             QSKIP(qPrintable("no small file system to fill: " + why));
-        app->currLang = Strings::loadLangFilesFromDisk();
-        app->myDBUtils = std::make_unique<DBUtils>();
         QVERIFY(!app->myDBUtils->quitRequested());
         const QString typed = QString("A note worth keeping. ").repeated(200);
         // Types the note and saves it; the messages of that save.
@@ -984,11 +990,9 @@ private slots:
     }
     void quizChangeOnFullDisk() {
         QFETCH(QString, change);
-        const QString why = tmpfs.mount(Strings::perUserFolder(), "1m");
+        const QString why = startOnSmallDisk();
         if (!why.isEmpty())
             QSKIP(qPrintable("no small file system to fill: " + why));
-        app->currLang = Strings::loadLangFilesFromDisk();
-        app->myDBUtils = std::make_unique<DBUtils>();
         QVERIFY(!app->myDBUtils->quitRequested());
         SqlConnection &quiz = *app->myDBUtils->quizzes.forWriting();
         QVERIFY(quiz.exec("insert into Quiz (name) values ('Lungs')"));
