@@ -770,9 +770,13 @@ private slots:
         QString shown;
         QStringList told;
         edit(4, "ST", [&](NotesEditWindow *e) {
-            // Where the window system has put the editor decides where the
-            // drag lands.
-            QVERIFY(QTest::qWaitForWindowActive(e));
+            // The drag lands where the window system finds the editor, so
+            // the editor must be on the screen first. Its focus says so, not
+            // Qt's "active": a window over another counts as active as soon
+            // as the window below it is, even while the window manager has
+            // not yet mapped it.
+            QVERIFY(QTest::qWaitForWindowExposed(e));
+            QTRY_COMPARE(QGuiApplication::focusWindow(), e->windowHandle());
             QTextEdit *area = e->NotesTextArea;
             area->setFocus();
             QTextCursor word = area->document()->find("move");
