@@ -19,12 +19,17 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 #include <QtTest>
 
 #include <QSemaphore>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <thread>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -55,6 +60,34 @@ void writeNotesFixture(const QString &folder) {
     QVERIFY(TestSupport::savePicture(folder, "cancel_icon", CancelColour));
     QVERIFY(TestSupport::savePicture(folder, "cancel_over", 0xffff0000));
     QVERIFY(TestSupport::savePicture(folder, "BkgFade", BackgroundColour, 64, 64));
+}
+
+// Whether a press at this point of the screen goes to the window: the X
+// server finds its top-level window (the window manager's frame around it,
+// if any) uppermost there. Only on X; false elsewhere.
+bool uppermostAt(QWindow *window, const QPoint &global) {
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t *c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> at(
+        xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, root, root, qint16(global.x()), qint16(global.y())), nullptr),
+        &std::free);
+    if (!at || at->child == XCB_NONE)
+        return false;
+    xcb_window_t top = xcb_window_t(window->winId());
+    for (;;) {
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr), &std::free);
+        if (!tree || tree->parent == XCB_NONE)
+            return false;
+        if (tree->parent == root)
+            break;
+        top = tree->parent;
+    }
+    return at->child == top;
 }
 
 } // namespace
@@ -770,11 +803,12 @@ private slots:
         QString shown;
         QStringList told;
         edit(4, "ST", [&](NotesEditWindow *e) {
-            // The drag lands where the window system finds the editor, so
-            // the editor must be on the screen first. Its focus says so, not
-            // Qt's "active": a window over another counts as active as soon
-            // as the window below it is, even while the window manager has
-            // not yet mapped it.
+            // The drag lands where the X server finds the editor, so the
+            // editor must be uppermost under both points first, as it is
+            // before a user can press on it. Qt's "active" does not say so:
+            // a window over another counts as active as soon as the window
+            // below is, also while the window manager has not yet mapped or
+            // raised it.
             QVERIFY(QTest::qWaitForWindowExposed(e));
             QTRY_COMPARE(QGuiApplication::focusWindow(), e->windowHandle());
             QTextEdit *area = e->NotesTextArea;
@@ -791,6 +825,8 @@ private slots:
             const QPoint target = area->cursorRect(at).center() + QPoint(1, 0);
             QWidget *viewport = area->viewport();
             QWindow *window = e->windowHandle();
+            QTRY_VERIFY(uppermostAt(window, viewport->mapToGlobal(grab)));
+            QTRY_VERIFY(uppermostAt(window, viewport->mapToGlobal(target)));
             QTimer::singleShot(0, [&] {
                 const QPoint there = viewport->mapTo(e, target);
                 QTest::mouseMove(window, there);
